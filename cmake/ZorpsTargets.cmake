@@ -1,0 +1,52 @@
+# Compile settings for our own code. Determinism across builds needs no FMA contraction
+# and no fast-math (generated terrain is compared byte for byte).
+add_library(zorps_options INTERFACE)
+target_compile_options(zorps_options INTERFACE -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+target_include_directories(zorps_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+if(ZORPS_SANITIZE)
+  target_compile_options(zorps_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined)
+  target_link_options(zorps_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_link_libraries(zorps_options INTERFACE zorps_thirdparty)
+
+# Links of each engine module to outside libraries.
+set(ZORPS_LINKS_platform SDL2::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER)
+set(ZORPS_LINKS_render SDL2::SDL2 PkgConfig::SDL2_TTF)
+set(ZORPS_LINKS_audio SDL2::SDL2 PkgConfig::SDL2_MIXER)
+set(ZORPS_LINKS_input SDL2::SDL2)
+set(ZORPS_LINKS_http CURL::libcurl)
+set(ZORPS_LINKS_net PkgConfig::ENET Boost::headers OpenSSL::SSL OpenSSL::Crypto)
+
+set(ZORPS_ENGINE_MODULES "" CACHE INTERNAL "")
+
+# zorps_engine_module(name deps...): library zengine_<name> from src/engine/<name>/**.cpp.
+function(zorps_engine_module name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/${name}/*.cpp)
+  set(target zengine_${name})
+  set(deps "")
+  foreach(d IN LISTS ARGN)
+    list(APPEND deps zengine_${d})
+  endforeach()
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_link_libraries(${target} PUBLIC zorps_options ${deps} ${ZORPS_LINKS_${name}})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE zorps_options ${deps} ${ZORPS_LINKS_${name}})
+  endif()
+  set(ZORPS_ENGINE_MODULES ${ZORPS_ENGINE_MODULES} ${target} CACHE INTERNAL "")
+endfunction()
+
+function(zorps_game_library target)
+  set(srcs "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  if(NOT srcs)
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${target} STATIC ${srcs})
+  target_link_libraries(${target} PUBLIC zorps_options ${ZORPS_ENGINE_MODULES})
+endfunction()
