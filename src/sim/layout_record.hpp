@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace zorps {
+
+// The generator parameters of one terrain layout. Every key but the two names may be absent
+// (the map editor's terrain uses an empty record): the readers supply their own fallbacks.
+struct LayoutRecord {
+    std::string id;
+    std::string display_name;
+    std::optional<bool> use_bitmap;
+    std::optional<double> bay_center;
+    std::optional<double> bay_half;
+    std::optional<double> bay_depth;
+    std::optional<double> open_water_t;
+    std::optional<double> wave1;
+    std::optional<double> wave2;
+    std::optional<double> wave3;
+    std::optional<double> shelf_drop;
+    std::optional<int> cave_clusters;
+    std::optional<int> overhangs;
+    std::optional<int> foxholes;
+    std::optional<int> blobs;
+    std::optional<int> floaters;
+    std::optional<bool> arches;
+    std::optional<double> water_line_offset;
+    std::optional<std::string> island_mode;
+    std::optional<bool> safe_surface;
+    std::optional<std::string> family;
+
+    bool empty() const { return *this == LayoutRecord{}; }
+    bool operator==(const LayoutRecord&) const = default;
+};
+
+// Keys in field order; absent keys are left out. Reading truncates integers, ignores keys of
+// the wrong type and never throws.
+void to_json(nlohmann::json& j, const LayoutRecord& r);
+void from_json(const nlohmann::json& j, LayoutRecord& r);
+
+}  // namespace zorps
