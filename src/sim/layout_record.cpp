@@ -94,4 +94,44 @@ void from_json(const nlohmann::json& j, LayoutRecord& r) {
     read_text(j, "family", r.family);
 }
 
+std::optional<double> layout_number(const LayoutRecord& r, std::string_view key) {
+    auto real = [](const std::optional<double>& v) { return v; };
+    auto whole = [](const std::optional<int>& v) -> std::optional<double> {
+        if (v) return static_cast<double>(*v);
+        return std::nullopt;
+    };
+    auto flag = [](const std::optional<bool>& v) -> std::optional<double> {
+        if (v) return *v ? 1.0 : 0.0;
+        return std::nullopt;
+    };
+    if (key == "bay_center") return real(r.bay_center);
+    if (key == "bay_half") return real(r.bay_half);
+    if (key == "bay_depth") return real(r.bay_depth);
+    if (key == "open_water_t") return real(r.open_water_t);
+    if (key == "wave1") return real(r.wave1);
+    if (key == "wave2") return real(r.wave2);
+    if (key == "wave3") return real(r.wave3);
+    if (key == "shelf_drop") return real(r.shelf_drop);
+    if (key == "water_line_offset") return real(r.water_line_offset);
+    if (key == "cave_clusters") return whole(r.cave_clusters);
+    if (key == "overhangs") return whole(r.overhangs);
+    if (key == "foxholes") return whole(r.foxholes);
+    if (key == "blobs") return whole(r.blobs);
+    if (key == "floaters") return whole(r.floaters);
+    if (key == "use_bitmap") return flag(r.use_bitmap);
+    if (key == "arches") return flag(r.arches);
+    if (key == "safe_surface") return flag(r.safe_surface);
+    return std::nullopt;
+}
+
+std::optional<std::string> layout_text(const LayoutRecord& r, std::string_view key) {
+    if (key == "id") return r.id.empty() ? std::nullopt : std::optional<std::string>(r.id);
+    if (key == "display_name") {
+        return r.display_name.empty() ? std::nullopt : std::optional<std::string>(r.display_name);
+    }
+    if (key == "island_mode") return r.island_mode;
+    if (key == "family") return r.family;
+    return std::nullopt;
+}
+
 }  // namespace zorps

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -40,5 +41,10 @@ struct LayoutRecord {
 // the wrong type and never throws.
 void to_json(nlohmann::json& j, const LayoutRecord& r);
 void from_json(const nlohmann::json& j, LayoutRecord& r);
+
+// A key's value by name, for readers that take their keys as text: numbers and booleans as a
+// real (true is 1), texts as text; nothing when the key is absent or of the other kind.
+std::optional<double> layout_number(const LayoutRecord& r, std::string_view key);
+std::optional<std::string> layout_text(const LayoutRecord& r, std::string_view key);
 
 }  // namespace zorps
