@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/awaitables.hpp"
+#include "engine/scene/node2d.hpp"
+#include "engine/scene/scene_tree.hpp"
+
+namespace zorps {
+namespace {
+
+struct Recorder : Node {
+    std::vector<std::string>* log;
+    Recorder(std::string n, std::vector<std::string>* l) : Node(std::move(n)), log(l) {}
+    void enter_tree() override { log->push_back("enter " + name()); }
+    void ready() override { log->push_back("ready " + name()); }
+    void exit_tree() override { log->push_back("exit " + name()); }
+};
+
+TEST(SceneTree, LifecycleOrder) {
+    SceneTree tree;
+    std::vector<std::string> log;
+    auto a = std::make_unique<Recorder>("a", &log);
+    a->add_child(std::make_unique<Recorder>("b", &log));
+    Node* raw = tree.root().add_child(std::move(a));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "enter b", "ready b", "ready a"}));
+    log.clear();
+    raw->queue_free();
+    EXPECT_TRUE(log.empty()) << "freed only at the end of the frame";
+    tree.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"exit b", "exit a"}));
+    EXPECT_EQ(tree.root().child_count(), 0u);
+}
+
+TEST(SceneTree, FrameOrderIsInputPhysicsProcessDeferredFree) {
+    SceneTree tree;
+    std::vector<std::string> log;
+    struct Stepper : Node {
+        std::vector<std::string>* log;
+        explicit Stepper(std::vector<std::string>* l) : log(l) {}
+        void input(const InputEvent&) override { log->push_back("input"); }
+        void physics_process(double) override { log->push_back("physics"); }
+        void process(double) override {
+            log->push_back("process");
+            tree()->call_deferred([this] { log->push_back("deferred"); });
+            queue_free();
+        }
+        void exit_tree() override { log->push_back("freed"); }
+    };
+    tree.root().emplace_child<Stepper>(&log);
+    tree.push_input(InputEvent::key(32, true));
+    tree.step();
+    EXPECT_EQ(log, (std::vector<std::string>{"input", "physics", "process", "deferred", "freed"}));
+}
+
+TEST(SceneTree, TimersFireInTimeOrderAndOwnerBoundOnesDieWithOwner) {
+    SceneTree tree;
+    std::vector<int> fired;
+    auto* owner = tree.root().emplace_child<Node>("owner");
+    tree.create_timer(0.5)->timeout.connect([&] { fired.push_back(2); });
+    tree.create_timer(0.1)->timeout.connect([&] { fired.push_back(1); });
+    tree.create_timer(*owner, 0.3, [&] { fired.push_back(99); });
+    owner->queue_free();
+    tree.step_seconds(0.2);
+    EXPECT_EQ(fired, (std::vector<int>{1}));
+    tree.step_seconds(0.4);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+}
+
+TEST(SceneTree, GroupSnapshotSurvivesFreesDuringIteration) {
+    SceneTree tree;
+    for (int i = 0; i < 5; ++i) tree.root().emplace_child<Node>("n" + std::to_string(i))->add_to_group("zorps");
+    int visited = 0;
+    for (Node* n : tree.nodes_in_group("zorps")) {
+        ++visited;
+        for (Node* other : tree.nodes_in_group("zorps")) other->queue_free();
+        EXPECT_TRUE(n->is_queued_for_deletion());
+    }
+    EXPECT_EQ(visited, 5);
+    tree.step();
+    EXPECT_EQ(tree.group_size("zorps"), 0u);
+}
+
+TEST(SceneTree, NodeRemovedAndDestroyedDuringProcessIsNotVisited) {
+    SceneTree tree;
+    int later_calls = 0;
+    struct Later : Node {
+        int* calls;
+        explicit Later(int* c) : calls(c) {}
+        void process(double) override { ++*calls; }
+    };
+    struct Killer : Node {
+        Node* victim = nullptr;
+        void process(double) override {
+            if (victim) {
+                auto owned = victim->parent()->remove_child(victim);
+                owned.reset();
+                victim = nullptr;
+            }
+        }
+    };
+    auto* killer = tree.root().emplace_child<Killer>();
+    killer->victim = tree.root().emplace_child<Later>(&later_calls);
+    tree.step();
+    EXPECT_EQ(later_calls, 0);
+}
+
+TEST(SceneTree, PhysicsTicksFollowElapsedTimeWithCappedCatchUp) {
+    SceneTree tree;
+    tree.iteration(0.05);  // three ticks
+    EXPECT_EQ(tree.physics_frame_count(), 3u);
+    tree.iteration(10.0);
+    EXPECT_EQ(tree.physics_frame_count(), 3u + SceneTree::MAX_PHYSICS_STEPS);
+}
+
+TEST(SceneTree, SceneChangeHappensAfterTheFrame) {
+    SceneTree tree;
+    Node* first = tree.set_current_scene(std::make_unique<Node>("first"));
+    NodeRef<Node> first_ref(first);
+    tree.change_scene(std::make_unique<Node>("second"));
+    EXPECT_EQ(tree.current_scene(), first);
+    tree.step();
+    EXPECT_FALSE(first_ref);
+    ASSERT_NE(tree.current_scene(), nullptr);
+    EXPECT_EQ(tree.current_scene()->name(), "second");
+    EXPECT_EQ(tree.root().get_node_or_null("/root/second"), tree.current_scene());
+}
+
+TEST(SceneTree, PausedTreeStopsPausableNodesOnly) {
+    SceneTree tree;
+    struct Counter : Node {
+        int n = 0;
+        void process(double) override { ++n; }
+    };
+    auto* pausable = tree.root().emplace_child<Counter>();
+    auto* always = tree.root().emplace_child<Counter>();
+    always->set_process_mode(ProcessMode::ALWAYS);
+    tree.set_paused(true);
+    tree.step(3);
+    EXPECT_EQ(pausable->n, 0);
+    EXPECT_EQ(always->n, 3);
+}
+
+TEST(Node, MetaTagsConvertNumbersAndFallBackOnOtherTypes) {
+    Node n;
+    n.set_meta("spawn_floor_y", 412);
+    n.set_meta("intro_drop", true);
+    n.set_meta("label", "x");
+    EXPECT_DOUBLE_EQ(n.get_meta<double>("spawn_floor_y"), 412.0);
+    EXPECT_TRUE(n.get_meta<bool>("intro_drop"));
+    EXPECT_EQ(n.get_meta<std::string>("label"), "x");
+    EXPECT_EQ(n.get_meta<int>("label", -1), -1);
+    EXPECT_EQ(n.get_meta<int>("missing", 7), 7);
+}
+
+TEST(Node, NodeRefTurnsNullWhenFreed) {
+    SceneTree tree;
+    auto* n = tree.root().emplace_child<Node2D>("a");
+    NodeRef<Node2D> ref(n);
+    NodeRef<Node> base = ref;
+    EXPECT_EQ(ref.get(), n);
+    n->queue_free();
+    tree.step();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(base);
+}
+
+TEST(Node2D, GlobalTransformAndZComposeUpToCanvasLayer) {
+    SceneTree tree;
+    auto* parent = tree.root().emplace_child<Node2D>("p");
+    parent->set_position({100, 0});
+    parent->set_z_index(20);
+    auto* child = parent->emplace_child<Node2D>("c");
+    child->set_position({5, 5});
+    child->set_z_index(3);
+    EXPECT_EQ(child->global_position(), (Vec2{105, 5}));
+    EXPECT_EQ(child->global_z_index(), 23);
+    child->set_global_position({0, 0});
+    EXPECT_EQ(child->position(), (Vec2{-100, 0}));
+
+    auto* layer = parent->emplace_child<CanvasLayer>("hud", 40);
+    auto* hud_item = layer->emplace_child<Node2D>("item");
+    hud_item->set_position({7, 7});
+    EXPECT_EQ(hud_item->global_position(), (Vec2{7, 7}));
+}
+
+}  // namespace
+}  // namespace zorps
