@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "app/app_options.hpp"
+
+namespace zorps {
+namespace {
+
+TEST(AppOptions, ReadsEveryFlag) {
+    const auto r = parse_app_options({"--headless", "--quit-after", "120", "--user-data", "/tmp/u",
+                                      "--screenshot", "a.png", "--", "--enet"});
+    ASSERT_TRUE(r.options);
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_EQ(r.options->quit_after_frames, 120);
+    EXPECT_EQ(r.options->user_data_dir, "/tmp/u");
+    EXPECT_EQ(r.options->screenshot_path, "a.png");
+    EXPECT_EQ(r.options->user_args, (std::vector<std::string>{"--enet"}));
+}
+
+TEST(AppOptions, BadArgumentsGiveOneLineErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* needle;
+    };
+    for (const Case& c : {Case{{"--bogus"}, "unknown argument '--bogus'"},
+                          Case{{"--quit-after"}, "--quit-after"},
+                          Case{{"--quit-after", "12x"}, "--quit-after"},
+                          Case{{"--quit-after", "-3"}, "--quit-after"},
+                          Case{{"--user-data"}, "--user-data"}}) {
+        const auto r = parse_app_options(c.args);
+        EXPECT_FALSE(r.options);
+        EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zorps
