@@ -1,0 +1,91 @@
+#include "engine/core/noise.hpp"
+
+#include <cmath>
+
+namespace zorps {
+namespace {
+
+// Skew onto the rhombus lattice and back: (sqrt(3) - 1) / 2 and (3 - sqrt(3)) / 6, written out
+// so they are fixed at compile time.
+constexpr double SKEW = 0.3660254037844386;
+constexpr double UNSKEW = 0.21132486540518713;
+// Kernel radius squared: one lattice edge, so up to four vertices reach any point.
+constexpr double RADIUS_SQ = 2.0 / 3.0;
+// 1 / the largest sum the kernel can reach with unit gradients (found by a dense search of
+// the cell with every gradient aligned); the clamp below catches what the search missed.
+constexpr double NORMALISE = 18.1223749;
+
+// 24 unit directions, 15 degrees apart: cos 15 = (sqrt 6 + sqrt 2) / 4, sin 15 =
+// (sqrt 6 - sqrt 2) / 4, and the square roots of 2 and 3 for 30, 45 and 60 degrees.
+constexpr double C15 = 0.9659258262890682;
+constexpr double S15 = 0.25881904510252068;
+constexpr double C30 = 0.8660254037844386;
+constexpr double C45 = 0.70710678118654757;
+constexpr double GRAD_X[24] = {1.0,  C15,  C30,  C45,  0.5,  S15,  0.0, -S15, -0.5, -C45, -C30, -C15,
+                               -1.0, -C15, -C30, -C45, -0.5, -S15, 0.0, S15,  0.5,  C45,  C30,  C15};
+constexpr double GRAD_Y[24] = {0.0,  S15,  0.5,  C45,  C30,  C15,  1.0,  C15,  C30,  C45,  0.5,  S15,
+                               0.0, -S15, -0.5, -C45, -C30, -C15, -1.0, -C15, -C30, -C45, -0.5, -S15};
+
+inline int gradient_index(std::uint64_t seed, std::int64_t i, std::int64_t j) {
+    std::uint64_t h = seed * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(i) * 0x5205402B9270C86Full;
+    h ^= static_cast<std::uint64_t>(j) * 0x598CD327003817B5ull;
+    h ^= h >> 31;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return static_cast<int>(h % 24u);
+}
+
+// Vertices that can reach a point, relative to the cell's base vertex: the three of its
+// triangle and the far vertex across each of the triangle's edges.
+constexpr int LOWER[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, -1}, {2, 1}, {0, 1}};
+constexpr int UPPER[6][2] = {{0, 0}, {0, 1}, {1, 1}, {-1, 0}, {1, 2}, {1, 0}};
+
+}  // namespace
+
+double FractalNoise::smooth_simplex_2d(std::uint64_t seed, double x, double y) {
+    const double s = (x + y) * SKEW;
+    const double fi = std::floor(x + s);
+    const double fj = std::floor(y + s);
+    const double xi = x + s - fi;
+    const double yi = y + s - fj;
+    const auto i = static_cast<std::int64_t>(fi);
+    const auto j = static_cast<std::int64_t>(fj);
+    const double t = (xi + yi) * UNSKEW;
+    const double x0 = xi - t;
+    const double y0 = yi - t;
+
+    const int(*corners)[2] = xi > yi ? LOWER : UPPER;
+    double value = 0.0;
+    for (int v = 0; v < 6; ++v) {
+        const int a = corners[v][0];
+        const int b = corners[v][1];
+        const double shift = static_cast<double>(a + b) * UNSKEW;
+        const double dx = x0 - static_cast<double>(a) + shift;
+        const double dy = y0 - static_cast<double>(b) + shift;
+        double attn = RADIUS_SQ - dx * dx - dy * dy;
+        if (attn <= 0.0) continue;
+        const int g = gradient_index(seed, i + a, j + b);
+        attn *= attn;
+        value += attn * attn * (GRAD_X[g] * dx + GRAD_Y[g] * dy);
+    }
+    value *= NORMALISE;
+    return value > 1.0 ? 1.0 : (value < -1.0 ? -1.0 : value);
+}
+
+double FractalNoise::get_noise_2d(double x, double y) const {
+    const int count = octaves < 1 ? 1 : (octaves > 16 ? 16 : octaves);
+    double freq = frequency;
+    double amp = 1.0;
+    double total = 0.0;
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        sum += amp * smooth_simplex_2d(seed + static_cast<std::uint64_t>(k), x * freq, y * freq);
+        total += std::fabs(amp);
+        amp *= gain;
+        freq *= lacunarity;
+    }
+    return total > 0.0 ? sum / total : 0.0;
+}
+
+}  // namespace zorps

@@ -1,0 +1,134 @@
+#include "engine/core/random.hpp"
+
+#include <pcg_random.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <random>
+#include <utility>
+
+namespace zorps {
+
+double RandomSource::randf() {
+    return static_cast<double>(randi()) * (1.0 / 4294967296.0);
+}
+
+int RandomSource::randi_range(int a, int b) {
+    if (a > b) std::swap(a, b);
+    // Multiply-shift: span is at most 2^32 and the draw below 2^32, so the product fits.
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - static_cast<std::int64_t>(a)) + 1;
+    const std::uint64_t offset = (static_cast<std::uint64_t>(randi()) * span) >> 32;
+    return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(offset));
+}
+
+double RandomSource::randf_range(double a, double b) {
+    if (a > b) std::swap(a, b);
+    const double r = randf();
+    const double span = b - a;
+    // Bounds far apart overflow b - a; the weighted form stays finite.
+    const double v = std::isfinite(span) ? a + span * r : a * (1.0 - r) + b * r;
+    return std::clamp(v, a, b);
+}
+
+// pcg32 keeps its state protected; we need it readable to save and resume a sequence.
+struct RandomNumberGenerator::Engine : pcg32 {
+    explicit Engine(std::uint64_t seed) : pcg32(seed) {}
+    std::uint64_t raw_state() const { return state_; }
+    void set_raw_state(std::uint64_t s) { state_ = s; }
+};
+
+RandomNumberGenerator::RandomNumberGenerator() : RandomNumberGenerator(0) {}
+
+RandomNumberGenerator::RandomNumberGenerator(std::uint64_t seed)
+    : _engine(std::make_unique<Engine>(seed)), _seed(seed) {}
+
+RandomNumberGenerator::~RandomNumberGenerator() = default;
+
+RandomNumberGenerator::RandomNumberGenerator(const RandomNumberGenerator& other)
+    : _engine(std::make_unique<Engine>(*other._engine)), _seed(other._seed) {}
+
+RandomNumberGenerator& RandomNumberGenerator::operator=(const RandomNumberGenerator& other) {
+    if (this != &other) {
+        *_engine = *other._engine;
+        _seed = other._seed;
+    }
+    return *this;
+}
+
+std::uint32_t RandomNumberGenerator::randi() {
+    return (*_engine)();
+}
+
+void RandomNumberGenerator::set_seed(std::uint64_t seed) {
+    _seed = seed;
+    *_engine = Engine(seed);
+}
+
+void RandomNumberGenerator::randomize() {
+    set_seed(entropy_seed());
+}
+
+std::uint64_t RandomNumberGenerator::state() const {
+    return _engine->raw_state();
+}
+
+void RandomNumberGenerator::set_state(std::uint64_t state) {
+    _engine->set_raw_state(state);
+}
+
+std::uint64_t entropy_seed() {
+    std::uint64_t bits = 0;
+    try {
+        std::random_device device;
+        bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+        bits = 0;
+    }
+    // The clock and a counter keep two quick calls apart even when the device is missing.
+    static std::uint64_t counter = 0;
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    std::uint64_t z = bits ^ now ^ (++counter * 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+namespace {
+
+std::unique_ptr<RandomSource>& default_slot() {
+    static std::unique_ptr<RandomSource> slot;
+    return slot;
+}
+
+std::unique_ptr<RandomSource> fresh_default() {
+    auto rng = std::make_unique<RandomNumberGenerator>();
+    rng->randomize();
+    return rng;
+}
+
+}  // namespace
+
+RandomSource& default_random() {
+    auto& slot = default_slot();
+    if (!slot) slot = fresh_default();
+    return *slot;
+}
+
+std::unique_ptr<RandomSource> set_default_random(std::unique_ptr<RandomSource> source) {
+    if (!source) source = fresh_default();
+    return std::exchange(default_slot(), std::move(source));
+}
+
+ScopedDefaultRandom::ScopedDefaultRandom(std::uint64_t seed)
+    : _previous(set_default_random(std::make_unique<RandomNumberGenerator>(seed))) {}
+
+ScopedDefaultRandom::~ScopedDefaultRandom() {
+    // The previous slot may have been empty (never used); keep it empty then.
+    auto& slot = default_slot();
+    slot = std::move(_previous);
+}
+
+}  // namespace zorps
