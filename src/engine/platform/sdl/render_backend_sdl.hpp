@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/render_backend.hpp"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace zorps {
+
+// SDL_Renderer back end: triangles through SDL_RenderGeometryRaw, textures uploaded lazily from
+// their pending rectangle. Either on a window (hardware renderer, software fallback) or offscreen
+// on an RGBA surface through SDL's software renderer, which needs no display.
+class SdlRenderBackend : public RenderBackend {
+public:
+    // Offscreen: a surface of width x height that every frame is drawn into.
+    static std::unique_ptr<SdlRenderBackend> create_offscreen(int width, int height);
+    // On a window: the logical canvas is scaled (letterboxed) to the window.
+    static std::unique_ptr<SdlRenderBackend> create_for_window(SDL_Window* window, Vec2 logical_size,
+                                                               bool vsync = true);
+    ~SdlRenderBackend() override;
+
+    Vec2 logical_size() const override { return _logical; }
+    void begin_frame(Color clear_color) override;
+    void draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices, int vertex_count,
+                       const int* indices, int index_count) override;
+    void end_frame() override;
+    bool read_pixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+
+    // Saves the last frame as a PNG; false (and a log line) on failure.
+    bool save_png(const std::string& path);
+
+    SDL_Renderer* sdl_renderer() const { return _renderer; }
+    std::uint64_t uploaded_pixels() const { return _uploaded_pixels; }
+
+private:
+    SdlRenderBackend() = default;
+    SDL_Texture* texture_for(const Texture& texture);
+
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr;  // offscreen only
+    SDL_Window* _window = nullptr;
+    Vec2 _logical{1280.0, 720.0};
+    std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
+    std::uint64_t _uploaded_pixels = 0;
+};
+
+}  // namespace zorps

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/rect2.hpp"
+
+namespace zorps {
+
+// Pixels that can be drawn: an RGBA8 copy kept on the CPU side, plus a record of which part changed
+// since the back end last uploaded it. A back end uploads lazily when the texture is drawn, so
+// several edits in one frame cost one upload of their merged rectangle.
+class Texture {
+public:
+    Texture(int width, int height);  // transparent
+    Texture(int width, int height, const std::uint8_t* rgba);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    static std::shared_ptr<Texture> create(int width, int height, const std::uint8_t* rgba) {
+        return std::make_shared<Texture>(width, height, rgba);
+    }
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    // Rows top to bottom, four bytes a pixel.
+    const std::uint8_t* pixels() const { return _pixels.data(); }
+    const std::vector<std::uint8_t>& pixel_data() const { return _pixels; }
+    std::uint64_t id() const { return _id; }
+
+    // Replaces every pixel (same size).
+    void update(const std::uint8_t* rgba);
+    // Copies `rect` out of a full source picture of this texture's size (stride = width).
+    void update_region(const std::uint8_t* source_rgba, Rect2i rect);
+
+    // For the back end: the rectangle to upload since its last call, empty when nothing changed.
+    Rect2i take_pending_upload() const;
+    bool has_pending_upload() const { return !_pending.empty(); }
+    // Pixels copied into this texture by updates since creation (a measure of refresh cost).
+    std::uint64_t pixels_updated() const { return _pixels_updated; }
+
+    // Ids of textures destroyed since the last call, so a back end can drop its copies.
+    static std::vector<std::uint64_t> take_released_ids();
+
+private:
+    int _width = 0;
+    int _height = 0;
+    std::vector<std::uint8_t> _pixels;
+    std::uint64_t _id = 0;
+    mutable Rect2i _pending;
+    std::uint64_t _pixels_updated = 0;
+};
+
+}  // namespace zorps
