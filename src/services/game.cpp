@@ -1,0 +1,7 @@
+#include "services/game.hpp"
+
+namespace zorps {
+
+Game::Game() : Node(NAME) { rng.randomize(); }
+
+}  // namespace zorps
