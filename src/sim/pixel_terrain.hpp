@@ -150,6 +150,51 @@ public:
     int rebuild_count() const { return _rebuild_count; }
 
     // --- generator (pixel_terrain_generator.cpp) ---
+    // One byte per cell, row-major (index y * w + x), 1 = land.
+    using Mask = std::vector<std::uint8_t>;
+    struct LandBlob {
+        double x = 0.0;
+        double y = 0.0;
+        double rx = 0.0;
+        double ry = 0.0;
+        double w = 0.0;
+    };
+
+    // Replaces the image by a terrain built from layout_profile, the tints and the preset water
+    // line. Draws only from the process-wide seeded generator (or `rng`), in a fixed order.
+    void generate_hills(int width, int height);
+    void generate_hills(int width, int height, RandomNumberGenerator& rng);
+    // The generation source: the "Game" service's generator, else a fresh randomised one.
+    RandomNumberGenerator& _rng();
+
+    void _finalize_playable_terrain_fast(int width, int height);
+    void fit_water_to_land(int width = -1, int height = -1);
+    void _fit_water_to_land(int width, int height, RandomNumberGenerator& rng);
+    void _paint_mask_to_image(int width, int height, const Mask& mask);
+    void _scrub_loose_pixels(int x0, int y0, int x1, int y1, int passes);
+    void _scrub_vertical_image_streaks(int width, int height);
+    void _pad_spawn_floors(int width, int height);
+    void _ensure_spawn_land_organic(int width, int height, RandomNumberGenerator& rng);
+    void _fill_superellipse(int cx, int cy, int rx, int ry, bool solid, double power = 3.4);
+    void _paint_exposed_grass_fast(int width, int height);
+    void _paint_surface_outline(int width, int height);
+    Color _tint_color(const Color& c, bool is_grass) const;
+
+    int _layout_i(const char* key, int fallback) const;
+    double _layout_f(const char* key, double fallback) const;
+    bool _layout_b(const char* key, bool fallback) const;
+
+    Mask _sample_organic_density(int w, int h, RandomNumberGenerator& rng) const;
+    std::vector<LandBlob> _make_land_blobs(int w, int h, RandomNumberGenerator& rng) const;
+    double _island_x_window(double nx) const;
+    static Mask _morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n);
+    void _punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
+    void _link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
+    static void _open_sealed_voids(Mask& mask, int w, int h);
+    static void _strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run);
+    static void _strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick);
+    static Mask _cull_mask_islands(int w, int h, const Mask& mask, int min_pixels);
+    static Mask _upscale_mask(const Mask& coarse, int mw, int mh, int width, int height);
     // --- end generator ---
 
 private:
