@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace zorps {
+
+class SceneTree;
+
+struct LoopOptions {
+    bool headless = false;         // no window, fixed 60 Hz frames
+    int quit_after_frames = 0;     // stop after this many frames; 0 runs until the tree quits
+    std::string screenshot_path;   // when set, the last frame is saved here as PNG
+    std::string title = "Zorps";
+    int width = 1280;              // window size; the canvas stays 1280 x 720 and is scaled
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+};
+
+// Opens the window (unless headless), then each frame pumps events into the tree, steps it,
+// renders and presents, until the tree quits or the frame limit is reached. Returns the tree's
+// exit code, or 1 when the window or the screenshot could not be made.
+int run_main_loop(SceneTree& tree, const LoopOptions& options);
+
+// Renders the tree once offscreen at the viewport's size and saves it as PNG.
+bool save_screenshot(SceneTree& tree, const std::string& path);
+
+}  // namespace zorps

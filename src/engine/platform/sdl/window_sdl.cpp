@@ -1,0 +1,39 @@
+#include "engine/platform/sdl/window_sdl.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace zorps {
+
+SdlWindow::~SdlWindow() {
+    if (_window) SDL_DestroyWindow(_window);
+}
+
+bool SdlWindow::open(const std::string& title, int width, int height, bool fullscreen) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!_window) std::fprintf(stderr, "window: cannot open: %s\n", SDL_GetError());
+    return _window != nullptr;
+}
+
+void SdlWindow::set_fullscreen(bool on) {
+    if (_window) SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool SdlWindow::is_fullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+Vec2 SdlWindow::size() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GetWindowSize(_window, &w, &h);
+    return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+void SdlWindow::set_title(const char* title) {
+    if (_window && title) SDL_SetWindowTitle(_window, title);
+}
+
+}  // namespace zorps

@@ -1,0 +1,109 @@
+#include "engine/platform/sdl/render_backend_sdl.hpp"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "engine/platform/main_loop.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/scene/node2d.hpp"
+#include "engine/scene/scene_tree.hpp"
+
+namespace zorps {
+namespace {
+
+struct Px {
+    int r, g, b;
+};
+
+Px pixel(const std::vector<std::uint8_t>& px, int w, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4u;
+    return {px[i], px[i + 1], px[i + 2]};
+}
+
+TEST(SdlRenderBackend, OffscreenDrawsShapesAndTextures) {
+    auto backend = SdlRenderBackend::create_offscreen(64, 48);
+    ASSERT_TRUE(backend);
+    std::vector<std::uint8_t> green(4 * 4 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    auto tex = std::make_shared<Texture>(4, 4, green.data());
+    backend->begin_frame({0, 0, 1, 1});
+    {
+        DrawList list(backend.get());
+        Canvas c;
+        c.draw_rect(Rect2{0, 0, 20, 20}, {1, 0, 0, 1});
+        c.draw_polygon({{40, 0}, {60, 0}, {60, 20}, {50, 10}, {40, 20}}, {1, 1, 0, 1});  // concave
+        c.draw_texture_rect(tex, Rect2{0, 30, 16, 16});
+        list.add_canvas(c, {}, colors::WHITE);
+    }
+    backend->end_frame();
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->read_pixels(px, w, h));
+    ASSERT_EQ(w, 64);
+    EXPECT_EQ(pixel(px, w, 10, 10).r, 255);
+    EXPECT_EQ(pixel(px, w, 10, 10).b, 0);
+    EXPECT_EQ(pixel(px, w, 30, 10).b, 255);   // clear colour between the shapes
+    EXPECT_EQ(pixel(px, w, 42, 14).g, 255);   // inside the left leg of the polygon
+    EXPECT_EQ(pixel(px, w, 50, 17).b, 255);   // in its notch: not filled
+    EXPECT_EQ(pixel(px, w, 8, 38).g, 255);    // texture
+    EXPECT_EQ(pixel(px, w, 8, 38).r, 0);
+}
+
+TEST(SdlRenderBackend, UploadsOnlyTheChangedRectangle) {
+    auto backend = SdlRenderBackend::create_offscreen(32, 32);
+    ASSERT_TRUE(backend);
+    std::vector<std::uint8_t> img(256 * 256 * 4, 255);
+    auto tex = std::make_shared<Texture>(256, 256, img.data());
+    auto frame = [&] {
+        backend->begin_frame({0, 0, 0, 1});
+        DrawList list(backend.get());
+        list.textured_quad(tex.get(), TextureFilter::Nearest, {}, Rect2{0, 0, 32, 32}, {}, colors::WHITE, false, false);
+        list.flush();
+        backend->end_frame();
+    };
+    frame();
+    EXPECT_EQ(backend->uploaded_pixels(), 256u * 256u);
+    tex->update_region(img.data(), Rect2i{10, 10, 8, 4});
+    tex->update_region(img.data(), Rect2i{14, 12, 8, 4});
+    frame();
+    EXPECT_EQ(backend->uploaded_pixels(), 256u * 256u + 12u * 6u);
+    frame();
+    EXPECT_EQ(backend->uploaded_pixels(), 256u * 256u + 12u * 6u);
+}
+
+class Backdrop : public Node2D {
+public:
+    void draw(Canvas& c) override { c.draw_rect(Rect2{0, 0, 1280, 360}, {0.2, 0.6, 1.0, 1}); }
+};
+
+TEST(MainLoop, HeadlessScreenshotIsAPng) {
+    SceneTree tree;
+    tree.root().add_child(std::make_unique<Backdrop>());
+    Viewport::of(tree).set_clear_color({0.1, 0.1, 0.1, 1});
+    const std::string path = (std::filesystem::temp_directory_path() / "zorps_main_loop_test.png").string();
+    std::filesystem::remove(path);
+    LoopOptions o;
+    o.headless = true;
+    o.quit_after_frames = 3;
+    o.screenshot_path = path;
+    EXPECT_EQ(run_main_loop(tree, o), 0);
+    EXPECT_EQ(tree.frame_count(), 3u);
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_EQ(data[(100 * 1280 + 100) * 4 + 2], 255);  // the top half is blue
+    EXPECT_EQ(data[(600 * 1280 + 100) * 4 + 2], 26);   // the clear colour below
+    stbi_image_free(data);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace zorps
