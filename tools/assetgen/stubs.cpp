@@ -1,7 +1,5 @@
 #include "tools/assetgen/jobs.hpp"
 namespace zorps::assetgen {
-void add_explosion_jobs(std::vector<Job>&) {}
-void add_crate_jobs(std::vector<Job>&) {}
 void add_theme_jobs(std::vector<Job>&) {}
 void add_sfx_jobs(std::vector<Job>&) {}
 void add_music_jobs(std::vector<Job>&) {}
