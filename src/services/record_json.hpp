@@ -1,0 +1,123 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorps::record_json {
+
+// Typed reads of one key of a JSON object (plain or ordered) for the record loaders. A missing key
+// leaves `out` as it is and returns false; a value of the wrong type is logged under `tag` (naming
+// `what`), leaves `out` as it is and returns false. Numbers read as whole numbers lose their
+// fraction and are held to the int range.
+
+void log_wrong_type(std::string_view tag, std::string_view what, std::string_view key, std::string_view found,
+                    std::string_view wanted, std::string_view outcome = "default kept");
+
+// A JSON number as a whole number: fraction dropped, held to the int range. False for non-numbers.
+template <typename Json>
+bool to_whole(const Json& value, int& out) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.template get<std::uint64_t>();
+        out = u > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
+        return true;
+    }
+    if (value.is_number_integer()) {
+        const auto i = value.template get<std::int64_t>();
+        out = i > INT_MAX ? INT_MAX : (i < INT_MIN ? INT_MIN : static_cast<int>(i));
+        return true;
+    }
+    if (value.is_number_float()) {
+        const double d = value.template get<double>();
+        if (std::isnan(d)) return false;
+        const double t = std::trunc(d);
+        out = t >= static_cast<double>(INT_MAX)   ? INT_MAX
+              : t <= static_cast<double>(INT_MIN) ? INT_MIN
+                                                  : static_cast<int>(t);
+        return true;
+    }
+    return false;
+}
+
+template <typename Json>
+const Json* find_key(const Json& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    const auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+template <typename Json>
+bool read(const Json& obj, std::string_view key, std::string& out, std::string_view tag, std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!v->is_string()) {
+        log_wrong_type(tag, what, key, v->type_name(), "text");
+        return false;
+    }
+    out = v->template get<std::string>();
+    return true;
+}
+
+template <typename Json>
+bool read(const Json& obj, std::string_view key, int& out, std::string_view tag, std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!to_whole(*v, out)) {
+        log_wrong_type(tag, what, key, v->type_name(), "a whole number");
+        return false;
+    }
+    return true;
+}
+
+template <typename Json>
+bool read(const Json& obj, std::string_view key, double& out, std::string_view tag, std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!v->is_number()) {
+        log_wrong_type(tag, what, key, v->type_name(), "a number");
+        return false;
+    }
+    out = v->template get<double>();
+    return true;
+}
+
+template <typename Json>
+bool read(const Json& obj, std::string_view key, bool& out, std::string_view tag, std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!v->is_boolean()) {
+        log_wrong_type(tag, what, key, v->type_name(), "true or false");
+        return false;
+    }
+    out = v->template get<bool>();
+    return true;
+}
+
+// A list of texts; elements that are not texts are skipped (and logged).
+template <typename Json>
+bool read(const Json& obj, std::string_view key, std::vector<std::string>& out, std::string_view tag,
+          std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!v->is_array()) {
+        log_wrong_type(tag, what, key, v->type_name(), "a list");
+        return false;
+    }
+    std::vector<std::string> items;
+    for (const auto& e : *v) {
+        if (e.is_string()) {
+            items.push_back(e.template get<std::string>());
+        } else {
+            log_wrong_type(tag, what, key, e.type_name(), "text in the list", "element skipped");
+        }
+    }
+    out = std::move(items);
+    return true;
+}
+
+}  // namespace zorps::record_json

@@ -1,0 +1,157 @@
+#include "services/schemes.hpp"
+
+#include "services/weapons.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zorps {
+namespace {
+
+TEST(Schemes, BuiltInsInOrderWithTheirRules) {
+    const Weapons weapons;
+    const Schemes schemes(weapons);
+    const struct {
+        const char* id;
+        const char* name;
+        int turn, retreat, round;
+        bool sudden_death;
+        const char* profile;
+        int mines_min, mines_max;
+    } rows[] = {
+        {"beginner", "Beginner", 60, 8, 12, false, "starter_generous", 2, 4},
+        {"intermediate", "Intermediate", 45, 5, 10, true, "starter", 3, 6},
+        {"pro", "Pro", 30, 3, 8, true, "pro", 4, 8},
+        {"full_zorpage", "Full Zorpage", 45, 5, 10, true, "classic_full", 5, 9},
+        {"training", "Training", 999, 10, 0, false, "classic_full", 1, 2},
+    };
+    const std::vector<std::string> ids = schemes.list_ids();
+    ASSERT_EQ(ids.size(), 5u);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(ids[i], r.id);
+        const SchemeRecord s = schemes.get_scheme(r.id);
+        EXPECT_EQ(s.id, r.id);
+        EXPECT_EQ(s.display_name, r.name);
+        EXPECT_EQ(s.turn_time, r.turn);
+        EXPECT_EQ(s.retreat_time, r.retreat);
+        EXPECT_EQ(s.round_time_minutes, r.round);
+        EXPECT_EQ(s.sudden_death, r.sudden_death);
+        EXPECT_EQ(s.ammo, weapons.build_scheme_ammo(r.profile));
+        EXPECT_EQ(s.ammo.size(), 36u);
+        EXPECT_EQ(s.ammo.get("skip_go", 0), -1);
+        EXPECT_EQ(s.ammo.get("surrender", 0), -1);
+        EXPECT_EQ(s.mines_min, r.mines_min);
+        EXPECT_EQ(s.mines_max, r.mines_max);
+        // Shared by all five.
+        EXPECT_TRUE(s.sudden_death_water);
+        EXPECT_FALSE(s.sudden_death_nuke);
+        EXPECT_TRUE(s.fall_damage);
+        EXPECT_TRUE(s.quorl_select);
+        EXPECT_TRUE(s.stockpiling);
+        EXPECT_FALSE(s.donor_cards);
+        EXPECT_EQ(s.health, 100);
+        EXPECT_EQ(s.crate_chance, 0.35);
+        EXPECT_EQ(s.crate_weapon_weight, 0.5);
+        EXPECT_EQ(s.crate_health_weight, 0.3);
+        EXPECT_EQ(s.crate_utility_weight, 0.2);
+        EXPECT_EQ(s.wind_max, 1.0);
+        EXPECT_FALSE(s.weather.has_value());
+        EXPECT_FALSE(s.damage_scale.has_value());
+    }
+}
+
+TEST(Schemes, AmmoTablesOfTheBuiltIns) {
+    const Weapons weapons;
+    const Schemes schemes(weapons);
+    EXPECT_EQ(schemes.get_scheme("beginner").ammo.get("pilus_rope", 0), -1);
+    EXPECT_EQ(schemes.get_scheme("beginner").ammo.get("serum_shotgun", 0), 10);
+    EXPECT_EQ(schemes.get_scheme("pro").ammo.get("serum_shotgun", 0), 3);
+    EXPECT_EQ(schemes.get_scheme("intermediate").ammo.get("ribosome_drill", 0), 1);
+    EXPECT_EQ(schemes.get_scheme("pro").ammo.get("ribosome_drill", 0), 2);
+}
+
+TEST(Schemes, UnknownIdFallsBackToIntermediate) {
+    const Weapons weapons;
+    const Schemes schemes(weapons);
+    EXPECT_EQ(schemes.get_scheme("mystery").id, "intermediate");
+    EXPECT_EQ(schemes.get_scheme("").id, "intermediate");
+    EXPECT_FALSE(schemes.has_scheme("mystery"));
+}
+
+TEST(Schemes, CopiesAreDeep) {
+    const Weapons weapons;
+    const Schemes schemes(weapons);
+    SchemeRecord s = schemes.get_scheme("pro");
+    s.ammo.set("dynamite", 50);
+    s.ammo.entries.clear();
+    s.turn_time = 1;
+    const SchemeRecord again = schemes.get_scheme("pro");
+    EXPECT_EQ(again.ammo.get("dynamite", 0), 1);
+    EXPECT_EQ(again.ammo.size(), 36u);
+    EXPECT_EQ(again.turn_time, 30);
+}
+
+TEST(Schemes, CustomSchemesAppendOrReplace) {
+    const Weapons weapons;
+    Schemes schemes(weapons);
+    SchemeRecord quick = schemes.get_scheme("intermediate");
+    quick.id = "quick_fire";
+    quick.display_name = "Quick Fire";
+    quick.turn_time = 15;
+    schemes.set_scheme("quick_fire", quick);
+    schemes.set_scheme("quick_fire", quick);
+    SchemeRecord harder = schemes.get_scheme("pro");
+    harder.retreat_time = 1;
+    schemes.set_scheme("pro", harder);
+    EXPECT_EQ(schemes.list_ids(),
+              (std::vector<std::string>{"beginner", "intermediate", "pro", "full_zorpage", "training", "quick_fire"}));
+    EXPECT_EQ(schemes.get_scheme("quick_fire").turn_time, 15);
+    EXPECT_EQ(schemes.get_scheme("pro").retreat_time, 1);
+}
+
+TEST(Schemes, EmptyCatalogueGivesOnlyTheMetaAmmo) {
+    const Weapons none(std::vector<WeaponRecord>{});
+    const Schemes schemes(none);
+    for (const std::string& id : schemes.list_ids()) {
+        SCOPED_TRACE(id);
+        const AmmoTable t = schemes.get_scheme(id).ammo;
+        EXPECT_EQ(t.size(), 2u);
+        EXPECT_EQ(t.get("skip_go", 0), -1);
+    }
+}
+
+TEST(SchemeRecord, JsonRoundTripKeepsOrderAndOptionalTail) {
+    const Weapons weapons;
+    const Schemes schemes(weapons);
+    SchemeRecord s = schemes.get_scheme("beginner");
+    nlohmann::ordered_json j = s;
+    ASSERT_EQ(j.size(), 21u);
+    EXPECT_EQ(j.begin().key(), "id");
+    EXPECT_EQ(j.at("ammo").begin().key(), "cytokine_jet");
+    EXPECT_EQ(j.get<SchemeRecord>(), s);
+
+    s.weather = "snow";
+    s.damage_scale = 1.3;
+    s.blast_scale = 0.9;
+    j = s;
+    EXPECT_EQ(j.size(), 24u);
+    const auto back = nlohmann::ordered_json::parse(j.dump()).get<SchemeRecord>();
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(back.ammo.entries.front().first, "cytokine_jet");  // order survives the file
+}
+
+TEST(SchemeRecord, WrongTypesKeepDefaults) {
+    const auto j = nlohmann::json::parse(R"({"id": "odd", "turn_time": "long", "ammo": [1, 2], "health": 150.7,
+                                             "sudden_death": "yes", "weather": 3})");
+    const SchemeRecord s = j.get<SchemeRecord>();
+    EXPECT_EQ(s.id, "odd");
+    EXPECT_EQ(s.turn_time, 45);
+    EXPECT_TRUE(s.ammo.empty());
+    EXPECT_EQ(s.health, 150);
+    EXPECT_TRUE(s.sudden_death);
+    EXPECT_FALSE(s.weather.has_value());
+}
+
+}  // namespace
+}  // namespace zorps
