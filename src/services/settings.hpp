@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/scene/node.hpp"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zorps {
+
+// The player's settings, kept in settings.cfg of the user-data folder. Other parts read and
+// write the fields directly; what they write reaches the file at the next save_settings().
+// Service node "Settings": it loads and applies when it enters the tree, so it must be added
+// before "Game", which copies the match defaults when it starts.
+class Settings : public Node {
+public:
+    static constexpr std::string_view NAME = "Settings";
+    static constexpr std::string_view PATH = "settings.cfg";
+
+    // Linear gains.
+    double master_volume = 1.0;
+    double music_volume = 0.8;
+    double sfx_volume = 1.0;
+    bool show_weapon_tooltips = true;
+    bool fullscreen = false;
+    std::string default_scheme_id = "intermediate";
+    double default_damage_scale = 1.0;
+    double default_blast_scale = 1.15;
+    std::string default_spawn_mode = "sides";
+    std::string default_arena_filter = "any";
+    int default_ai_difficulty = 3;
+
+    // settings.cfg in the user-data folder.
+    Settings();
+    // Another file (tests, tools).
+    explicit Settings(std::filesystem::path file);
+
+    void ready() override;
+
+    // A missing or unreadable file leaves every field as it is (an unparsable one is kept as
+    // settings.cfg.bad first); otherwise each key present replaces its field, then the load
+    // rules clamp or replace values out of range.
+    void load_settings();
+    // Writes all eleven keys, replacing the old file atomically; false (old file kept) on failure.
+    bool save_settings() const;
+    // Master bus volume, the audio service's bus volumes, then the window mode.
+    void apply();
+
+    const std::filesystem::path& file_path() const { return _path; }
+
+private:
+    void _apply_load_rules();
+
+    std::filesystem::path _path;
+};
+
+}  // namespace zorps
