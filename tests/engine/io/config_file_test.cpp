@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/log.hpp"
+#include "engine/io/config_file.hpp"
+#include "engine/io/files.hpp"
+#include "temp_dir.hpp"
+
+namespace zorps {
+namespace {
+
+using testing::TempDir;
+
+struct QuietLog {
+    int count = 0;
+    LogSink previous = set_log_sink([this](LogLevel, std::string_view, std::string_view) { ++count; });
+    ~QuietLog() { set_log_sink(std::move(previous)); }
+};
+
+TEST(ConfigFile, RoundTripEveryTypeInOrder) {
+    TempDir dir;
+    ConfigFile cfg;
+    cfg.set_value("audio", "master", 1.0);
+    cfg.set_value("audio", "music", 0.8);
+    cfg.set_value("ui", "tooltips", true);
+    cfg.set_value("video", "fullscreen", false);
+    cfg.set_value("match", "scheme_id", "intermediate");
+    cfg.set_value("match", "ai_difficulty", 3);
+    cfg.set_value("match", "blast_scale", 1.15);
+    cfg.set_value("match", "big", std::int64_t{-9007199254740993});
+    cfg.set_value("match", "odd text", "quote \" back\\ tab\t nl\n bell\x07 \xc3\xa9");
+    cfg.set_value("lists", "names", std::vector<std::string>{"Ada", "Bo b", ""});
+    ConfigFile::Value user = ConfigFile::Value::object();
+    user["zeta"] = 1;
+    user["alpha"] = "x";
+    user["nested"] = {{"k", 2.5}};
+    cfg.set_value("auth", "user", user);
+    cfg.set_value("auth", "token", "");
+    cfg.set_value("auth", "tiny", 1e-300);
+    cfg.set_value("auth", "whole_real", 2.0);
+    ASSERT_TRUE(cfg.save(dir / "settings.cfg"));
+
+    ConfigFile back;
+    ASSERT_TRUE(back.load(dir / "settings.cfg"));
+    EXPECT_EQ(back.sections(), (std::vector<std::string>{"audio", "ui", "video", "match", "lists", "auth"}));
+    EXPECT_EQ(back.section_keys("match"),
+              (std::vector<std::string>{"scheme_id", "ai_difficulty", "blast_scale", "big", "odd text"}));
+    EXPECT_DOUBLE_EQ(back.get_value("audio", "music", 0.0), 0.8);
+    EXPECT_TRUE(back.get_value("ui", "tooltips", false));
+    EXPECT_FALSE(back.get_value("video", "fullscreen", true));
+    EXPECT_EQ(back.get_value("match", "scheme_id", ""), "intermediate");
+    EXPECT_EQ(back.get_value("match", "ai_difficulty", 0), 3);
+    EXPECT_EQ(back.get_value("match", "blast_scale", 0.0), 1.15);  // exact
+    EXPECT_EQ(back.get_value<std::int64_t>("match", "big", 0), -9007199254740993);
+    EXPECT_EQ(back.get_value("match", "odd text", ""), "quote \" back\\ tab\t nl\n bell\x07 \xc3\xa9");
+    EXPECT_EQ(back.get_value("lists", "names", std::vector<std::string>{}),
+              (std::vector<std::string>{"Ada", "Bo b", ""}));
+    EXPECT_EQ(back.find_value("auth", "user")->dump(), R"({"zeta":1,"alpha":"x","nested":{"k":2.5}})");
+    EXPECT_EQ(back.get_value("auth", "token", "x"), "");
+    EXPECT_EQ(back.get_value("auth", "tiny", 0.0), 1e-300);
+    EXPECT_TRUE(back.find_value("auth", "whole_real")->is_number_float());
+    // Saving what was read gives the same text.
+    EXPECT_EQ(back.to_text(), cfg.to_text());
+}
+
+TEST(ConfigFile, TextLooksLikeSectionsAndKeys) {
+    ConfigFile cfg;
+    cfg.set_value("audio", "master", 1.0);
+    cfg.set_value("audio", "sfx", 0.5);
+    cfg.set_value("match", "ai_difficulty", 3);
+    EXPECT_EQ(cfg.to_text(), "[audio]\nmaster = 1.0\nsfx = 0.5\n\n[match]\nai_difficulty = 3\n");
+}
+
+TEST(ConfigFile, ReadsFileOrderAndConvertsNumbers) {
+    ConfigFile cfg;
+    ASSERT_TRUE(cfg.parse("top = 1\n[zeta]\nb = 2\na = 3.9\n[alpha]\nz = 1\n# comment\ny = -2.5\n"));
+    EXPECT_EQ(cfg.sections(), (std::vector<std::string>{"", "zeta", "alpha"}));
+    EXPECT_EQ(cfg.section_keys("zeta"), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(cfg.get_value("zeta", "a", 0), 3);          // real read as whole: truncated
+    EXPECT_EQ(cfg.get_value("alpha", "y", 0), -2);
+    EXPECT_DOUBLE_EQ(cfg.get_value("zeta", "b", 0.0), 2.0);  // whole read as real
+    EXPECT_EQ(cfg.get_value("", "top", 0), 1);
+    EXPECT_EQ(cfg.to_text(), "top = 1\n\n[zeta]\nb = 2\na = 3.9\n\n[alpha]\nz = 1\ny = -2.5\n");
+}
+
+TEST(ConfigFile, WrongTypeGivesFallback) {
+    ConfigFile cfg;
+    ASSERT_TRUE(cfg.parse("[match]\nai_difficulty = \"hard\"\nfullscreen = 1\nname = 5\n"));
+    QuietLog log;
+    EXPECT_EQ(cfg.get_value("match", "ai_difficulty", 3), 3);
+    EXPECT_FALSE(cfg.get_value("match", "fullscreen", false));
+    EXPECT_EQ(cfg.get_value("match", "name", "dflt"), "dflt");
+    EXPECT_EQ(log.count, 3);
+    EXPECT_EQ(cfg.get_value("match", "missing", 7), 7);
+    EXPECT_EQ(cfg.get_value("nosection", "x", 7), 7);
+    EXPECT_EQ(log.count, 3);  // missing keys are quiet
+}
+
+TEST(ConfigFile, MissingOrGarbageFileKeepsContents) {
+    TempDir dir;
+    QuietLog log;
+    ConfigFile cfg;
+    cfg.set_value("audio", "master", 0.3);
+    EXPECT_FALSE(cfg.load(dir / "absent.cfg"));
+    write_file_atomic(dir / "bad.cfg", std::string_view("[audio\nmaster = = 1\n\x01\x02"));
+    EXPECT_FALSE(cfg.load(dir / "bad.cfg"));
+    write_file_atomic(dir / "dup.cfg", std::string_view("[a]\nx = 1\n[a]\nx = 2\n"));
+    EXPECT_FALSE(cfg.load(dir / "dup.cfg"));
+    EXPECT_FALSE(cfg.parse(std::string_view("\xff\xfe garbage", 10)));
+    EXPECT_DOUBLE_EQ(cfg.get_value("audio", "master", 1.0), 0.3);
+    EXPECT_EQ(cfg.sections(), (std::vector<std::string>{"audio"}));
+}
+
+TEST(ConfigFile, EditsAndSpecialValues) {
+    ConfigFile cfg;
+    cfg.set_value("progress", "highest_rank", 4);
+    cfg.set_value("progress", "highest_rank", 5);  // replaces in place
+    cfg.set_value("progress", "other", 1);
+    EXPECT_EQ(cfg.section_keys("progress"), (std::vector<std::string>{"highest_rank", "other"}));
+    cfg.set_value("progress", "other", nullptr);  // null erases
+    EXPECT_FALSE(cfg.has_section_key("progress", "other"));
+    EXPECT_TRUE(cfg.has_section_key("progress", "highest_rank"));
+    cfg.set_value("empty", "x", 1);
+    cfg.erase_section_key("empty", "x");
+    EXPECT_TRUE(cfg.has_section("empty"));
+    cfg.erase_section("empty");
+    EXPECT_FALSE(cfg.has_section("empty"));
+
+    // Things TOML cannot hold as such still save into a file that parses.
+    cfg.set_value("odd", "inf", std::numeric_limits<double>::infinity());
+    cfg.set_value("odd", "bad utf8", std::string("a\xff" "b"));
+    cfg.set_value("odd", "with null", ConfigFile::Value::parse(R"({"a": null, "b": [1, null, 2]})"));
+    cfg.set_value("odd", "huge", std::numeric_limits<std::uint64_t>::max());
+    cfg.set_value("key with spaces", "k=v", 1);
+    QuietLog log;
+    ConfigFile back;
+    ASSERT_TRUE(back.parse(cfg.to_text())) << cfg.to_text();
+    EXPECT_TRUE(std::isinf(back.get_value("odd", "inf", 0.0)));
+    EXPECT_EQ(back.get_value("odd", "bad utf8", ""), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(back.find_value("odd", "with null")->dump(), R"({"b":[1,2]})");
+    EXPECT_DOUBLE_EQ(back.get_value("odd", "huge", 0.0), 18446744073709551615.0);
+    EXPECT_EQ(back.get_value("key with spaces", "k=v", 0), 1);
+    EXPECT_EQ(back.get_value("progress", "highest_rank", 0), 5);
+}
+
+}  // namespace
+}  // namespace zorps
