@@ -41,16 +41,23 @@ inline int gradient_index(std::uint64_t seed, std::int64_t i, std::int64_t j) {
 constexpr int LOWER[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, -1}, {2, 1}, {0, 1}};
 constexpr int UPPER[6][2] = {{0, 0}, {0, 1}, {1, 1}, {-1, 0}, {1, 2}, {1, 0}};
 
+// floor without a libm call (the x86-64 baseline has no rounding instruction); exact for
+// any coordinate that fits in 63 bits.
+inline std::int64_t fast_floor(double v) {
+    const auto i = static_cast<std::int64_t>(v);
+    return static_cast<double>(i) > v ? i - 1 : i;
+}
+
 }  // namespace
 
 double FractalNoise::smooth_simplex_2d(std::uint64_t seed, double x, double y) {
+    // NaN and coordinates too large for the lattice's integers give a flat 0.
+    if (!(std::fabs(x) < 1e15 && std::fabs(y) < 1e15)) return 0.0;
     const double s = (x + y) * SKEW;
-    const double fi = std::floor(x + s);
-    const double fj = std::floor(y + s);
-    const double xi = x + s - fi;
-    const double yi = y + s - fj;
-    const auto i = static_cast<std::int64_t>(fi);
-    const auto j = static_cast<std::int64_t>(fj);
+    const std::int64_t i = fast_floor(x + s);
+    const std::int64_t j = fast_floor(y + s);
+    const double xi = x + s - static_cast<double>(i);
+    const double yi = y + s - static_cast<double>(j);
     const double t = (xi + yi) * UNSKEW;
     const double x0 = xi - t;
     const double y0 = yi - t;

@@ -107,8 +107,14 @@ std::optional<std::string> read_text_file(const fs::path& path, std::size_t max_
 }
 
 fs::path atomic_temp_path(const fs::path& path) {
+    // Built by appends: GCC 12 at -O3 misreads a chain of string + as an overlapping copy.
+    std::string name(1, '.');
+    name.append(path.filename().string());
+    name.push_back('.');
+    name.append(std::to_string(::getpid()));
+    name.append(".tmp");
     fs::path tmp = path;
-    tmp.replace_filename("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+    tmp.replace_filename(name);
     return tmp;
 }
 

@@ -15,8 +15,9 @@ struct CapturedLog {
     LogSink previous;
     CapturedLog() {
         previous = set_log_sink([this](LogLevel l, std::string_view tag, std::string_view text) {
-            lines.push_back(std::string(1, log_level_letter(l)) + "/" + std::string(tag) + " " +
-                            std::string(text));
+            std::string line(1, log_level_letter(l));
+            line.append("/").append(tag).append(" ").append(text);
+            lines.push_back(line);
         });
     }
     ~CapturedLog() { set_log_sink(std::move(previous)); }

@@ -11,7 +11,9 @@ namespace {
 TEST(EngineLog, SinkReceivesLinesAndCanBeRestored) {
     std::vector<std::string> got;
     LogSink old = set_log_sink([&](LogLevel l, std::string_view tag, std::string_view text) {
-        got.push_back(std::string(1, log_level_letter(l)) + std::string(tag) + ":" + std::string(text));
+        std::string line(1, log_level_letter(l));
+        line.append(tag).append(":").append(text);
+        got.push_back(line);
     });
     engine_log(LogLevel::Info, "io", "a");
     engine_log(LogLevel::Warning, "image", "b");

@@ -80,6 +80,14 @@ TEST(FractalNoise, OctavesAreWeightedByGainAndNormalised) {
     EXPECT_DOUBLE_EQ(n.get_noise_2d(x, y), o0);
 }
 
+TEST(FractalNoise, NonFiniteInputIsFlat) {
+    const FractalNoise n(1, 1.0, 3);
+    EXPECT_EQ(n.get_noise_2d(std::nan(""), 2.0), 0.0);
+    EXPECT_EQ(n.get_noise_2d(1.0, 1e300), 0.0);
+    // Negative coordinates sample properly (floor, not truncation, picks the cell).
+    EXPECT_NE(n.get_noise_2d(-0.3, -0.7), 0.0);
+}
+
 // Pinned values: a change here changes every generated terrain.
 TEST(FractalNoise, PinnedValues) {
     const FractalNoise n(1, 0.006 * 1600.0 / 1800.0, 3);
