@@ -42,6 +42,15 @@ void Canvas::draw_colored_polygon(std::vector<Vec2> points, std::vector<Color> c
     _commands.emplace_back(CanvasPolygon{std::move(points), std::move(colors), {}, false});
 }
 
+void Canvas::draw_mesh(std::vector<Vec2> points, std::vector<Color> colors, std::vector<int> indices) {
+    if (points.empty() || indices.size() < 3 || colors.size() != points.size()) return;
+    const int n = static_cast<int>(points.size());
+    for (int i : indices)
+        if (i < 0 || i >= n) return;
+    indices.resize(indices.size() / 3 * 3);
+    _commands.emplace_back(CanvasMesh{std::move(points), std::move(colors), std::move(indices)});
+}
+
 void Canvas::draw_rect(Rect2 rect, Color color, bool filled, double width) {
     _commands.emplace_back(CanvasRect{rect, color, filled, width});
 }

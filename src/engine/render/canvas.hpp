@@ -61,6 +61,13 @@ struct CanvasPolygon {
     mutable bool triangulated = false;
 };
 
+// Indexed triangles with a colour per vertex (gradients, animated fills).
+struct CanvasMesh {
+    std::vector<Vec2> points;
+    std::vector<Color> colors;  // one per point
+    std::vector<int> indices;
+};
+
 struct CanvasRect {
     Rect2 rect;
     Color color;
@@ -103,7 +110,7 @@ struct CanvasSetTransform {
 };
 
 using CanvasCommand = std::variant<CanvasLine, CanvasPolyline, CanvasCircle, CanvasArc, CanvasPolygon,
-                                   CanvasRect, CanvasTexture, CanvasText, CanvasSetTransform>;
+                                   CanvasMesh, CanvasRect, CanvasTexture, CanvasText, CanvasSetTransform>;
 
 class Canvas {
 public:
@@ -117,6 +124,7 @@ public:
                   double width = 1.0, bool antialiased = false);
     void draw_polygon(std::vector<Vec2> points, Color color);
     void draw_colored_polygon(std::vector<Vec2> points, std::vector<Color> colors);
+    void draw_mesh(std::vector<Vec2> points, std::vector<Color> colors, std::vector<int> indices);
     void draw_rect(Rect2 rect, Color color, bool filled = true, double width = 1.0);
     void draw_texture(std::shared_ptr<const Texture> texture, Vec2 position, Color modulate = {1, 1, 1, 1},
                       TextureFilter filter = TextureFilter::Nearest);

@@ -101,6 +101,8 @@ void DrawList::add_command(const CanvasCommand& command, const Transform2D& xfor
                     c.triangulated = true;
                 }
                 fill_polygon(xform, c.points, c.colors, modulate, &c.triangles);
+            } else if constexpr (std::is_same_v<T, CanvasMesh>) {
+                fill_polygon(xform, c.points, c.colors, modulate, &c.indices);
             } else if constexpr (std::is_same_v<T, CanvasRect>) {
                 const Vec2 a = c.rect.position, b = c.rect.end();
                 std::vector<Vec2> pts{a, {b.x, a.y}, b, {a.x, b.y}};

@@ -36,6 +36,7 @@ void Viewport::frame_end(SceneTree& tree) {
     const double dt = _last_time < 0.0 ? 0.0 : now - _last_time;
     _last_time = now;
     if (Camera2D* cam = _camera.get()) cam->update_smoothing(dt);
+    view_updated.emit();
 }
 
 }  // namespace zorps

@@ -4,6 +4,7 @@
 #include "engine/core/transform2d.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node_ref.hpp"
+#include "engine/scene/signal.hpp"
 #include "engine/scene/tree_extension.hpp"
 
 namespace zorps {
@@ -37,6 +38,10 @@ public:
     Transform2D canvas_transform() const;
     Vec2 screen_to_world(Vec2 screen) const { return canvas_transform().affine_inverse().xform(screen); }
     Vec2 world_to_screen(Vec2 world) const { return canvas_transform().xform(world); }
+
+    // Raised once a frame after the current camera's view has settled, for scenery that must
+    // follow the shown view exactly (parallax layers).
+    Signal<> view_updated;
 
     void on_input(SceneTree& tree, const InputEvent& event) override;
     void frame_end(SceneTree& tree) override;
