@@ -15,7 +15,8 @@ set(ZORPS_LINKS_platform SDL2::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER)
 set(ZORPS_LINKS_render SDL2::SDL2 PkgConfig::SDL2_TTF)
 set(ZORPS_LINKS_audio SDL2::SDL2 PkgConfig::SDL2_MIXER)
 set(ZORPS_LINKS_input SDL2::SDL2)
-set(ZORPS_LINKS_http CURL::libcurl)
+# cpp-httplib (a compiled library in Debian): the loopback test servers of the HTTP and log tests.
+set(ZORPS_LINKS_http CURL::libcurl cpp-httplib)
 set(ZORPS_LINKS_net PkgConfig::ENET Boost::headers OpenSSL::SSL OpenSSL::Crypto)
 
 set(ZORPS_ENGINE_MODULES "" CACHE INTERNAL "")
