@@ -1,7 +1,5 @@
 #include "tools/assetgen/jobs.hpp"
 namespace zorps::assetgen {
-void add_sfx_jobs(std::vector<Job>&) {}
-void add_music_jobs(std::vector<Job>&) {}
 void add_voice_jobs(std::vector<Job>&) {}
 void add_map_jobs(std::vector<Job>&) {}
 }
