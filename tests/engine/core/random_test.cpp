@@ -172,10 +172,15 @@ TEST(DefaultRandom, ScopedSeedMakesItReproducibleThenRestores) {
 }
 
 TEST(DefaultRandom, InstallingNullGivesAFreshSource) {
+    default_random();  // make sure one exists to be replaced
     auto old = set_default_random(nullptr);
     ASSERT_NE(old, nullptr);
-    default_random().randi();
+    RandomSource* fresh = &default_random();
+    EXPECT_NE(fresh, old.get());
+    fresh->randi();
+    RandomSource* kept = old.get();
     set_default_random(std::move(old));
+    EXPECT_EQ(&default_random(), kept);
 }
 
 }  // namespace
