@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 namespace zorps {
 
 class RandomNumberGenerator;
+class RandomSource;
 class SceneTreeTimer;
 class StaticBody2D;
 
@@ -104,7 +106,11 @@ public:
     void carve_rect(const Rect2& world_rect);
     // Refuses (false, nothing changed) an image whose size is not `expected_size` when one is
     // given: a terrain from another player must match the match's world.
+    // Without `expected_size`, a terrain that has an image takes only one of the same size.
     bool load_from_image(const Image& img, std::optional<IntSize> expected_size = std::nullopt);
+    // Decodes a terrain sent by another player: nothing for data that is not a PNG of exactly
+    // `expected_size` (the pixel limit is checked before anything is allocated).
+    static std::optional<Image> decode_terrain_png(std::span<const std::uint8_t> bytes, IntSize expected_size);
 
     void rebuild_collision();
     void _refresh_display();
@@ -114,9 +120,9 @@ public:
     void _paint_edge_outline_region(int x0, int y0, int x1, int y1);
 
     // --- spawn spots ---
-    std::vector<SpawnSpot> pick_mixed_spawn_spots(int count, RandomNumberGenerator& rng, bool allow_caves = true,
+    std::vector<SpawnSpot> pick_mixed_spawn_spots(int count, RandomSource& rng, bool allow_caves = true,
                                                   double cave_frac = 0.2, double drama_bias = 0.0) const;
-    std::vector<float> pick_exciting_spawn_xs(int count, bool on_right, RandomNumberGenerator& rng,
+    std::vector<float> pick_exciting_spawn_xs(int count, bool on_right, RandomSource& rng,
                                               double min_spacing = -1.0) const;
     std::optional<SpawnSpot> find_placeable_floor_at(double world_x, double prefer_y) const;
     double _spawn_drama_score(int x, int sy, int height) const;
