@@ -331,59 +331,126 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
 
     const double wx_scale = 26.0 * overhang_amt * wave_amt;
     const double wy_scale = 20.0 * overhang_amt;
-    // The most the cave terms can take away (c = 1), in the order they are taken, for the
-    // early outs below: rounding is monotonic, so the bound holds bit for bit.
+    // The most the cave terms can take away (c = 1), in the order they are taken.
     const double cut1 = (1.0 - 0.64) * 0.7 * cave_amt;
     const double cut2 = (1.0 - 0.72) * 0.55 * overhang_amt;
     const double cut3 = (1.0 - 0.8) * 0.5 * cave_amt;
+    auto cave_cut = [&](double d, double c) {
+        if (c > 0.64) {
+            d = d - (c - 0.64) * 0.7 * cave_amt;
+            if (c > 0.72) d = d - (c - 0.72) * 0.55 * overhang_amt;
+            if (arches && c > 0.8) d = d - (c - 0.8) * 0.5 * cave_amt;
+        }
+        return d;
+    };
 
     std::vector<double> window(static_cast<std::size_t>(w));
     const double nx_den = static_cast<double>(std::max(w - 1, 1));
     for (int x = 0; x < w; ++x) window[static_cast<std::size_t>(x)] = _island_x_window(x / nx_den);
     const double ny_den = static_cast<double>(std::max(h - 1, 1));
 
+    // The work goes tile by tile. Every noise lies in [-1, 1], so a cell's warped point stays
+    // within the scales of the cell; blobs that cannot come near a tile are left out of its
+    // list, and a tile that no blob can lift above the threshold is air without any noise.
+    // Every shortcut is a bound that holds bit for bit (rounding is monotonic) or with a
+    // margin far above rounding, so the mask is the one the plain per-cell formula gives.
+    constexpr int TILE = 16;
+    constexpr double MARGIN = 1e-9;
     Mask mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), AIR);
-    for (int y = 0; y < h; ++y) {
-        const double ny = y / ny_den;
-        if (ny < 0.05 || ny > 0.92) continue;
-        const double yd = static_cast<double>(y);
-        std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            const double win = window[static_cast<std::size_t>(x)];
-            if (win < 0.04) continue;
-            const double xd = static_cast<double>(x);
-            const double wx = xd + warp.get_noise_2d(xd, yd) * wx_scale;
-            const double wy = yd + warp.get_noise_2d(xd + 40.0, yd + 20.0) * wy_scale;
-
-            double blob = 0.0;
+    // The second warp sample of a cell is the first of the cell (40, 20) further on: each
+    // sample is taken once and kept.
+    const int cache_w = w + 40;
+    std::vector<double> warp_cache(static_cast<std::size_t>(cache_w) * static_cast<std::size_t>(h + 20), HUGE_VAL);
+    auto warp_at = [&](int x, int y) {
+        double& v = warp_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(cache_w) + static_cast<std::size_t>(x)];
+        if (v == HUGE_VAL) v = warp.get_noise_2d(static_cast<double>(x), static_cast<double>(y));
+        return v;
+    };
+    std::vector<const LandBlob*> near;
+    std::vector<double> near_log_w;
+    std::vector<double> near_d2(blobs.size());
+    for (int ty = 0; ty < h; ty += TILE) {
+        const int ty1 = std::min(h, ty + TILE);
+        for (int tx = 0; tx < w; tx += TILE) {
+            const int tx1 = std::min(w, tx + TILE);
+            double shade_max = -1.0;
+            for (int x = tx; x < tx1; ++x) {
+                const double win = window[static_cast<std::size_t>(x)];
+                if (win >= 0.04) shade_max = std::max(shade_max, 0.45 + 0.55 * win);
+            }
+            if (shade_max < 0.0) continue;
+            const double bx0 = tx - wx_scale - 1.0;
+            const double bx1 = (tx1 - 1) + wx_scale + 1.0;
+            const double by0 = ty - wy_scale - 1.0;
+            const double by1 = (ty1 - 1) + wy_scale + 1.0;
+            near.clear();
+            near_log_w.clear();
+            double blob_bound = 0.0;
             for (const LandBlob& b : blobs) {
-                const double dx = (wx - b.x) / b.rx;
-                const double dy = (wy - b.y) / b.ry;
-                const double d2 = dx * dx + dy * dy;
-                if (!(d2 < 5.5)) continue;
-                // e^-a <= 1 / (1 + a): skip the exponential when it cannot win.
-                if (b.w / (1.0 + 0.7 * d2) <= blob) continue;
-                const double v = det_exp(-0.7 * d2) * b.w;
-                if (v > blob) blob = v;
+                const double ox = std::max({0.0, bx0 - b.x, b.x - bx1}) / b.rx;
+                const double oy = std::max({0.0, by0 - b.y, b.y - by1}) / b.ry;
+                const double d2 = (ox * ox + oy * oy) * (1.0 - MARGIN);
+                if (!(d2 < 5.5 + MARGIN)) continue;
+                near.push_back(&b);
+                near_log_w.push_back(det_log(b.w));
+                blob_bound = std::max(blob_bound, det_exp(-0.7 * d2) * b.w * (1.0 + MARGIN));
             }
+            if ((0.9 * blob_bound + 0.14) * shade_max * (1.0 + MARGIN) <= threshold - MARGIN) continue;
 
-            const double shade = 0.45 + 0.55 * win;
-            if ((0.9 * blob + 0.14 * 1.0) * shade <= threshold) continue;
-            double density = (0.9 * blob + 0.14 * (land.get_noise_2d(wx, wy) * 0.5 + 0.5)) * shade;
-            if (density <= threshold) continue;
-            double floor_bound = (density - cut1) - cut2;
-            if (arches) floor_bound = floor_bound - cut3;
-            if (floor_bound > threshold) {
-                row[x] = LAND;
-                continue;
+            for (int y = ty; y < ty1; ++y) {
+                const double ny = y / ny_den;
+                if (ny < 0.05 || ny > 0.92) continue;
+                const double yd = static_cast<double>(y);
+                std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                for (int x = tx; x < tx1; ++x) {
+                    const double win = window[static_cast<std::size_t>(x)];
+                    if (win < 0.04) continue;
+                    const double xd = static_cast<double>(x);
+                    const double wx = xd + warp_at(x, y) * wx_scale;
+                    const double wy = yd + warp_at(x + 40, y + 20) * wy_scale;
+
+                    // The largest w e^(-0.7 d2) is the blob with the largest ln w - 0.7 d2; only
+                    // blobs within a hair of that score can round to the largest value.
+                    double best_score = -HUGE_VAL;
+                    for (std::size_t i = 0; i < near.size(); ++i) {
+                        const LandBlob* b = near[i];
+                        const double dx = (wx - b->x) / b->rx;
+                        const double dy = (wy - b->y) / b->ry;
+                        const double d2 = dx * dx + dy * dy;
+                        near_d2[i] = d2;
+                        if (d2 < 5.5) best_score = std::max(best_score, near_log_w[i] - 0.7 * d2);
+                    }
+                    double blob = 0.0;
+                    if (best_score > -HUGE_VAL) {
+                        for (std::size_t i = 0; i < near.size(); ++i) {
+                            const double d2 = near_d2[i];
+                            if (!(d2 < 5.5) || near_log_w[i] - 0.7 * d2 < best_score - 1e-6) continue;
+                            const double v = det_exp(-0.7 * d2) * near[i]->w;
+                            if (v > blob) blob = v;
+                        }
+                    }
+
+                    // The land noise term lies in [0, 0.14]: bound the density both ways.
+                    const double shade = 0.45 + 0.55 * win;
+                    const double high = (0.9 * blob + 0.14 * 1.0) * shade;
+                    if (high <= threshold) continue;
+                    const double low = (0.9 * blob + 0.14 * 0.0) * shade;
+                    double low_cut = (low - cut1) - cut2;
+                    if (arches) low_cut = low_cut - cut3;
+                    if (low_cut > threshold) {
+                        row[x] = LAND;
+                        continue;
+                    }
+                    const double c = clampd((cave.get_noise_2d(0.85 * wx, 0.85 * wy) + 1.0) / 2.0, 0.0, 1.0);
+                    if (cave_cut(high, c) <= threshold) continue;
+                    if (cave_cut(low, c) > threshold) {
+                        row[x] = LAND;
+                        continue;
+                    }
+                    const double density = (0.9 * blob + 0.14 * (land.get_noise_2d(wx, wy) * 0.5 + 0.5)) * shade;
+                    if (cave_cut(density, c) > threshold) row[x] = LAND;
+                }
             }
-            const double c = clampd((cave.get_noise_2d(0.85 * wx, 0.85 * wy) + 1.0) / 2.0, 0.0, 1.0);
-            if (c > 0.64) {
-                density = density - (c - 0.64) * 0.7 * cave_amt;
-                if (c > 0.72) density = density - (c - 0.72) * 0.55 * overhang_amt;
-                if (arches && c > 0.8) density = density - (c - 0.8) * 0.5 * cave_amt;
-            }
-            if (density > threshold) row[x] = LAND;
         }
     }
     return mask;
