@@ -8,6 +8,7 @@
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "sim/wind_service.hpp"
 
 namespace zorps {
 
@@ -44,8 +45,15 @@ double WeatherFX::wind_drift() const {
     return _wind() * spec(kind).drift;
 }
 
-void WeatherFX::setup(int width, int height, const std::string& weather, std::function<double()> wind,
+void WeatherFX::setup(int width, int height, const std::string& weather, WindService* wind_service,
                       double line_y) {
+    std::function<double()> wind;
+    if (wind_service) {
+        wind = [ref = NodeRef<WindService>(wind_service)] {
+            const WindService* w = ref.get();
+            return w ? w->wind_force() : 0.0;
+        };
+    }
     _w = width;
     _h = height;
     _wind = std::move(wind);

@@ -2,13 +2,14 @@
 
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "engine/scene/node2d.hpp"
 #include "engine/scene/node_ref.hpp"
 
 namespace zorps {
+
+class WindService;
 
 // The match's weather: rain, drizzle, a storm with lightning, snow, or nothing. Particles fall
 // from above the world, drift with the wind and end at the water surface. Visual only: it draws
@@ -41,21 +42,11 @@ public:
     Kind kind = Kind::RAIN;
     double water_line_y = 620.0;
 
-    // wind: reads the match wind's wind_force each frame (none: no drift).
-    void setup(int width, int height, const std::string& weather = "rain", std::function<double()> wind = {},
+    // With the match's wind service: its wind_force is read each frame while it lives.
+    void setup(int width, int height, const std::string& weather = "rain", WindService* wind_service = nullptr,
                double line_y = -1.0);
-    // With the match's wind service node: its wind_force is read while the node lives.
-    template <typename W, typename = std::enable_if_t<std::is_base_of_v<Node, W>>>
-    void setup(int width, int height, const std::string& weather, W* wind_service, double line_y = -1.0) {
-        std::function<double()> wind;
-        if (wind_service) {
-            wind = [ref = NodeRef<W>(wind_service)] {
-                const W* w = ref.get();
-                return w ? static_cast<double>(w->wind_force) : 0.0;
-            };
-        }
-        setup(width, height, weather, std::move(wind), line_y);
-    }
+    // Replaces where the wind is read from (a stand-in wind in previews and tests).
+    void set_wind_source(std::function<double()> wind) { _wind = std::move(wind); }
     void set_water_line(double y) { water_line_y = y; }
     std::string display_name() const;
 
