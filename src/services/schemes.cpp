@@ -30,7 +30,7 @@ constexpr BuiltInScheme BUILT_IN_SCHEMES[] = {
 
 }  // namespace
 
-Schemes::Schemes(const Weapons& weapons) : Node("Schemes") {
+Schemes::Schemes(const Weapons& weapons) : Node(NAME) {
     for (const auto& b : BUILT_IN_SCHEMES) {
         SchemeRecord s;  // the record's defaults are the values every built-in shares
         s.id = std::string(b.id);

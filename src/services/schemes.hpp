@@ -16,6 +16,7 @@ class Weapons;
 // Built-in ammo tables come from the weapon catalogue, so it must exist first.
 class Schemes : public Node {
 public:
+    static constexpr const char* NAME = "Schemes";
     static constexpr std::string_view FALLBACK_ID = "intermediate";
 
     // Makes the built-ins from `weapons`; the service node is named "Schemes".

@@ -39,7 +39,7 @@ double clamp_scale(double value, double fallback) {
 
 Settings::Settings() : Settings(user_data_dir() / PATH) {}
 
-Settings::Settings(std::filesystem::path file) : Node(std::string(NAME)), _path(std::move(file)) {}
+Settings::Settings(std::filesystem::path file) : Node(NAME), _path(std::move(file)) {}
 
 void Settings::ready() {
     load_settings();

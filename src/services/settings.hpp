@@ -14,8 +14,8 @@ namespace zorps {
 // before "Game", which copies the match defaults when it starts.
 class Settings : public Node {
 public:
-    static constexpr std::string_view NAME = "Settings";
-    static constexpr std::string_view PATH = "settings.cfg";
+    static constexpr const char* NAME = "Settings";
+    static constexpr const char* PATH = "settings.cfg";
 
     // Linear gains.
     double master_volume = 1.0;

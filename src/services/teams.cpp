@@ -39,7 +39,7 @@ std::vector<std::string> names_of(const Teams::TeamTemplate& t) {
 
 Teams::Teams() : Teams(user_data_dir() / PATH) {}
 
-Teams::Teams(std::filesystem::path file) : Node(std::string(NAME)), _path(std::move(file)) {}
+Teams::Teams(std::filesystem::path file) : Node(NAME), _path(std::move(file)) {}
 
 void Teams::ready() {
     const bool existed = file_exists(_path);

@@ -18,8 +18,8 @@ namespace zorps {
 // the roster when it enters the tree.
 class Teams : public Node {
 public:
-    static constexpr std::string_view NAME = "Teams";
-    static constexpr std::string_view PATH = "teams.json";
+    static constexpr const char* NAME = "Teams";
+    static constexpr const char* PATH = "teams.json";
     static constexpr int MAX_MATCH_TEAMS = 4;
     static constexpr std::string_view DEFAULT_SPEECH_BANK = "british_lab";
 

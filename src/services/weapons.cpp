@@ -89,9 +89,9 @@ double Weapons::rarity_weight(std::string_view rarity, bool* has_weight) {
     return w;
 }
 
-Weapons::Weapons() : Node("Weapons") { _register_all(); }
+Weapons::Weapons() : Node(NAME) { _register_all(); }
 
-Weapons::Weapons(std::vector<WeaponRecord> rows) : Node("Weapons") {
+Weapons::Weapons(std::vector<WeaponRecord> rows) : Node(NAME) {
     for (WeaponRecord& w : rows) _file(std::move(w));
 }
 

@@ -42,6 +42,7 @@ struct WeaponRowOptions {
 // profiles that every shot, crate and scheme is computed through. Built once, never changed.
 class Weapons : public Node {
 public:
+    static constexpr const char* NAME = "Weapons";
     using PanelList = std::vector<const WeaponRecord*>;
 
     // Crate weight by `crate_rarity`; "never" has none.

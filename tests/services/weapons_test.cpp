@@ -337,3 +337,37 @@ TEST(Weapons, RecordFromJsonKeepsDefaultsForWrongTypes) {
 
 }  // namespace
 }  // namespace zorps
+
+#include "services/weapon_def.hpp"
+
+namespace zorps {
+namespace {
+
+TEST(WeaponDef, ToDictGivesTheFirstTwentyFieldsAsRecordKeys) {
+    WeaponDef def;
+    def.id = "test_gun";
+    def.notes = "Pew";
+    def.icon_path = "icons/test_gun.png";
+    const nlohmann::ordered_json d = def.to_dict();
+    ASSERT_EQ(d.size(), 20u);
+    EXPECT_FALSE(d.contains("icon_path"));
+    const WeaponRecord w = d.get<WeaponRecord>();
+    EXPECT_EQ(w.id, "test_gun");
+    EXPECT_EQ(w.panel, "F1");
+    EXPECT_EQ(w.behavior_type, "projectile");
+    EXPECT_EQ(w.damage, 50.0);
+    EXPECT_EQ(w.blast_radius, 40.0);
+    EXPECT_EQ(w.crate_rarity, "common");
+    EXPECT_EQ(w.ai_weight, 1.0);
+    EXPECT_EQ(w.notes, "Pew");
+    // Its keys come in the record's order.
+    nlohmann::ordered_json full = w;
+    auto it = full.begin();
+    for (auto k = d.begin(); k != d.end(); ++k) {
+        while (it != full.end() && it.key() != k.key()) ++it;
+        ASSERT_NE(it, full.end()) << k.key();
+    }
+}
+
+}  // namespace
+}  // namespace zorps
