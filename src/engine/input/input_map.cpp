@@ -158,6 +158,7 @@ void InputMap::advance_frame() { ++_frame; }
 void InputMap::on_input(SceneTree& tree, const InputEvent& event) {
     _tree = &tree;
     feed(event);
+    event_seen.emit(event);
 }
 void InputMap::frame_begin(SceneTree& tree) { _tree = &tree; }
 void InputMap::physics_step(SceneTree& /*tree*/, double /*dt*/) { advance_physics_tick(); }

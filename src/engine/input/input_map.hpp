@@ -10,6 +10,7 @@
 
 #include "engine/input/input_binding.hpp"
 #include "engine/scene/input_event.hpp"
+#include "engine/scene/signal.hpp"
 #include "engine/scene/tree_extension.hpp"
 
 namespace zorps {
@@ -52,6 +53,9 @@ public:
     void advance_frame();
     // Standing alone: whether queries are made from a physics tick. In a tree, the tree says.
     void set_in_physics(bool on) { _in_physics = on; }
+
+    // Every event the tree receives, after the map has taken it and before any node sees it.
+    Signal<const InputEvent&> event_seen;
 
     // --- tree hooks ---
     void on_input(SceneTree& tree, const InputEvent& event) override;
