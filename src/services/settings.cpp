@@ -8,6 +8,7 @@
 #include "engine/io/paths.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/scene/window_control.hpp"
+#include "services/audio_bus.hpp"
 
 #include <algorithm>
 #include <array>
@@ -105,6 +106,7 @@ void Settings::apply() {
     SceneTree* t = tree();
     if (!t) return;
     t->extension<AudioServer>().set_bus_volume_db(0, linear_to_db(master_volume));
+    if (auto* bus = t->root().get_node<AudioBus>(AudioBus::NAME)) bus->_apply_volumes();
     if (WindowControl* window = t->window()) window->set_fullscreen(fullscreen);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/scene/window_control.hpp"
 #include "service_temp_dir.hpp"
+#include "services/audio_bus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,23 @@ TEST(Settings, ApplyWithoutAWindowOnlySetsTheVolume) {
     s->fullscreen = true;
     s->apply();
     EXPECT_NEAR(tree.extension<AudioServer>().bus_volume_db(0), 20.0 * std::log10(2.0), 1e-9);
+}
+
+TEST(Settings, ApplyAsksTheAudioServiceForEveryBusVolume) {
+    ServiceTempDir dir;
+    SceneTree tree;
+    auto* s = tree.root().add_child(std::make_unique<Settings>(dir / "settings.cfg"));
+    tree.root().add_child(std::make_unique<AudioBus>());
+    AudioServer& server = tree.extension<AudioServer>();
+    ASSERT_GE(server.bus_index("Music"), 0);
+    s->master_volume = 0.5;
+    s->music_volume = 0.25;
+    s->sfx_volume = 0.0;
+    s->apply();
+    EXPECT_NEAR(server.bus_gain(0), 0.5, 1e-9);
+    EXPECT_NEAR(server.bus_volume_db(server.bus_index("Music")), 20.0 * std::log10(0.25), 1e-9);
+    EXPECT_EQ(server.bus_volume_db(server.bus_index("SFX")), -INFINITY);
+    EXPECT_EQ(server.bus_volume_db(server.bus_index("UI")), -INFINITY);
 }
 
 }  // namespace
