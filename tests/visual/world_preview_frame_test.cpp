@@ -68,16 +68,24 @@ void expect_world_visible(const Frame& f, const Color& sky) {
     EXPECT_GT(sky_top, samples * 3 / 4) << "sky at the top";
     EXPECT_GT(water_bottom, samples * 3 / 4) << "water at the bottom";
     EXPECT_GT(land_middle, 400) << "terrain in the middle";
-    for (int band = 1; band < 6; ++band) {
-        const int y = band * f.h / 6 + f.h / 12;
+    // Nothing blank: no sixth of the picture is black (an undrawn frame) or of one colour only.
+    for (int band = 0; band < 6; ++band) {
+        int black = 0, total = 0;
         double lo = 3.0, hi = 0.0;
-        for (int x = 0; x < f.w; x += 4) {
-            const Color c = f.at(x, y);
-            const double v = c.r + c.g + c.b;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+        for (int y = band * f.h / 6; y < (band + 1) * f.h / 6; y += 3)
+            for (int x = 0; x < f.w; x += 3) {
+                const Color c = f.at(x, y);
+                const double v = c.r + c.g + c.b;
+                black += v < 0.02;
+                ++total;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        EXPECT_LT(black, total / 2) << "band " << band << " is black";
+        // The top sixth may be open sky of one colour when the theme has no sky picture.
+        if (band > 0) {
+            EXPECT_GT(hi - lo, 0.02) << "band " << band << " is one flat colour";
         }
-        EXPECT_GT(hi - lo, 0.02) << "row " << y << " is flat";
     }
 }
 
