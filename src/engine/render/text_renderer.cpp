@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "engine/core/log.hpp"
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -60,11 +63,11 @@ struct TextRenderer::Impl {
         bold_path = find_font("DejaVuSans-Bold.ttf");
         if (bold_path.empty()) bold_path = regular_path;
         if (regular_path.empty()) {
-            std::fprintf(stderr, "text: DejaVu fonts not found; text will not be drawn\n");
+            engine_log(LogLevel::Error, "text", "DejaVu fonts not found; text will not be drawn");
             return false;
         }
         if (TTF_Init() != 0) {
-            std::fprintf(stderr, "text: font engine failed: %s\n", TTF_GetError());
+            engine_log(LogLevel::Error, "text", "font engine failed: " + std::string(TTF_GetError()));
             return false;
         }
         ok = true;
@@ -78,7 +81,7 @@ struct TextRenderer::Impl {
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
         TTF_Font* f = TTF_OpenFont((bold ? bold_path : regular_path).c_str(), size);
-        if (!f) std::fprintf(stderr, "text: cannot open font at size %d: %s\n", size, TTF_GetError());
+        if (!f) engine_log(LogLevel::Error, "text", "cannot open font at size " + std::to_string(size) + ": " + std::string(TTF_GetError()));
         fonts[key] = f;
         return f;
     }

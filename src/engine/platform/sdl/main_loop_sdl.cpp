@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "engine/core/log.hpp"
 #include <memory>
 
 #include "engine/platform/main_loop.hpp"
@@ -51,13 +54,10 @@ void pump_events(SceneTree& tree) {
                 break;
             }
             case SDL_MOUSEWHEEL: {
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
                 const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
                 // Wheel events carry window coordinates; the last motion's canvas position is better.
                 tree.push_input(InputEvent::mouse_wheel(Viewport::of(tree).pointer_position(),
                                                         {sign * e.wheel.x, sign * e.wheel.y}));
-                (void)mx, (void)my;
                 break;
             }
             default:
@@ -98,7 +98,7 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
     }
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "window: video start failed: %s\n", SDL_GetError());
+        engine_log(LogLevel::Error, "window", "video start failed: " + std::string(SDL_GetError()));
         return 1;
     }
     int code = 1;

@@ -4,6 +4,9 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <string>
+
+#include "engine/core/log.hpp"
 #include <cstring>
 #include <filesystem>
 
@@ -27,12 +30,12 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create_offscreen(int width, 
     if (width <= 0 || height <= 0) return nullptr;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
-        std::fprintf(stderr, "render: offscreen surface failed: %s\n", SDL_GetError());
+        engine_log(LogLevel::Error, "render", "offscreen surface failed: " + std::string(SDL_GetError()));
         return nullptr;
     }
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
     if (!r) {
-        std::fprintf(stderr, "render: software renderer failed: %s\n", SDL_GetError());
+        engine_log(LogLevel::Error, "render", "software renderer failed: " + std::string(SDL_GetError()));
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -52,7 +55,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create_for_window(SDL_Window
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
-        std::fprintf(stderr, "render: no renderer for the window: %s\n", SDL_GetError());
+        engine_log(LogLevel::Error, "render", "no renderer for the window: " + std::string(SDL_GetError()));
         return nullptr;
     }
     std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
@@ -77,8 +80,7 @@ SDL_Texture* SdlRenderBackend::texture_for(const Texture& texture) {
         t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, texture.width(),
                               texture.height());
         if (!t) {
-            std::fprintf(stderr, "render: texture %dx%d failed: %s\n", texture.width(), texture.height(),
-                         SDL_GetError());
+            engine_log(LogLevel::Error, "render", "texture " + std::to_string(texture.width()) + "x" + std::to_string(texture.height()) + " failed: " + std::string(SDL_GetError()));
             return nullptr;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -159,20 +161,20 @@ bool SdlRenderBackend::save_png(const std::string& path) {
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
     if (!read_pixels(px, w, h)) {
-        std::fprintf(stderr, "render: no frame to save\n");
+        engine_log(LogLevel::Error, "render", "no frame to save");
         return false;
     }
     // The back end keeps no alpha worth saving: a frame is opaque.
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     const std::string tmp = path + ".tmp";
     if (!stbi_write_png(tmp.c_str(), w, h, 4, px.data(), w * 4)) {
-        std::fprintf(stderr, "render: cannot write %s\n", path.c_str());
+        engine_log(LogLevel::Error, "render", "cannot write " + std::string(path.c_str()));
         return false;
     }
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
-        std::fprintf(stderr, "render: cannot move the frame to %s: %s\n", path.c_str(), ec.message().c_str());
+        engine_log(LogLevel::Error, "render", "cannot move the frame to " + std::string(path.c_str()) + ": " + std::string(ec.message().c_str()));
         std::filesystem::remove(tmp, ec);
         return false;
     }

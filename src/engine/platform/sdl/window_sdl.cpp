@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
+
+#include "engine/core/log.hpp"
 
 namespace zorps {
 
@@ -14,7 +17,7 @@ bool SdlWindow::open(const std::string& title, int width, int height, bool fulls
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!_window) std::fprintf(stderr, "window: cannot open: %s\n", SDL_GetError());
+    if (!_window) engine_log(LogLevel::Error, "window", "cannot open: " + std::string(SDL_GetError()));
     return _window != nullptr;
 }
 
