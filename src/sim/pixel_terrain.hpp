@@ -136,6 +136,8 @@ public:
     };
     static void _pick_spaced(std::vector<SpawnCandidate>& picked, const std::vector<SpawnCandidate>& pool, int want,
                              double min_spacing);
+    // How many of n surface candidates the mixed picker keeps for a drama bias.
+    static int _drama_keep_count(int n, double drama_bias);
     static double _best_spawn_in_range(const std::vector<SpawnCandidate>& candidates, double x0, double x1,
                                        const std::vector<double>& avoid, double min_spacing);
 
@@ -185,6 +187,22 @@ public:
     void _paint_exposed_grass_fast(int width, int height);
     void _paint_surface_outline(int width, int height);
     Color _tint_color(const Color& c, bool is_grass) const;
+
+    // What the layout record makes of the generator's knobs (fallbacks applied).
+    struct GenParams {
+        bool safe_surface = false;
+        double threshold = 0.39;
+        double cave_amt = 0.0;
+        double overhang_amt = 0.0;
+        double wave_amt = 0.0;
+        std::vector<int> lobe_blobs;  // blobs per island lobe, in lobe order
+        int floating_blobs = 0;
+        int cave_attempts = 0;
+        double mouth_threshold = 0.0;  // a rounded cave gets a side mouth when a chance draw exceeds this
+        int pocket_links = 0;
+        int island_min = 0;  // smallest land component the coarse cull keeps
+    };
+    GenParams _gen_params() const;
 
     int _layout_i(const char* key, int fallback) const;
     double _layout_f(const char* key, double fallback) const;

@@ -52,6 +52,12 @@ void PixelTerrain::_pick_spaced(std::vector<SpawnCandidate>& picked, const std::
     }
 }
 
+int PixelTerrain::_drama_keep_count(int n, double drama_bias) {
+    if (!(drama_bias > 0.05) || n <= 4) return n;
+    const double keep = std::max(3.0, std::ceil(n * (1.0 - std::clamp(drama_bias, 0.0, 0.75))));
+    return std::min(n, static_cast<int>(keep));
+}
+
 double PixelTerrain::_best_spawn_in_range(const std::vector<SpawnCandidate>& candidates, double x0, double x1,
                                           const std::vector<double>& avoid, double spacing) {
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
@@ -138,12 +144,7 @@ std::vector<SpawnSpot> PixelTerrain::pick_mixed_spawn_spots(int count, RandomSou
         allow_caves ? std::clamp(static_cast<int>(std::round(count * std::clamp(cave_frac, 0.0, 0.85))), 0, count) : 0;
     std::vector<SpawnCandidate> caves, surface;
     for (const SpawnCandidate& c : cands) (c.cave ? caves : surface).push_back(c);
-    if (drama_bias > 0.05 && surface.size() > 4) {
-        const double n = static_cast<double>(surface.size());
-        const std::size_t keep =
-            static_cast<std::size_t>(std::max(3.0, std::ceil(n * (1.0 - std::clamp(drama_bias, 0.0, 0.75)))));
-        if (keep < surface.size()) surface.resize(keep);
-    }
+    surface.resize(static_cast<std::size_t>(_drama_keep_count(static_cast<int>(surface.size()), drama_bias)));
     const double spacing = clamp_range(static_cast<double>(w) / std::max(count, 1) * 0.42, 90.0, 0.14 * w);
 
     std::vector<SpawnCandidate> picked;
