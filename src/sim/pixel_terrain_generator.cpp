@@ -144,9 +144,7 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
     _open_sealed_voids(m, mw, mh);
     _strip_vertical_streaks(m, mw, mh, 2, 10);
     _strip_thin_mask_runs(m, mw, mh, 5);
-    int min_island = _layout_b("safe_surface", false) ? 110 : 70;
-    if (_layout_i("floaters", 3) > 3) min_island = floor_i(min_island * 0.55);
-    m = _cull_mask_islands(mw, mh, m, min_island);
+    m = _cull_mask_islands(mw, mh, m, _gen_params().island_min);
 
     Mask full = _upscale_mask(m, mw, mh, width, height);
     m.clear();
@@ -190,19 +188,53 @@ bool PixelTerrain::_layout_b(const char* key, bool fallback) const {
     return v ? *v != 0.0 : fallback;
 }
 
+PixelTerrain::GenParams PixelTerrain::_gen_params() const {
+    GenParams p;
+    p.safe_surface = _layout_b("safe_surface", false);
+    const int clusters = _layout_i("cave_clusters", 10);
+    const int foxholes = _layout_i("foxholes", 10);
+    p.cave_amt = clampd(clusters / 12.0, 0.35, 1.25);
+    p.overhang_amt = clampd(_layout_i("overhangs", 9) / 9.0, 0.5, 1.55);
+    p.wave_amt = clampd((_layout_f("wave1", 16.0) + 0.5 * _layout_f("wave2", 10.0)) / 40.0, 0.35, 1.4);
+    if (p.safe_surface) {
+        p.cave_amt = p.cave_amt * 0.45;
+        p.overhang_amt = p.overhang_amt * 0.55;
+        p.wave_amt = p.wave_amt * 0.75;
+    }
+    p.threshold = p.safe_surface ? 0.44 : 0.39;
+
+    const double bias = clampd(_layout_i("blobs", 10) / 10.0, 0.65, 1.7);
+    for (const Lobe& lobe : lobes_of(mode_of(layout_profile))) {
+        p.lobe_blobs.push_back(clampi(nearest(lobe.base * bias), 3, 22));
+    }
+    p.floating_blobs = clampi(_layout_i("floaters", 4) - 3, 0, 6);
+
+    p.cave_attempts = clampi(nearest(0.65 * clusters), 4, 12) + clampi(nearest(0.4 * foxholes), 0, 8);
+    if (p.safe_surface) p.cave_attempts = std::max(2, p.cave_attempts / 2);
+    p.mouth_threshold = clampd(foxholes / 28.0, 0.15, 0.55);
+    p.pocket_links = clampi(nearest(0.35 * clusters), 2, 7);
+    if (p.safe_surface) p.pocket_links = std::max(1, p.pocket_links / 2);
+
+    p.island_min = p.safe_surface ? 110 : 70;
+    if (_layout_i("floaters", 3) > 3) p.island_min = floor_i(p.island_min * 0.55);
+    return p;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Density field
 
 std::vector<PixelTerrain::LandBlob> PixelTerrain::_make_land_blobs(int w, int h, RandomNumberGenerator& rng) const {
+    const GenParams params = _gen_params();
     const double fat = clampd(_layout_f("shelf_drop", 120.0) / 140.0, 0.7, 1.35);
-    const double bias = clampd(_layout_i("blobs", 10) / 10.0, 0.65, 1.7);
-    const int floating = clampi(_layout_i("floaters", 4) - 3, 0, 6);
+    const int floating = params.floating_blobs;
     const double wd = static_cast<double>(w);
     const double hd = static_cast<double>(h);
 
     std::vector<LandBlob> blobs;
-    for (const Lobe& lobe : lobes_of(mode_of(layout_profile))) {
-        const int count = clampi(nearest(lobe.base * bias), 3, 22);
+    const std::vector<Lobe> lobes = lobes_of(mode_of(layout_profile));
+    for (std::size_t l = 0; l < lobes.size(); ++l) {
+        const Lobe& lobe = lobes[l];
+        const int count = params.lobe_blobs[l];
         for (int i = 0; i < count; ++i) {
             LandBlob b;
             b.x = rng.randf_range(lobe.x0, lobe.x1) * wd;
@@ -315,16 +347,11 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     const FractalNoise cave(cave_seed, 0.0085 * freq_scale, 3);
     const FractalNoise warp(warp_seed, 0.0075 * freq_scale, 2);
 
-    const bool safe = _layout_b("safe_surface", false);
-    double cave_amt = clampd(_layout_i("cave_clusters", 10) / 12.0, 0.35, 1.25);
-    double overhang_amt = clampd(_layout_i("overhangs", 9) / 9.0, 0.5, 1.55);
-    double wave_amt = clampd((_layout_f("wave1", 16.0) + 0.5 * _layout_f("wave2", 10.0)) / 40.0, 0.35, 1.4);
-    if (safe) {
-        cave_amt = cave_amt * 0.45;
-        overhang_amt = overhang_amt * 0.55;
-        wave_amt = wave_amt * 0.75;
-    }
-    const double threshold = safe ? 0.44 : 0.39;
+    const GenParams params = _gen_params();
+    const double cave_amt = params.cave_amt;
+    const double overhang_amt = params.overhang_amt;
+    const double wave_amt = params.wave_amt;
+    const double threshold = params.threshold;
     const bool arches = _layout_b("arches", true);
 
     const std::vector<LandBlob> blobs = _make_land_blobs(w, h, rng);
@@ -484,11 +511,9 @@ PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, boo
 }
 
 void PixelTerrain::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {
-    const int clusters = _layout_i("cave_clusters", 10);
-    const int foxholes = _layout_i("foxholes", 10);
-    int attempts = clampi(nearest(0.65 * clusters), 4, 12) + clampi(nearest(0.4 * foxholes), 0, 8);
-    if (_layout_b("safe_surface", false)) attempts = std::max(2, attempts / 2);
-    const double mouth_chance = clampd(foxholes / 28.0, 0.15, 0.55);
+    const GenParams params = _gen_params();
+    const int attempts = params.cave_attempts;
+    const double mouth_threshold = params.mouth_threshold;
     const std::size_t sw = static_cast<std::size_t>(w);
     auto at = [&](int x, int y) -> std::uint8_t& { return mask[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
 
@@ -534,7 +559,7 @@ void PixelTerrain::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGene
             }
         }
 
-        if (!(rng.randf() > mouth_chance)) continue;
+        if (!(rng.randf() > mouth_threshold)) continue;
         const int half = std::max(3, ry / 2);
         const int length = rng.randi_range(rx, rx + 18);
         int dir = cx > w / 2 ? -1 : 1;
@@ -553,8 +578,7 @@ void PixelTerrain::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGene
 }
 
 void PixelTerrain::_link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {
-    int links = clampi(nearest(0.35 * _layout_i("cave_clusters", 10)), 2, 7);
-    if (_layout_b("safe_surface", false)) links = std::max(1, links / 2);
+    const int links = _gen_params().pocket_links;
     const std::size_t sw = static_cast<std::size_t>(w);
     for (int l = 0; l < links; ++l) {
         const int ax = rng.randi_range(floor_i(0.1 * w), floor_i(0.9 * w));
