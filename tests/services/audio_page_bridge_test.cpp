@@ -134,8 +134,6 @@ TEST_F(AudioPageBridgeTest, FirstClickStartsRetriesAndTheSixthFindsAudioRunning)
     // Checks: 1 right after the click's own attempt, then one per retry; running from the 7th
     // check on, i.e. between the fifth and the sixth retry.
     running_after_checks = 6;
-    bus->play_music("menu");  // no stream: remembered and forwarded only
-    page->scripts.clear();
     tree.push_input(InputEvent::mouse_button(1, true, {5, 5}));
     tree.step(1);
     EXPECT_TRUE(bus->unlock_retrying());
@@ -146,7 +144,19 @@ TEST_F(AudioPageBridgeTest, FirstClickStartsRetriesAndTheSixthFindsAudioRunning)
     EXPECT_EQ(exact(script::unlock_attempt()), 1 + 6);
     EXPECT_EQ(state_checks, 7);
     EXPECT_EQ(log_count("I/audio web AudioContext running \xE2\x80\x94 playback nudged"), 1);
-    EXPECT_EQ(exact(script::music_play("menu")), 1);  // the remembered key sent again
+    EXPECT_EQ(count("ZORPS_htmlMusic.play("), 0);  // no music remembered
+}
+
+TEST_F(AudioPageBridgeTest, MusicStartedBeforeAudioRunsIsSentAgainOnceItDoes) {
+    running_after_checks = 6;
+    bus->play_music("menu");  // no stream of its own: forwarded, and the unlock starts
+    EXPECT_EQ(exact(script::music_play("menu")), 1);
+    EXPECT_TRUE(bus->unlock_retrying());
+    tree.step_seconds(0.5);
+    EXPECT_TRUE(bus->web_audio_unlocked());
+    EXPECT_EQ(exact(script::unlock_attempt()), 1 + 6);
+    EXPECT_EQ(exact(script::music_play("menu")), 2);
+    EXPECT_EQ(log_count("playback nudged"), 1);
 }
 
 TEST_F(AudioPageBridgeTest, ReleasesMotionAndRepeatsDoNotUnlock) {

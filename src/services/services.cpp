@@ -1,0 +1,89 @@
+#include "services/services.hpp"
+
+#include <cstdlib>
+
+#include "app/app_options.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/io/config_file.hpp"
+#include "engine/io/paths.hpp"
+#include "services/audio_bus.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/input_bootstrap.hpp"
+#include "services/schemes.hpp"
+#include "services/settings.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+
+namespace zorps::services {
+
+namespace {
+bool is_http_address(std::string_view s) { return s.starts_with("http://") || s.starts_with("https://"); }
+}  // namespace
+
+Game* game(SceneTree& tree) { return find<Game>(tree, Game::NAME); }
+Settings* settings(SceneTree& tree) { return find<Settings>(tree, "Settings"); }
+Weapons* weapons(SceneTree& tree) { return find<Weapons>(tree, "Weapons"); }
+Schemes* schemes(SceneTree& tree) { return find<Schemes>(tree, "Schemes"); }
+Teams* teams(SceneTree& tree) { return find<Teams>(tree, "Teams"); }
+AudioBus* audio_bus(SceneTree& tree) { return find<AudioBus>(tree, AudioBus::NAME); }
+DebugLog* debug_log(SceneTree& tree) { return find<DebugLog>(tree, DebugLog::NAME); }
+InputBootstrap* input_bootstrap(SceneTree& tree) { return find<InputBootstrap>(tree, InputBootstrap::NAME); }
+Cutscenes* cutscenes(SceneTree& tree) { return find<Cutscenes>(tree, Cutscenes::NAME); }
+
+Game* game(const Node& from) { return find<Game>(from, Game::NAME); }
+Settings* settings(const Node& from) { return find<Settings>(from, "Settings"); }
+Weapons* weapons(const Node& from) { return find<Weapons>(from, "Weapons"); }
+Schemes* schemes(const Node& from) { return find<Schemes>(from, "Schemes"); }
+Teams* teams(const Node& from) { return find<Teams>(from, "Teams"); }
+AudioBus* audio_bus(const Node& from) { return find<AudioBus>(from, AudioBus::NAME); }
+DebugLog* debug_log(const Node& from) { return find<DebugLog>(from, DebugLog::NAME); }
+Cutscenes* cutscenes(const Node& from) { return find<Cutscenes>(from, Cutscenes::NAME); }
+
+std::string choose_api_base(std::string_view env_value, std::string_view settings_value) {
+    std::string_view chosen = !env_value.empty() ? env_value : settings_value;
+    if (chosen.empty()) chosen = DEFAULT_API_BASE;
+    if (!is_http_address(chosen)) {
+        engine_log(LogLevel::Warning, "net",
+                   "web API address is not http or https, using " + std::string(DEFAULT_API_BASE));
+        chosen = DEFAULT_API_BASE;
+    }
+    std::string out(chosen);
+    while (!out.empty() && out.back() == '/') out.pop_back();
+    return out;
+}
+
+std::string api_base() {
+    const char* env = std::getenv("ZORPS_API_BASE");
+    std::string from_settings;
+    ConfigFile cfg;
+    if (cfg.load(user_data_dir() / "settings.cfg")) from_settings = cfg.get_value<std::string>("net", "api_base", "");
+    return choose_api_base(env ? env : "", from_settings);
+}
+
+std::string join_api_url(std::string_view base, std::string_view endpoint) {
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    while (!endpoint.empty() && endpoint.front() == '/') endpoint.remove_prefix(1);
+    return std::string(base) + "/" + std::string(endpoint);
+}
+
+void create_services(SceneTree& tree, const AppOptions& /*options*/) {
+    Node& root = tree.root();
+    // The log first, so every other service's start-up lines reach it.
+    root.add_child(std::make_unique<DebugLog>());
+    // Settings before Game: Game copies the match defaults once, when it starts.
+    root.add_child(std::make_unique<Settings>());
+    root.add_child(std::make_unique<Game>());
+    // Weapons before Schemes: the built-in schemes take their ammo from the catalogue.
+    auto* weapons = root.add_child(std::make_unique<Weapons>());
+    root.add_child(std::make_unique<Schemes>(*weapons));
+    root.add_child(std::make_unique<Teams>());
+    root.add_child(std::make_unique<AudioBus>());
+    install_default_key_bindings(tree.extension<InputMap>());
+    root.add_child(std::make_unique<InputBootstrap>());
+    root.add_child(std::make_unique<Cutscenes>());
+}
+
+}  // namespace zorps::services
