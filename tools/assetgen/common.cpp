@@ -5,6 +5,7 @@
 
 namespace zorps::assetgen {
 
+// Build outputs need no fsync: a crash mid-build leaves no stamp, so the next build redoes them.
 bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);

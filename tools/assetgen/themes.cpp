@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/assetgen/common.hpp"
@@ -609,7 +610,7 @@ bool write_terrain(const Context& ctx, Theme t) {
     }
     decorate(t, land, px);
     const char* file = t == Theme::Candy ? "candy_lollipop.png" : (t == Theme::Cake ? "chocolate_cake.png" : "classic_islands.png");
-    return save_png(ctx.path(std::string("assets/maps/") + file), MAP_W, MAP_H, px);
+    return save_png(ctx.path(std::string("assets/maps/") + file), MAP_W, MAP_H, std::move(px));
 }
 
 }  // namespace
