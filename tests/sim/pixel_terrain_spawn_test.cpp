@@ -294,3 +294,34 @@ TEST(PixelTerrainSpawn, PlaceableFloor) {
 
 }  // namespace
 }  // namespace zorps
+
+namespace zorps {
+namespace {
+
+TEST(PixelTerrainSpawnSmallMaps, ReversedMarginsStillGiveExactlyCountSpots) {
+    // On maps narrower than the pickers' margins the bands, clamps and draws run reversed.
+    for (const int w : {60, 150, 230, 400}) {
+        Image img(w, 300);
+        terrain_test::fill(img, 0, 150, w, 150);
+        auto t = std::make_unique<PixelTerrain>();
+        t->image = img;
+        t->water_line_y = 280;
+        RandomNumberGenerator a(9), b(9);
+        const auto spots = t->pick_mixed_spawn_spots(4, a, true, 0.5, 0.3);
+        EXPECT_EQ(spots, t->pick_mixed_spawn_spots(4, b, true, 0.5, 0.3)) << w;
+        ASSERT_EQ(spots.size(), 4u) << w;
+        for (const SpawnSpot& s : spots) {
+            EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << w;
+            EXPECT_GE(s.x, 0.0) << w;
+            EXPECT_LT(s.x, w) << w;
+        }
+        for (const bool right : {false, true}) {
+            const auto xs = t->pick_exciting_spawn_xs(3, right, a);
+            ASSERT_EQ(xs.size(), 3u) << w;
+            for (float x : xs) EXPECT_TRUE(std::isfinite(x)) << w;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorps
