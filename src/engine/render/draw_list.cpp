@@ -147,11 +147,19 @@ void DrawList::fill_polygon(const Transform2D& xform, const std::vector<Vec2>& p
         local = triangulate_polygon(points);
         tris = &local;
     }
+    _scratch.clear();
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const Vec2& p : points) {
+        const Vec2 s = xform.xform(p);
+        _scratch.push_back(s);
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    if (culled(x0, y0, x1, y1)) return;
     use(nullptr, TextureFilter::Nearest);
     const int base = static_cast<int>(_vertices.size());
     const bool per_vertex = colors.size() == points.size();
     for (std::size_t i = 0; i < points.size(); ++i)
-        push(xform.xform(points[i]), clamp01((per_vertex ? colors[i] : colors[0]) * modulate));
+        push(_scratch[i], clamp01((per_vertex ? colors[i] : colors[0]) * modulate));
     for (int idx : *tris) _indices.push_back(base + idx);
 }
 
@@ -177,6 +185,13 @@ void DrawList::stroke(const Transform2D& xform, const std::vector<Vec2>& points,
     if (color.a <= 0.0) return;
     const double half = w * 0.5;
     const double feather = antialiased ? 1.0 : 0.0;
+    {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const Vec2& p : q) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        // Miter joins reach at most four half-widths out.
+        const double pad = 4.0 * (half + feather);
+        if (culled(x0 - pad, y0 - pad, x1 + pad, y1 + pad)) return;
+    }
     const Color edge = color.with_alpha(0.0);
 
     const std::size_t n = q.size();
@@ -227,9 +242,11 @@ void DrawList::fill_circle(const Transform2D& xform, Vec2 center, double radius,
                            bool antialiased) {
     color = clamp01(color);
     if (!(radius > 0.0) || color.a <= 0.0) return;
+    const double screen_r = radius * std::max(xform.x.length(), xform.y.length()) + 1.0;
+    const Vec2 c = xform.xform(center);
+    if (culled(c.x - screen_r, c.y - screen_r, c.x + screen_r, c.y + screen_r)) return;
     const int segs = segments > 2 ? segments : auto_segments(radius * transform_scale(xform));
     use(nullptr, TextureFilter::Nearest);
-    const Vec2 c = xform.xform(center);
     const int ci = push(c, color);
     const int first = static_cast<int>(_vertices.size());
     const Color edge = color.with_alpha(0.0);
@@ -263,12 +280,16 @@ void DrawList::textured_quad(const Texture* texture, TextureFilter filter, const
     float v0 = static_cast<float>(src.position.y / th), v1 = static_cast<float>(src.end().y / th);
     if (flip_h) std::swap(u0, u1);
     if (flip_v) std::swap(v0, v1);
-    use(texture, filter);
     const Vec2 a = dest.position, b = dest.end();
-    const int i0 = push(xform.xform(a), color, u0, v0);
-    const int i1 = push(xform.xform({b.x, a.y}), color, u1, v0);
-    const int i2 = push(xform.xform(b), color, u1, v1);
-    const int i3 = push(xform.xform({a.x, b.y}), color, u0, v1);
+    const Vec2 p0 = xform.xform(a), p1 = xform.xform({b.x, a.y}), p2 = xform.xform(b), p3 = xform.xform({a.x, b.y});
+    if (culled(std::min({p0.x, p1.x, p2.x, p3.x}), std::min({p0.y, p1.y, p2.y, p3.y}), std::max({p0.x, p1.x, p2.x, p3.x}),
+               std::max({p0.y, p1.y, p2.y, p3.y})))
+        return;
+    use(texture, filter);
+    const int i0 = push(p0, color, u0, v0);
+    const int i1 = push(p1, color, u1, v0);
+    const int i2 = push(p2, color, u1, v1);
+    const int i3 = push(p3, color, u0, v1);
     tri(i0, i1, i2);
     tri(i0, i2, i3);
 }

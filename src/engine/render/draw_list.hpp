@@ -18,10 +18,13 @@ class TextRenderer;
 // calls as possible (one per run of the same texture and filter).
 class DrawList {
 public:
-    explicit DrawList(RenderBackend* backend) : _backend(backend) {}
+    explicit DrawList(RenderBackend* backend)
+        : _backend(backend), _cull(Rect2{{0.0, 0.0}, backend ? backend->logical_size() : Vec2{1e9, 1e9}}) {}
     ~DrawList() { flush(); }
 
     void set_text_renderer(TextRenderer* text) { _text = text; }
+    // Shapes wholly outside this canvas-pixel rectangle are dropped (none: the back end's size).
+    void set_cull_rect(Rect2 r) { _cull = r; }
 
     // Replays one node's commands: `xform` maps node-local points to canvas pixels and `modulate`
     // is the inherited colour multiplier.
@@ -51,7 +54,12 @@ private:
         _indices.push_back(c);
     }
 
+    bool culled(double x0, double y0, double x1, double y1) const {
+        return x1 < _cull.position.x || y1 < _cull.position.y || x0 > _cull.end().x || y0 > _cull.end().y;
+    }
+
     RenderBackend* _backend = nullptr;
+    Rect2 _cull;
     TextRenderer* _text = nullptr;
     const Texture* _texture = nullptr;
     TextureFilter _filter = TextureFilter::Nearest;

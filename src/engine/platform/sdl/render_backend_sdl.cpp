@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -112,6 +114,115 @@ void SdlRenderBackend::begin_frame(Color clear_color) {
     SDL_RenderClear(_renderer);
 }
 
+namespace {
+
+// An axis-aligned textured rectangle of one colour, as DrawList::textured_quad emits it: four
+// vertices in order with the indices (0 1 2 0 2 3). Such quads go through SDL's stretch blit,
+// which the software renderer does far faster than general triangles.
+bool as_plain_quad(const RenderVertex* v, const int* idx, SDL_FRect& dst, float& u0, float& v0, float& u1, float& v1) {
+    const int b = idx[0];
+    if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
+    const RenderVertex& a = v[b];
+    const RenderVertex& c1 = v[b + 1];
+    const RenderVertex& c2 = v[b + 2];
+    const RenderVertex& c3 = v[b + 3];
+    if (a.y != c1.y || c1.x != c2.x || c2.y != c3.y || c3.x != a.x) return false;
+    if (a.v != c1.v || c1.u != c2.u || c2.v != c3.v || c3.u != a.u) return false;
+    for (const RenderVertex* o : {&c1, &c2, &c3})
+        if (o->r != a.r || o->g != a.g || o->b != a.b || o->a != a.a) return false;
+    dst = SDL_FRect{a.x, a.y, c2.x - a.x, c2.y - a.y};
+    u0 = a.u;
+    v0 = a.v;
+    u1 = c2.u;
+    v1 = c2.v;
+    return true;
+}
+
+// Copies the part of a texture quad that can be seen. The source is cut to whole texels that
+// cover the visible part and the destination follows that cut exactly, so the picture does not
+// shift by a fraction of a texel as the view scrolls; SDL then never scales pixels off screen.
+void blit_quad(SDL_Renderer* r, SDL_Texture* t, double tw, double th, double out_w, double out_h, SDL_FRect dst,
+               float u0, float v0, float u1, float v1, const RenderVertex& c) {
+    struct Axis {
+        double pos, len;  // screen start and signed length
+        double a, b;      // texel coordinates at the start and the end
+    };
+    auto cut = [](Axis ax, double screen_len, double& out_pos, double& out_len, int& src_pos, int& src_len,
+                  bool& flipped) {
+        if (ax.len < 0.0) {
+            ax.pos += ax.len;
+            ax.len = -ax.len;
+            std::swap(ax.a, ax.b);
+        }
+        flipped = ax.b < ax.a;
+        const double lo_t = std::min(ax.a, ax.b), hi_t = std::max(ax.a, ax.b);
+        const double span_t = hi_t - lo_t;
+        if (ax.len <= 0.0 || span_t <= 0.0) return false;
+        const double scale = ax.len / span_t;  // screen pixels per texel
+        const double vis_lo = std::max(ax.pos, 0.0), vis_hi = std::min(ax.pos + ax.len, screen_len);
+        if (vis_hi <= vis_lo) return false;
+        // Texel offsets (from the quad's start edge) of the visible span.
+        double t0 = (vis_lo - ax.pos) / scale, t1 = (vis_hi - ax.pos) / scale;
+        const double whole_lo = std::floor(lo_t + 1e-6), whole_hi = std::ceil(hi_t - 1e-6);
+        double s0, s1;
+        if (!flipped) {
+            s0 = std::max(whole_lo, std::floor(lo_t + t0));
+            s1 = std::min(whole_hi, std::ceil(lo_t + t1));
+            out_pos = ax.pos + (s0 - lo_t) * scale;
+        } else {
+            s0 = std::max(whole_lo, std::floor(hi_t - t1));
+            s1 = std::min(whole_hi, std::ceil(hi_t - t0));
+            out_pos = ax.pos + (hi_t - s1) * scale;
+        }
+        out_len = (s1 - s0) * scale;
+        src_pos = static_cast<int>(s0);
+        src_len = static_cast<int>(s1 - s0);
+        return src_len > 0;
+    };
+    double x, w, y, h;
+    int sx, sw, sy, sh;
+    bool fx, fy;
+    if (!cut({dst.x, dst.w, u0 * tw, u1 * tw}, out_w, x, w, sx, sw, fx)) return;
+    if (!cut({dst.y, dst.h, v0 * th, v1 * th}, out_h, y, h, sy, sh, fy)) return;
+    const SDL_Rect src{sx, sy, sw, sh};
+    const SDL_FRect d{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+    int flip = SDL_FLIP_NONE;
+    if (fx) flip |= SDL_FLIP_HORIZONTAL;
+    if (fy) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    SDL_RenderCopyExF(r, t, &src, &d, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+}
+
+// The visible part of a textured quad as two triangles with exact texture coordinates: the
+// software rasteriser then walks only on-screen pixels.
+void clipped_quad(SDL_Renderer* r, SDL_Texture* t, double out_w, double out_h, SDL_FRect dst, float u0, float v0,
+                  float u1, float v1, const RenderVertex& c) {
+    double x0 = dst.x, x1 = static_cast<double>(dst.x) + dst.w, y0 = dst.y, y1 = static_cast<double>(dst.y) + dst.h;
+    double a0 = u0, a1 = u1, b0 = v0, b1 = v1;
+    if (x1 < x0) std::swap(x0, x1), std::swap(a0, a1);
+    if (y1 < y0) std::swap(y0, y1), std::swap(b0, b1);
+    if (x1 <= x0 || y1 <= y0) return;
+    const double cx0 = std::max(x0, 0.0), cx1 = std::min(x1, out_w);
+    const double cy0 = std::max(y0, 0.0), cy1 = std::min(y1, out_h);
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+    auto lerp = [](double a, double b, double f) { return a + (b - a) * f; };
+    const double ua = lerp(a0, a1, (cx0 - x0) / (x1 - x0)), ub = lerp(a0, a1, (cx1 - x0) / (x1 - x0));
+    const double va = lerp(b0, b1, (cy0 - y0) / (y1 - y0)), vb = lerp(b0, b1, (cy1 - y0) / (y1 - y0));
+    const SDL_Color col{c.r, c.g, c.b, c.a};
+    auto vx = [&](double x, double y, double u, double v) {
+        return SDL_Vertex{SDL_FPoint{static_cast<float>(x), static_cast<float>(y)}, col,
+                          SDL_FPoint{static_cast<float>(u), static_cast<float>(v)}};
+    };
+    const SDL_Vertex verts[4] = {vx(cx0, cy0, ua, va), vx(cx1, cy0, ub, va), vx(cx1, cy1, ub, vb), vx(cx0, cy1, ua, vb)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, t, verts, 4, idx, 6);
+}
+
+}  // namespace
+
 void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices,
                                      int vertex_count, const int* indices, int index_count) {
     if (vertex_count <= 0 || index_count <= 0) return;
@@ -123,11 +234,43 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
     }
     static_assert(sizeof(RenderVertex) == 20);
     const auto* base = reinterpret_cast<const std::uint8_t*>(vertices);
-    SDL_RenderGeometryRaw(_renderer, t, reinterpret_cast<const float*>(base + offsetof(RenderVertex, x)),
-                          sizeof(RenderVertex), reinterpret_cast<const SDL_Color*>(base + offsetof(RenderVertex, r)),
-                          sizeof(RenderVertex), t ? reinterpret_cast<const float*>(base + offsetof(RenderVertex, u)) : nullptr,
-                          t ? static_cast<int>(sizeof(RenderVertex)) : 0, vertex_count, indices, index_count,
-                          sizeof(int));
+    auto geometry = [&](const int* idx, int count) {
+        if (count <= 0) return;
+        SDL_RenderGeometryRaw(_renderer, t, reinterpret_cast<const float*>(base + offsetof(RenderVertex, x)),
+                              sizeof(RenderVertex), reinterpret_cast<const SDL_Color*>(base + offsetof(RenderVertex, r)),
+                              sizeof(RenderVertex),
+                              t ? reinterpret_cast<const float*>(base + offsetof(RenderVertex, u)) : nullptr,
+                              t ? static_cast<int>(sizeof(RenderVertex)) : 0, vertex_count, idx, count, sizeof(int));
+    };
+    const double tw = texture ? texture->width() : 1.0, th = texture ? texture->height() : 1.0;
+    const double out_w = _logical.x, out_h = _logical.y;
+    int run_start = 0;
+    for (int i = 0; i + 6 <= index_count;) {
+        SDL_FRect dst;
+        float u0, v0, u1, v1;
+        if (!as_plain_quad(vertices, indices + i, dst, u0, v0, u1, v1)) {
+            i += 3;
+            continue;
+        }
+        geometry(indices + run_start, i - run_start);
+        const RenderVertex& c = vertices[indices[i]];
+        if (!t) {
+            if (dst.w < 0.0f) dst = SDL_FRect{dst.x + dst.w, dst.y, -dst.w, dst.h};
+            if (dst.h < 0.0f) dst = SDL_FRect{dst.x, dst.y + dst.h, dst.w, -dst.h};
+            // Opaque fills need no blending, which lets the software renderer fill rows directly.
+            if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(_renderer, &dst);
+            if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        } else if (filter == TextureFilter::Linear) {
+            blit_quad(_renderer, t, tw, th, out_w, out_h, dst, u0, v0, u1, v1, c);
+        } else {
+            clipped_quad(_renderer, t, out_w, out_h, dst, u0, v0, u1, v1, c);
+        }
+        i += 6;
+        run_start = i;
+    }
+    geometry(indices + run_start, index_count - run_start);
 }
 
 void SdlRenderBackend::end_frame() {
