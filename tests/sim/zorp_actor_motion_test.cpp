@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/input/input_map.hpp"
+#include "engine/render/sprite_2d.hpp"
+#include "engine/scene/input_event.hpp"
+#include "sim/pixel_terrain.hpp"
+#include "sim/zorp_actor.hpp"
+#include "tests/support/hero_strips.hpp"
+#include "tests/support/synthetic_terrain.hpp"
+
+namespace zorps {
+namespace {
+
+using testing::SyntheticWorld;
+
+constexpr int FLOOR = 240;
+constexpr double STAND_Y = FLOOR - ZorpActor::FLOOR_OFFSET;
+
+// An ACTIVE creature steered by its virtual pad.
+ZorpActor* padded(ZorpActor* z) {
+    z->set_active(true);
+    z->input_enabled = true;
+    z->prefer_net_input = true;
+    return z;
+}
+
+void press(SceneTree& tree, const char* action, bool down) {
+    InputEvent e;
+    e.type = InputEvent::Type::Action;
+    e.action = action;
+    e.pressed = down;
+    tree.push_input(e);
+}
+
+// The local input actions, with no bindings (tests press them as action events).
+void add_actions(SceneTree& tree) {
+    InputMap& map = tree.extension<InputMap>();
+    for (const char* a : {"move_left", "move_right", "jump", "backflip", "aim_up", "aim_down", "face_left",
+                          "face_right"})
+        map.add_action(a);
+}
+
+TEST(ZorpMotion, StandsStillAtEighteenAboveTheFloor) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    w.tree.step(120);
+    EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
+    EXPECT_TRUE(z->_pixel_grounded());
+    EXPECT_TRUE(z->landed_last_tick());
+    EXPECT_FALSE(z->is_physically_busy());
+}
+
+TEST(ZorpMotion, WalksAtWalkSpeedAndFacesTheWay) {
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(300, FLOOR));
+    z->net_move_axis = -1.0;
+    w.tree.step(60);
+    EXPECT_DOUBLE_EQ(z->velocity.x, -130.0);
+    EXPECT_NEAR(z->global_position().x, 300.0 - 130.0, 0.5);
+    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
+    EXPECT_EQ(z->facing, -1);
+
+    // Letting go: 2200 px/s² brings 130 px/s to a stop in four ticks.
+    z->net_move_axis = 0.0;
+    w.tree.step(1);
+    EXPECT_NEAR(z->velocity.x, -130.0 + 2200.0 / 60.0, 1e-9);
+    w.tree.step(3);
+    EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
+}
+
+TEST(ZorpMotion, JumpAndBackflipTakeOffSpeeds) {
+    struct Case {
+        bool jump;
+        bool backflip;
+        double vx;
+        double vy;
+    };
+    // Both on one tick: the backflip wins.
+    for (const Case c : {Case{true, false, 0.0, -340.0}, Case{false, true, -280.0, -367.2},
+                         Case{true, true, -280.0, -367.2}}) {
+        SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+        ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+        w.tree.step(2);
+        z->net_jump_pulse = c.jump;
+        z->net_backflip_pulse = c.backflip;
+        w.tree.step(1);
+        EXPECT_NEAR(z->velocity.x, c.vx, 1e-9);
+        EXPECT_NEAR(z->velocity.y, c.vy, 1e-9);
+        EXPECT_FALSE(z->net_jump_pulse);
+        EXPECT_FALSE(z->net_backflip_pulse);
+        EXPECT_LT(z->global_position().y, STAND_Y);
+    }
+}
+
+TEST(ZorpMotion, BackflipGoesAgainstTheFacing) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    z->facing = -1;
+    w.tree.step(1);
+    z->net_backflip_pulse = true;
+    w.tree.step(1);
+    EXPECT_DOUBLE_EQ(z->velocity.x, 280.0);
+}
+
+TEST(ZorpMotion, JumpPulseInTheAirIsSpentWithoutAJump) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR - 100));
+    w.tree.step(2);
+    const double vy_before = z->velocity.y;
+    z->net_jump_pulse = true;
+    w.tree.step(1);
+    EXPECT_FALSE(z->net_jump_pulse);
+    EXPECT_GT(z->velocity.y, vy_before);  // still falling
+}
+
+TEST(ZorpMotion, JumpLandsBackOnTheFloor) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    w.tree.step(1);
+    z->net_jump_pulse = true;
+    w.tree.step(120);
+    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
+    EXPECT_DOUBLE_EQ(z->health, 100.0);  // 340 px/s is no fall to hurt
+}
+
+// Walking into a ledge of h px climbs it when h is within the lifts (3 to 16 px); higher walls stop
+// the creature. Ledge edges at several places against the 12 px collision blocks, both ways.
+TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
+    for (const int dir : {1, -1}) {
+        for (const int edge : {192, 195, 198, 200, 201, 204}) {
+            for (const int h : {3, 6, 9, 12, 14, 16, 24, 30, 40}) {
+                Image img = testing::flat_terrain_image(400, 300, FLOOR);
+                if (dir > 0) testing::fill_solid(img, edge, FLOOR - h, 400, FLOOR);
+                else testing::fill_solid(img, 0, FLOOR - h, 400 - edge, FLOOR);
+                SyntheticWorld w(img);
+                ZorpActor* z = padded(w.add_zorp_on_floor(dir > 0 ? 150 : 250, FLOOR));
+                z->net_move_axis = dir;
+                w.tree.step(60);
+                const std::string where =
+                    "dir " + std::to_string(dir) + " edge " + std::to_string(edge) + " h " + std::to_string(h);
+                const double x = z->global_position().x;
+                if (h <= 16) {
+                    EXPECT_DOUBLE_EQ(z->global_position().y, FLOOR - h - ZorpActor::FLOOR_OFFSET) << where;
+                    EXPECT_GT(dir > 0 ? x : 400 - x, 260.0) << where;
+                } else {
+                    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y) << where;
+                    EXPECT_LT(dir > 0 ? x : 400 - x, 205.0) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(ZorpMotion, FloorStickSeatsACreatureWithinTwelvePixels) {
+    for (const double above : {4.0, 10.0, 12.0}) {
+        SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+        ZorpActor* z = w.add_zorp({200, STAND_Y - above});
+        w.tree.step(1);
+        EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y) << above;
+        EXPECT_DOUBLE_EQ(z->velocity.y, 0.0) << above;
+    }
+    // Further up it falls instead of snapping.
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = w.add_zorp({200, STAND_Y - 30});
+    w.tree.step(1);
+    EXPECT_LT(z->global_position().y, STAND_Y - 12);
+    EXPECT_GT(z->velocity.y, 0.0);
+}
+
+TEST(ZorpMotion, EmbedEscapePrefersStraightUp) {
+    // Buried in a wide slab: the nearest free spot is straight above the slab's top.
+    Image img = testing::flat_terrain_image(400, 300, FLOOR);
+    testing::fill_solid(img, 100, 180, 300, FLOOR);
+    SyntheticWorld w(img);
+    ZorpActor* z = w.add_zorp({200, 200});
+    ASSERT_TRUE(z->_torso_embedded(w.terrain));
+    z->unstick_from_terrain();
+    // The lowest spot with its torso in air and 22 rows of headroom: 2 px over the slab.
+    EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 178.0);
+    EXPECT_FALSE(z->_torso_embedded(w.terrain));
+    // The body then rises out of the slab's collision and the floor stick seats it.
+    w.tree.step(3);
+    EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 180 - ZorpActor::FLOOR_OFFSET);
+}
+
+TEST(ZorpMotion, EmbedEscapeTakesTheCheaperSideStep) {
+    // Inside a tall pillar (170..204): nothing free for 70 px up; free 24 px to the right (score
+    // 33.6), while the left needs 32 px (44.8).
+    Image img = testing::flat_terrain_image(400, 300, FLOOR);
+    testing::fill_solid(img, 170, 100, 204, FLOOR);
+    SyntheticWorld w(img);
+    ZorpActor* z = w.add_zorp({190, 220});
+    ASSERT_TRUE(z->_torso_embedded(w.terrain));
+    z->unstick_from_terrain();
+    EXPECT_DOUBLE_EQ(z->global_position().x, 214.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
+}
+
+TEST(ZorpMotion, EmbedWithNoFreeSpotDropsToTheSpawnHeight) {
+    // Solid from row 40 down: no free spot within 70 px up, so the creature goes onto the surface.
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, 40));
+    ZorpActor* z = w.add_zorp({200, 200});
+    z->velocity = {50, 50};
+    z->unstick_from_terrain();
+    EXPECT_DOUBLE_EQ(z->global_position().y, 40 - ZorpActor::FLOOR_OFFSET);
+    EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
+}
+
+// Drops a creature onto the floor with a set downward speed just before it lands.
+double landing_damage(double impact_speed) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 600, 480));
+    ZorpActor* z = w.add_zorp({200, 100});
+    w.tree.step(1);
+    // One tick of gravity lands on top of the speed given.
+    z->set_global_position({200, 480 - ZorpActor::FLOOR_OFFSET - 13.0});
+    z->velocity = {0, impact_speed - ZorpActor::GRAVITY / 60.0};
+    w.tree.step(1);
+    EXPECT_NEAR(z->fall_speed(), impact_speed, 1e-6);
+    w.tree.step(30);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 480 - ZorpActor::FLOOR_OFFSET);
+    return 100.0 - z->health;
+}
+
+TEST(ZorpMotion, LandingHurtsAboveFourHundredEighty) {
+    EXPECT_DOUBLE_EQ(landing_damage(470.0), 0.0);
+    EXPECT_NEAR(landing_damage(600.0), 9.0, 1e-9);
+    EXPECT_NEAR(landing_damage(800.0), 24.0, 1e-9);
+}
+
+TEST(ZorpMotion, LongFallTakesFallDamageOnce) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 900, 800));
+    ZorpActor* z = w.add_zorp({200, 100});
+    w.tree.step(240);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 800 - ZorpActor::FLOOR_OFFSET);
+    // About 680 px of free fall: over 1100 px/s at the end.
+    EXPECT_GT(100.0 - z->health, 40.0);
+    EXPECT_LT(z->health, 60.0);
+    const double after = z->health;
+    w.tree.step(60);
+    EXPECT_DOUBLE_EQ(z->health, after);
+}
+
+TEST(ZorpMotion, KnockedCreatureFliesFreelyUntilItsTimerRunsOut) {
+    SyntheticWorld w(testing::flat_terrain_image(800, 400, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    z->net_move_axis = 1.0;
+    w.tree.step(1);
+    z->knockback({400, -500});
+    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.85);
+    w.tree.step(1);
+    // No walking while knocked: the horizontal speed is the impulse's, not 130.
+    EXPECT_DOUBLE_EQ(z->velocity.x, 400.0);
+    EXPECT_NEAR(z->_knock_air_left, 0.85 - 1.0 / 60.0, 1e-9);
+    EXPECT_TRUE(z->move_input_blocked() || z->prefer_net_input);
+    EXPECT_TRUE(z->is_physically_busy());
+    w.tree.step(120);
+    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
+}
+
+TEST(ZorpMotion, IdleCreatureSlowsToAStop) {
+    SyntheticWorld w(testing::flat_terrain_image(800, 400, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    w.tree.step(1);
+    z->velocity = {90, 0};
+    w.tree.step(1);
+    EXPECT_NEAR(z->velocity.x, 90.0 - 900.0 / 60.0, 1e-9);
+    w.tree.step(10);
+    EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
+}
+
+TEST(ZorpMotion, FrozenCreatureHangsInTheAir) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = w.add_zorp({200, 100});
+    z->state = ZorpActor::State::FROZEN;
+    z->knockback({300, -300});
+    w.tree.step(60);
+    EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
+    EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
+}
+
+TEST(ZorpMotion, DeadCreatureDoesNothing) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = w.add_zorp({200, 100});
+    z->take_damage(500);
+    w.tree.step(30);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
+}
+
+TEST(ZorpMotion, ParachuteCapsTheFallAndNeverHurts) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 1200, 1100));
+    ZorpActor* z = w.add_zorp({200, 100});
+    z->parachuting = true;
+    z->velocity = {0, 300};
+    w.tree.step(1);
+    EXPECT_DOUBLE_EQ(z->velocity.y, 96.0);
+    w.tree.step(60 * 12);
+    EXPECT_LE(z->fall_speed(), 96.0);
+    EXPECT_DOUBLE_EQ(z->health, 100.0);
+}
+
+TEST(ZorpMotion, JetpackKeepsVerticalSpeedInItsBand) {
+    SyntheticWorld w;
+    ZorpActor* z = w.add_zorp({200, 100});
+    z->jetting = true;
+    z->velocity = {0, -900};
+    w.tree.step(1);
+    EXPECT_DOUBLE_EQ(z->velocity.y, -520.0);
+    z->velocity = {0, 900};
+    w.tree.step(1);
+    EXPECT_DOUBLE_EQ(z->velocity.y, 420.0);
+    EXPECT_DOUBLE_EQ(z->fall_speed(), 0.0);
+    EXPECT_TRUE(z->is_physically_busy());
+}
+
+TEST(ZorpMotion, WarpingHoldsTheCreatureStill) {
+    SyntheticWorld w;
+    ZorpActor* z = w.add_zorp({200, 100});
+    z->warping = true;
+    z->velocity = {100, 100};
+    z->knockback({0, -300});
+    w.tree.step(10);
+    EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
+    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
+    EXPECT_TRUE(z->is_physically_busy());
+}
+
+TEST(ZorpMotion, TunnelingAppliesNoGravity) {
+    SyntheticWorld w;
+    ZorpActor* z = w.add_zorp({200, 100});
+    z->tunneling = true;
+    w.tree.step(30);
+    EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
+}
+
+TEST(ZorpMotion, AimMovesAtItsRateWithinItsLimits) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    z->net_aim_up = true;
+    w.tree.step(30);
+    EXPECT_NEAR(z->aim_angle, -24.0 - 50.0, 1e-9);
+    w.tree.step(300);
+    EXPECT_DOUBLE_EQ(z->aim_angle, ZorpActor::AIM_MIN);
+    z->net_aim_up = false;
+    z->net_aim_down = true;
+    z->aim_free = true;
+    z->aim_angle = 0.0;
+    w.tree.step(30);
+    EXPECT_NEAR(z->aim_angle, 60.0, 1e-9);
+    w.tree.step(60);
+    EXPECT_DOUBLE_EQ(z->aim_angle, ZorpActor::AIM_MAX);
+    // Both held: they cancel.
+    z->net_aim_up = true;
+    z->aim_angle = 10.0;
+    w.tree.step(5);
+    EXPECT_NEAR(z->aim_angle, 10.0, 1e-9);
+}
+
+TEST(ZorpMotion, NetFaceTurnsTheCreature) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    z->net_face = -1;
+    w.tree.step(1);
+    EXPECT_EQ(z->facing, -1);
+    z->net_face = 0;
+    w.tree.step(1);
+    EXPECT_EQ(z->facing, -1);
+    z->net_face = 1;
+    w.tree.step(1);
+    EXPECT_EQ(z->facing, 1);
+}
+
+TEST(ZorpMotion, InputOffSwallowsThePad) {
+    SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    z->input_enabled = false;
+    z->net_move_axis = 1.0;
+    z->net_jump_pulse = true;
+    w.tree.step(1);
+    EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
+    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
+    EXPECT_FALSE(z->net_jump_pulse);
+    EXPECT_DOUBLE_EQ(z->net_move_axis, 0.0);
+    EXPECT_DOUBLE_EQ(z->read_move_axis(), 0.0);
+}
+
+TEST(ZorpMotion, HeldMoveKeyWaitsForReleaseBeforeMoving) {
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    add_actions(w.tree);
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    press(w.tree, "move_right", true);
+    w.tree.step(2);
+    // The turn starts with the key still held.
+    z->set_active(true);
+    z->input_enabled = true;
+    press(w.tree, "aim_up", true);
+    w.tree.step(30);
+    EXPECT_DOUBLE_EQ(z->global_position().x, 300.0);
+    EXPECT_DOUBLE_EQ(z->aim_angle, -24.0);  // no aiming while blocked
+    EXPECT_TRUE(z->move_input_blocked());
+    EXPECT_FALSE(z->move_pad_ready());
+    // All move keys up: the block clears; the next press walks.
+    press(w.tree, "move_right", false);
+    press(w.tree, "aim_up", false);
+    w.tree.step(1);
+    EXPECT_FALSE(z->move_input_blocked());
+    press(w.tree, "move_right", true);
+    w.tree.step(30);
+    EXPECT_GT(z->global_position().x, 350.0);
+}
+
+TEST(ZorpMotion, PadIgnoresTheMoveBlock) {
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    add_actions(w.tree);
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    press(w.tree, "move_right", true);
+    w.tree.step(1);
+    padded(z)->net_move_axis = -1.0;
+    w.tree.step(30);
+    EXPECT_LT(z->global_position().x, 250.0);
+    EXPECT_TRUE(z->move_pad_ready());
+}
+
+TEST(ZorpMotion, LocalJumpAndWalkFromActions) {
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    add_actions(w.tree);
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    z->set_active(true);
+    z->input_enabled = true;
+    w.tree.step(1);
+    press(w.tree, "jump", true);
+    w.tree.step(1);
+    EXPECT_DOUBLE_EQ(z->velocity.y, -340.0);
+    press(w.tree, "jump", false);
+    w.tree.step(120);
+    press(w.tree, "face_left", true);
+    w.tree.step(1);
+    EXPECT_EQ(z->facing, -1);
+}
+
+TEST(ZorpMotion, StripWalkControlStopsTheWalkUnlessFlying) {
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    ZorpActor* z = padded(w.add_zorp_on_floor(300, FLOOR));
+    z->net_move_axis = 1.0;
+    z->charging = true;
+    w.tree.step(5);
+    z->strip_walk_control();
+    EXPECT_FALSE(z->input_enabled);
+    EXPECT_FALSE(z->charging);
+    EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
+    EXPECT_DOUBLE_EQ(z->net_move_axis, 0.0);
+    EXPECT_TRUE(z->move_input_blocked());
+
+    z->velocity = {130, -200};  // mid-jump
+    z->strip_walk_control();
+    EXPECT_DOUBLE_EQ(z->velocity.x, 130.0);
+}
+
+TEST(ZorpMotion, AnimationFollowsTheMotion) {
+    testing::ScopedHeroStrips strips({"idle", "walk", "jump", "hurt", "death"});
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    ASSERT_NE(z->anim_sprite(), nullptr);
+    w.tree.step(2);
+    EXPECT_EQ(z->current_animation(), "idle");
+    padded(z);
+    w.tree.step(2);
+    EXPECT_EQ(z->current_animation(), "aim");
+    z->net_move_axis = -1.0;
+    w.tree.step(2);
+    EXPECT_EQ(z->current_animation(), "walk");
+    EXPECT_TRUE(z->anim_sprite()->flip_h());
+    z->net_jump_pulse = true;
+    // Within 12 px of its standing height the creature still counts as landed.
+    w.tree.step(4);
+    EXPECT_EQ(z->current_animation(), "jump");
+    z->play_action("throw", 0.4);
+    EXPECT_EQ(z->current_animation(), "throw");
+    EXPECT_DOUBLE_EQ(z->squash(), 1.18);
+    w.tree.step(5);
+    EXPECT_EQ(z->current_animation(), "throw");  // held by the action lock
+}
+
+TEST(ZorpMotion, ClaimMarkerHoversOnlyWhileActive) {
+    SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    w.tree.step(1);
+    EXPECT_FALSE(z->claim_marker()->visible());
+    z->set_active(true);
+    for (int i = 0; i < 40; ++i) {
+        w.tree.step(1);
+        EXPECT_TRUE(z->claim_marker()->visible());
+        const double y = z->claim_marker()->position().y;
+        EXPECT_GE(y, -91.0);
+        EXPECT_LE(y, -85.0);
+    }
+    z->set_active(false);
+    w.tree.step(1);
+    EXPECT_FALSE(z->claim_marker()->visible());
+}
+
+}  // namespace
+}  // namespace zorps
