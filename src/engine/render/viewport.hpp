@@ -49,7 +49,8 @@ public:
 private:
     Vec2 _size{DESIGN_WIDTH, DESIGN_HEIGHT};
     NodeRef<Camera2D> _camera;
-    Vec2 _pointer;
+    // Until the first mouse event the pointer is taken to rest mid-screen, where it moves nothing.
+    Vec2 _pointer{DESIGN_WIDTH / 2.0, DESIGN_HEIGHT / 2.0};
     Color _clear{0.3, 0.3, 0.3, 1.0};
     double _last_time = -1.0;
 };
