@@ -8,63 +8,17 @@
 #include <memory>
 
 #include "engine/platform/main_loop.hpp"
+#include "engine/platform/sdl/event_source_sdl.hpp"
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 #include "engine/platform/sdl/window_sdl.hpp"
 #include "engine/render/render_backend.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
-#include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 
 namespace zorps {
 
 namespace {
-
-// Minimal translation used until a fuller event source is wired in: keys, text-less key
-// presses, mouse buttons, motion and wheel. Coordinates are already in canvas pixels because the
-// renderer's logical size makes SDL scale mouse events.
-void pump_events(SceneTree& tree) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                tree.quit(0);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                InputEvent ev = InputEvent::key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
-                ev.scancode = e.key.keysym.scancode;
-                ev.key_modifiers = e.key.keysym.mod;
-                tree.push_input(ev);
-                break;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                tree.push_input(InputEvent::mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
-                                                         {static_cast<double>(e.button.x), static_cast<double>(e.button.y)}));
-                break;
-            case SDL_MOUSEMOTION: {
-                int mask = 0;
-                if (e.motion.state & SDL_BUTTON_LMASK) mask |= 1;
-                if (e.motion.state & SDL_BUTTON_RMASK) mask |= 2;
-                if (e.motion.state & SDL_BUTTON_MMASK) mask |= 4;
-                tree.push_input(InputEvent::mouse_motion({static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)},
-                                                         {static_cast<double>(e.motion.xrel), static_cast<double>(e.motion.yrel)},
-                                                         mask));
-                break;
-            }
-            case SDL_MOUSEWHEEL: {
-                const double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
-                // Wheel events carry window coordinates; the last motion's canvas position is better.
-                tree.push_input(InputEvent::mouse_wheel(Viewport::of(tree).pointer_position(),
-                                                        {sign * e.wheel.x, sign * e.wheel.y}));
-                break;
-            }
-            default:
-                break;
-        }
-    }
-}
 
 bool limit_reached(const LoopOptions& o, int frames) { return o.quit_after_frames > 0 && frames >= o.quit_after_frames; }
 
@@ -108,11 +62,12 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
             auto backend = SdlRenderBackend::create_for_window(window.handle(), Viewport::of(tree).size(), options.vsync);
             if (backend) {
                 tree.set_window(&window);
+                SdlEventSource events;
                 Renderer renderer(*backend);
                 Uint64 last = SDL_GetPerformanceCounter();
                 const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
                 while (!tree.quit_requested() && !limit_reached(options, frames)) {
-                    pump_events(tree);
+                    events.pump(tree);
                     const Uint64 now = SDL_GetPerformanceCounter();
                     // A stall (window drag, debugger) must not become one enormous step.
                     const double dt = std::clamp(static_cast<double>(now - last) / freq, 0.0, 0.25);
