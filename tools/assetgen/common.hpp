@@ -98,14 +98,6 @@ inline double fbm(double x, double y, std::uint32_t seed, int octaves) {
     return sum / norm;
 }
 
-// Noise that repeats every `period` units along x (for pictures whose ends meet).
-inline double fbm_wrapped(double x, double y, double period, std::uint32_t seed, int octaves) {
-    const double t = x / period;
-    const double w = smoothstep(0.0, 1.0, t - std::floor(t));
-    const double xm = x - std::floor(t) * period;
-    return fbm(xm, y, seed, octaves) * (1.0 - w) + fbm(xm - period, y, seed, octaves) * w;
-}
-
 // Writes through a temporary file and a rename, so a reader never sees half a file.
 bool write_file_atomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -62,6 +62,7 @@ struct Body {
     double mouth_w;
     Vec2 hand_front, hand_back;  // resting hand spots
     double foot_x;               // feet at (-foot_x, 0) and (+foot_x, 0)
+    double half_width;           // of the body, for hands held out beside it
 };
 
 Body body_def(int id) {
@@ -81,7 +82,8 @@ Body body_def(int id) {
                     3.6,
                     {8.5, -12.0},
                     {-8.5, -13.0},
-                    4.2};
+                    4.2,
+                    10.0};
         case 3:  // wide squat with ears
             return {3,
                     {1.00, 0.88, 0.76, 1.0},
@@ -97,7 +99,8 @@ Body body_def(int id) {
                     5.0,
                     {14.0, -7.5},
                     {-14.5, -8.0},
-                    7.0};
+                    7.0,
+                    15.5};
         default:  // round ball with a sprout
             return {1,
                     {0.80, 0.97, 0.82, 1.0},
@@ -113,7 +116,8 @@ Body body_def(int id) {
                     3.4,
                     {11.6, -9.8},
                     {-11.8, -11.0},
-                    5.0};
+                    5.0,
+                    12.8};
     }
 }
 
@@ -621,8 +625,14 @@ Pose victory_pose(int i, int n, const Body& b) {
     p.foot_front = {0, -3.0 * hop};
     p.foot_back = {0, -3.0 * hop};
     const double wave = std::sin(TAU * t * 2.0);
-    p.hand_front = Vec2{9.5 + 1.0 * wave, b.centre.y - 11.5 - 1.5 * wave} - b.hand_front;
-    p.hand_back = Vec2{-9.5 - 1.0 * wave, b.centre.y - 11.0 + 1.5 * wave} - b.hand_back;
+    // Both hands up beside the head, waving.
+    const double out = std::min(b.half_width - 2.5, 11.0);
+    p.hand_front = Vec2{out + 1.0 * wave, b.centre.y - 11.5 - 1.5 * wave} - b.hand_front;
+    p.hand_back = Vec2{-out - 1.0 * wave, b.centre.y - 11.0 + 1.5 * wave} - b.hand_back;
+    if (b.id == 3) {
+        p.hand_front = Vec2{b.half_width + 1.0, b.centre.y - 7.0 - 2.0 * wave} - b.hand_front;
+        p.hand_back = Vec2{-b.half_width - 1.0, b.centre.y - 7.0 + 2.0 * wave} - b.hand_back;
+    }
     p.eyes = Eyes::Happy;
     p.mouth = Mouth::Grin;
     return p;
