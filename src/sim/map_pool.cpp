@@ -42,9 +42,8 @@ std::string utc_stamp() {
     std::tm tm{};
     gmtime_r(&now, &tm);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return std::string(buf, n);
 }
 
 double bake_water_preset(const LayoutRecord& layout, int height) {
