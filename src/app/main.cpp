@@ -1,9 +1,14 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_options.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/platform/main_loop.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "services/services.hpp"
+#include "sim/world_preview.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,12 +22,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const zorps::AppOptions& opt = *parsed.options;
+    // Without --user-data the folder comes from the environment on first use.
+    if (!opt.user_data_dir.empty()) zorps::set_user_data_dir(opt.user_data_dir);
+
     zorps::SceneTree tree;
-    int frames = 0;
-    while (!tree.quit_requested() && (opt.quit_after_frames < 0 || frames < opt.quit_after_frames)) {
-        tree.iteration(zorps::SceneTree::PHYSICS_DT);
-        ++frames;
-        if (opt.quit_after_frames < 0 && opt.headless) break;
-    }
-    return tree.exit_code();
+    zorps::services::create_services(tree, opt);
+    if (opt.quit_after_frames == 0) return 0;
+    tree.set_current_scene(std::make_unique<zorps::WorldPreview>());
+
+    zorps::LoopOptions loop;
+    loop.headless = opt.headless;
+    loop.quit_after_frames = opt.quit_after_frames < 0 ? 0 : opt.quit_after_frames;
+    loop.screenshot_path = opt.screenshot_path;
+    return zorps::run_main_loop(tree, loop);
 }
