@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/audio/audio_server.hpp"
 #include "engine/audio/decibels.hpp"
@@ -93,6 +95,58 @@ protected:
     NullAudioDevice* dev = nullptr;
     std::int64_t now = 10000;
 };
+
+void write_wav(const std::filesystem::path& path, double seconds) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto frames = static_cast<std::uint32_t>(seconds * 8000);
+    f.write("RIFF", 4);
+    u32(36 + frames * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) u16(0);
+}
+
+TEST(AudioBusFiles, RegistersWhatTheResourcesHold) {
+    testing::ServiceTempDir dir;
+    const auto music = dir.path() / "assets/audio/music";
+    write_wav(music / "menu_theme.wav", 0.5);
+    testing::write_text(music / "menu_theme.mp3", "not really an mp3");  // undecodable here: the WAV is used
+    write_wav(music / "victory_sting.wav", 0.25);
+    write_wav(music / "campaign_hub.wav", 0.25);
+    write_wav(dir.path() / "assets/audio/sfx/explode.wav", 0.1);
+    write_wav(dir.path() / "assets/audio/sfx/voice/voice_fire_3.wav", 0.1);
+    set_resource_roots({dir.path()});
+    SceneTree tree;
+    auto* bus = tree.root().add_child(std::make_unique<AudioBus>());
+    set_resource_roots({});
+
+    EXPECT_TRUE(bus->has_music_stream("menu"));
+    EXPECT_TRUE(bus->has_music_stream("victory"));
+    EXPECT_TRUE(bus->has_music_stream("campaign"));
+    EXPECT_FALSE(bus->has_music_stream("battle"));
+    EXPECT_TRUE(bus->has_sfx_stream("explode"));
+    EXPECT_TRUE(bus->has_sfx_stream("voice_fire_3"));
+    EXPECT_FALSE(bus->has_sfx_stream("shoot"));
+
+    bus->play_music("menu");
+    EXPECT_TRUE(bus->music_player()->stream()->loop());
+    bus->play_music("victory");
+    EXPECT_FALSE(bus->music_player()->stream()->loop());
+    bus->play_sfx("explode");
+    EXPECT_FALSE(bus->voices()[0].player->stream()->loop());
+    EXPECT_NEAR(bus->voices()[0].player->stream()->length(), 0.1, 1e-9);
+}
 
 TEST_F(AudioBusTest, BusesExistAndRouteIntoMaster) {
     AudioServer& s = tree.extension<AudioServer>();
