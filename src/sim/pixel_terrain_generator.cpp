@@ -371,6 +371,23 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
         return d;
     };
 
+    // The cave share c = (cave + 1) / 2 cuts nothing up to 0.64. The octaves are summed as
+    // FractalNoise sums them (amplitudes 1, 0.5, 0.25 over a total of 1.75); when the octaves
+    // still to come cannot lift the sum past 0.64 the rest is skipped and 0 stands for "no cut".
+    const double cave_freq = cave.frequency;
+    auto cave_share = [&](double px, double py) {
+        constexpr double LIMIT = 0.28 * 1.75 - 1e-9;  // c > 0.64 needs the sum above 0.28 * 1.75
+        double freq = cave_freq;
+        double sum = 1.0 * FractalNoise::smooth_simplex_2d(cave.seed, px * freq, py * freq);
+        if (sum + 0.75 < LIMIT) return 0.0;
+        freq *= 2.0;
+        sum += 0.5 * FractalNoise::smooth_simplex_2d(cave.seed + 1, px * freq, py * freq);
+        if (sum + 0.25 < LIMIT) return 0.0;
+        freq *= 2.0;
+        sum += 0.25 * FractalNoise::smooth_simplex_2d(cave.seed + 2, px * freq, py * freq);
+        return clampd((sum / 1.75 + 1.0) / 2.0, 0.0, 1.0);
+    };
+
     std::vector<double> window(static_cast<std::size_t>(w));
     const double nx_den = static_cast<double>(std::max(w - 1, 1));
     for (int x = 0; x < w; ++x) window[static_cast<std::size_t>(x)] = _island_x_window(x / nx_den);
@@ -395,6 +412,10 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     };
     std::vector<const LandBlob*> near;
     std::vector<double> near_log_w;
+    std::vector<double> near_x;
+    std::vector<double> near_y;
+    std::vector<double> near_rx;
+    std::vector<double> near_ry;
     std::vector<double> near_d2(blobs.size());
     for (int ty = 0; ty < h; ty += TILE) {
         const int ty1 = std::min(h, ty + TILE);
@@ -412,6 +433,10 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
             const double by1 = (ty1 - 1) + wy_scale + 1.0;
             near.clear();
             near_log_w.clear();
+            near_x.clear();
+            near_y.clear();
+            near_rx.clear();
+            near_ry.clear();
             double blob_bound = 0.0;
             for (const LandBlob& b : blobs) {
                 const double ox = std::max({0.0, bx0 - b.x, b.x - bx1}) / b.rx;
@@ -420,6 +445,10 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                 if (!(d2 < 5.5 + MARGIN)) continue;
                 near.push_back(&b);
                 near_log_w.push_back(det_log(b.w));
+                near_x.push_back(b.x);
+                near_y.push_back(b.y);
+                near_rx.push_back(b.rx);
+                near_ry.push_back(b.ry);
                 blob_bound = std::max(blob_bound, det_exp(-0.7 * d2) * b.w * (1.0 + MARGIN));
             }
             if ((0.9 * blob_bound + 0.14) * shade_max * (1.0 + MARGIN) <= threshold - MARGIN) continue;
@@ -438,14 +467,20 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
 
                     // The largest w e^(-0.7 d2) is the blob with the largest ln w - 0.7 d2; only
                     // blobs within a hair of that score can round to the largest value.
+                    const std::size_t count = near.size();
+                    const double* nxs = near_x.data();
+                    const double* nys = near_y.data();
+                    const double* nrx = near_rx.data();
+                    const double* nry = near_ry.data();
+                    double* d2s = near_d2.data();
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const double dx = (wx - nxs[i]) / nrx[i];
+                        const double dy = (wy - nys[i]) / nry[i];
+                        d2s[i] = dx * dx + dy * dy;
+                    }
                     double best_score = -HUGE_VAL;
-                    for (std::size_t i = 0; i < near.size(); ++i) {
-                        const LandBlob* b = near[i];
-                        const double dx = (wx - b->x) / b->rx;
-                        const double dy = (wy - b->y) / b->ry;
-                        const double d2 = dx * dx + dy * dy;
-                        near_d2[i] = d2;
-                        if (d2 < 5.5) best_score = std::max(best_score, near_log_w[i] - 0.7 * d2);
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (d2s[i] < 5.5) best_score = std::max(best_score, near_log_w[i] - 0.7 * d2s[i]);
                     }
                     double blob = 0.0;
                     if (best_score > -HUGE_VAL) {
@@ -468,7 +503,7 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                         row[x] = LAND;
                         continue;
                     }
-                    const double c = clampd((cave.get_noise_2d(0.85 * wx, 0.85 * wy) + 1.0) / 2.0, 0.0, 1.0);
+                    const double c = cave_share(0.85 * wx, 0.85 * wy);
                     if (cave_cut(high, c) <= threshold) continue;
                     if (cave_cut(low, c) > threshold) {
                         row[x] = LAND;
