@@ -183,7 +183,11 @@ std::vector<MapPool::WeightedMap> MapPool::_pick_weights(std::string_view prefer
                                                         std::string_view prefer_island_mode) {
     std::vector<WeightedMap> pool;
     const fs::path bdir = builtin_dir();
-    for (const std::string& id : builtin_ids()) pool.push_back({id, "builtin", bdir, 1});
+    for (const std::string& id : builtin_ids()) {
+        // A manifest map found under another resource root than the listed folder.
+        const auto png = resolve_resource(std::string(BUILTIN_DIR) + id + std::string(PNG_SUFFIX));
+        pool.push_back({id, "builtin", png ? png->parent_path() : bdir, 1});
+    }
     const fs::path cdir = cache_dir();
     for (const std::string& id : cache_ids()) pool.push_back({id, "cache", cdir, 1});
     for (WeightedMap& m : pool) {

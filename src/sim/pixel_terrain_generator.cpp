@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/core/noise.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -122,6 +123,11 @@ void PixelTerrain::generate_hills(int width, int height) { generate_hills(width,
 
 void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& rng) {
     if (width < 1 || height < 1) return;
+    if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > Image::DEFAULT_MAX_PIXELS) {
+        engine_log(LogLevel::Error, "map",
+                   "terrain of " + std::to_string(width) + " x " + std::to_string(height) + " refused: too large");
+        return;
+    }
     image = Image(width, height);
     if (image->empty()) {
         image.reset();

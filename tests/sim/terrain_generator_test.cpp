@@ -668,6 +668,8 @@ TEST(TerrainGenerator, EditorTerrainAndSmallSizes) {
     RandomNumberGenerator rng(9);
     none.generate_hills(0, 100, rng);
     EXPECT_FALSE(none.has_image());
+    none.generate_hills(20000, 20000, rng);  // far past any world size
+    EXPECT_FALSE(none.has_image());
 }
 
 TEST(TerrainGenerator, MatchTerrainHasDrySpawnSidesAndFittedWater) {
