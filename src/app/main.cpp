@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "app/app_options.hpp"
+#include "engine/audio/audio_server.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/platform/main_loop.hpp"
+#include "engine/platform/sdl/audio_device_sdl.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/services.hpp"
 #include "sim/world_preview.hpp"
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
     if (!opt.user_data_dir.empty()) zorps::set_user_data_dir(opt.user_data_dir);
 
     zorps::SceneTree tree;
+    // The sound card before the services, so their streams decode for it; headless stays silent.
+    if (!opt.headless) tree.extension<zorps::AudioServer>().set_device(std::make_unique<zorps::SdlAudioDevice>());
     zorps::services::create_services(tree, opt);
     if (opt.quit_after_frames == 0) return 0;
     tree.set_current_scene(std::make_unique<zorps::WorldPreview>());

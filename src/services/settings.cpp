@@ -67,6 +67,7 @@ void Settings::load_settings() {
     default_spawn_mode = cfg.get_value("match", "spawn_mode", default_spawn_mode);
     default_arena_filter = cfg.get_value("match", "arena_filter", default_arena_filter);
     default_ai_difficulty = cfg.get_value("match", "ai_difficulty", default_ai_difficulty);
+    api_base = cfg.get_value("net", "api_base", api_base);
     _apply_load_rules();
 }
 
@@ -95,6 +96,7 @@ bool Settings::save_settings() const {
     cfg.set_value("match", "spawn_mode", default_spawn_mode);
     cfg.set_value("match", "arena_filter", default_arena_filter);
     cfg.set_value("match", "ai_difficulty", default_ai_difficulty);
+    if (!api_base.empty()) cfg.set_value("net", "api_base", api_base);
     if (!cfg.save(_path)) {
         engine_log(LogLevel::Warning, "settings", "settings.cfg could not be written; the old file is kept");
         return false;

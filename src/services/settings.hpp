@@ -29,6 +29,9 @@ public:
     std::string default_spawn_mode = "sides";
     std::string default_arena_filter = "any";
     int default_ai_difficulty = 3;
+    // Web service base address from section "net", key "api_base"; empty when the file has none,
+    // and then not written either, so a player's own address survives every save.
+    std::string api_base;
 
     // settings.cfg in the user-data folder.
     Settings();

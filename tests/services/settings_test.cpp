@@ -157,6 +157,21 @@ TEST(Settings, FailedSaveReportsItAndKeepsTheOldFile) {
     EXPECT_FALSE(nowhere.save_settings());
 }
 
+TEST(Settings, WebAddressOfTheNetSectionSurvivesASave) {
+    ServiceTempDir dir;
+    const auto path = dir / "settings.cfg";
+    write_text(path, "[net]\napi_base = \"http://127.0.0.1:9000/api\"\n");
+    Settings s(path);
+    s.load_settings();
+    EXPECT_EQ(s.api_base, "http://127.0.0.1:9000/api");
+    s.master_volume = 0.5;
+    ASSERT_TRUE(s.save_settings());
+    ConfigFile cfg;
+    ASSERT_TRUE(cfg.load(path));
+    EXPECT_EQ(cfg.get_value<std::string>("net", "api_base", ""), "http://127.0.0.1:9000/api");
+    EXPECT_EQ(cfg.get_value("audio", "master", 0.0), 0.5);
+}
+
 TEST(Settings, UnparsableFileIsKeptAsBadAndDefaultsStay) {
     ServiceTempDir dir;
     const auto path = dir / "settings.cfg";
