@@ -9,6 +9,8 @@
 
 #include "engine/core/noise.hpp"
 #include "engine/core/random.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "services/game.hpp"
 #include "sim/map_layouts.hpp"
 #include "sim/pixel_terrain.hpp"
 #include "sim/terrain_math.hpp"
@@ -642,6 +644,26 @@ TEST(TerrainGenerator, SameStateSameTerrain) {
     EXPECT_EQ(a->image->bytes(), b->image->bytes());
     EXPECT_EQ(a->water_line_y, b->water_line_y);
     EXPECT_NE(a->image->bytes(), c->image->bytes());
+}
+
+TEST(TerrainGenerator, DrawsFromTheGameGenerator) {
+    SceneTree tree;
+    Game* game = tree.root().add_child(std::make_unique<Game>());
+    auto owned = std::make_unique<PixelTerrain>();
+    owned->auto_generate = false;
+    owned->defer_ready_build = true;
+    owned->layout_profile = MapLayouts::get_layout("deep_bay");
+    PixelTerrain* in_tree = tree.root().add_child(std::move(owned));
+    game->rng.set_seed(555);
+    in_tree->generate_hills(600, 300);
+
+    PixelTerrain alone;
+    alone.layout_profile = MapLayouts::get_layout("deep_bay");
+    RandomNumberGenerator rng(555);
+    alone.generate_hills(600, 300, rng);
+    ASSERT_TRUE(in_tree->has_image());
+    EXPECT_EQ(in_tree->image->bytes(), alone.image->bytes());
+    EXPECT_EQ(game->rng.state(), rng.state());
 }
 
 TEST(TerrainGenerator, TerrainChangedIsRaised) {
