@@ -11,6 +11,7 @@
 #include "sim/map_layouts.hpp"
 #include "sim/map_themes.hpp"
 #include "sim/pixel_terrain.hpp"
+#include "sim/preview_creature.hpp"
 #include "sim/wind_service.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/terrain_display.hpp"
@@ -85,6 +86,8 @@ void WorldPreview::ready() {
     cam->set_zoom(0.48);
     cam->clear_user_zoom(0.48);
     cam->set_smoothing_enabled(true);
+
+    add_preview_creature(*this);
 
     engine_log(LogLevel::Info, "boot",
                "world preview: theme " + _theme_id + ", layout " + _layout_id + ", weather " +
