@@ -100,7 +100,8 @@ protected:
     }
 
     // A local match as the quick game sets it up, the match scene made current at once.
-    MatchController* start_local(int team_count = 2, const std::string& spawn = "sides") {
+    MatchController* start_local(int team_count = 2, const std::string& spawn = "sides",
+                                 const std::string& theme = "classic") {
         game->mode = Game::Mode::LOCAL_MATCH;
         teams->ensure_min_teams(team_count);
         game->local_match_team_count = team_count;
@@ -109,7 +110,7 @@ protected:
         game->spawn_mode = spawn;
         game->arena_filter = "any";
         game->match_terms = MatchTerms::from_settings(*settings);
-        game->current_map_theme = "classic";
+        game->current_map_theme = theme;
         return enter_match();
     }
 
