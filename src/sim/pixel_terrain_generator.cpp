@@ -949,19 +949,51 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
         }
     }
     std::uint8_t* data = image->data();
+    auto neighbours = [&](std::int32_t i) {
+        const std::uint8_t* c = sol.data() + i;
+        return c[-bw - 1] + c[-bw] + c[-bw + 1] + c[-1] + c[1] + c[bw - 1] + c[bw] + c[bw + 1];
+    };
     std::vector<std::int32_t> loose;
+    // The first pass looks at every pixel, with running column sums.
+    std::vector<int> col(static_cast<std::size_t>(bw));
+    for (int by = 1; by < bh - 1; ++by) {
+        const std::uint8_t* up = sol.data() + static_cast<std::size_t>(by - 1) * static_cast<std::size_t>(bw);
+        const std::uint8_t* mid = up + bw;
+        const std::uint8_t* down = mid + bw;
+        for (int bx = 0; bx < bw; ++bx) col[static_cast<std::size_t>(bx)] = up[bx] + mid[bx] + down[bx];
+        for (int bx = 1; bx < bw - 1; ++bx) {
+            if (!mid[bx]) continue;
+            const int n = col[static_cast<std::size_t>(bx - 1)] + col[static_cast<std::size_t>(bx)] +
+                          col[static_cast<std::size_t>(bx + 1)] - 1;
+            if (n < 4) loose.push_back(by * bw + bx);
+        }
+    }
+    // Later passes: only a pixel next to one just cleared can have lost neighbours.
+    std::vector<std::uint8_t> queued(sol.size(), 0);
+    std::vector<std::int32_t> candidates;
     for (int pass = 0; pass < passes; ++pass) {
-        loose.clear();
-        for (int by = 1; by < bh - 1; ++by) {
-            const std::uint8_t* up = sol.data() + static_cast<std::size_t>(by - 1) * static_cast<std::size_t>(bw);
-            const std::uint8_t* mid = up + bw;
-            const std::uint8_t* down = mid + bw;
-            for (int bx = 1; bx < bw - 1; ++bx) {
-                if (!mid[bx]) continue;
-                const int n = up[bx - 1] + up[bx] + up[bx + 1] + mid[bx - 1] + mid[bx + 1] + down[bx - 1] + down[bx] +
-                              down[bx + 1];
-                if (n < 4) loose.push_back(by * bw + bx);
+        if (pass > 0) {
+            candidates.clear();
+            for (std::int32_t i : loose) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const std::int32_t j = i + dy * bw + dx;
+                        const int jx = j % bw;
+                        const int jy = j / bw;
+                        if (jx < 1 || jx > bw - 2 || jy < 1 || jy > bh - 2) continue;
+                        if (!sol[static_cast<std::size_t>(j)] || queued[static_cast<std::size_t>(j)]) continue;
+                        queued[static_cast<std::size_t>(j)] = 1;
+                        candidates.push_back(j);
+                    }
+                }
             }
+            loose.clear();
+            for (std::int32_t j : candidates) {
+                queued[static_cast<std::size_t>(j)] = 0;
+                if (neighbours(j) < 4) loose.push_back(j);
+            }
+            // Clearing order does not matter, but keep the walk in memory order.
+            std::sort(loose.begin(), loose.end());
         }
         if (loose.empty()) break;
         for (std::int32_t i : loose) {
