@@ -2,6 +2,11 @@
 # and no fast-math (generated terrain is compared byte for byte).
 add_library(zorps_options INTERFACE)
 target_compile_options(zorps_options INTERFACE -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+# GCC 12's optimiser reports overflows inside libstdc++'s own vector and string code that cannot
+# happen (inserting into an empty vector); they stay visible as warnings but do not fail the build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zorps_options INTERFACE -Wno-error=stringop-overflow -Wno-error=restrict)
+endif()
 target_include_directories(zorps_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
 if(ZORPS_SANITIZE)
   target_compile_options(zorps_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer

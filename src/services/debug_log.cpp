@@ -89,7 +89,8 @@ std::string DebugLog::os_name() {
 std::string DebugLog::format_line(std::time_t utc, char level, std::string_view tag, std::string_view msg) {
     std::tm tm{};
     gmtime_r(&utc, &tm);
-    char stamp[32];
+    // Wide enough for any int fields, so the compiler can prove no truncation.
+    char stamp[80];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     std::string line;

@@ -19,11 +19,12 @@ double clamp_scale(double v, double fallback) {
     return std::clamp(v, 0.5, 2.0);
 }
 
-double json_scale(const nlohmann::json& terms, const char* key, double fallback) {
+template <typename J>
+double json_scale(const J& terms, const char* key, double fallback) {
     if (!terms.is_object()) return fallback;
     const auto it = terms.find(key);
     if (it == terms.end() || !it->is_number()) return fallback;
-    return clamp_scale(it->get<double>(), fallback);
+    return clamp_scale(it->template get<double>(), fallback);
 }
 
 // Whatever form the game state keeps its terms in; a game state without them counts as empty terms.
@@ -39,6 +40,10 @@ DamageSystem::MatchScales scales_of_game(const G& game) {
 }  // namespace
 
 DamageSystem::MatchScales DamageSystem::scales_from_terms(const nlohmann::json& terms) {
+    return {json_scale(terms, "damage_scale", 1.0), json_scale(terms, "blast_scale", DEFAULT_BLAST_SCALE)};
+}
+
+DamageSystem::MatchScales DamageSystem::scales_from_terms(const nlohmann::ordered_json& terms) {
     return {json_scale(terms, "damage_scale", 1.0), json_scale(terms, "blast_scale", DEFAULT_BLAST_SCALE)};
 }
 

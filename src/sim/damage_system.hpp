@@ -42,6 +42,7 @@ public:
     static MatchScales match_scales(const SceneTree* tree);
     // Each scale clamped to [0.5, 2.0]; a missing (or unreadable) key gives 1.0 and 1.15.
     static MatchScales scales_from_terms(const nlohmann::json& terms);
+    static MatchScales scales_from_terms(const nlohmann::ordered_json& terms);
     static MatchScales scales_from_terms(const MatchTermsRecord& terms);
     static MatchScales scales_from_terms(const std::optional<MatchTermsRecord>& terms);
 

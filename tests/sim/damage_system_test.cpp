@@ -219,6 +219,7 @@ TEST(DamageSystem, TermsAreClampedAndMissingKeysDefault) {
               (S{2.0, 0.5}));
     EXPECT_EQ(DamageSystem::scales_from_terms(nlohmann::json{{"damage_scale", "x"}, {"blast_scale", nullptr}}),
               (S{1.0, 1.15}));
+    EXPECT_EQ(DamageSystem::scales_from_terms(nlohmann::ordered_json{{"blast_scale", 1.6}}), (S{1.0, 1.6}));
     MatchTermsRecord terms;
     EXPECT_EQ(DamageSystem::scales_from_terms(terms), (S{1.0, 1.15}));
     terms.damage_scale = 0.1;

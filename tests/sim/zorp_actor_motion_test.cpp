@@ -234,6 +234,30 @@ TEST(ZorpMotion, LandingHurtsAboveFourHundredEighty) {
     EXPECT_NEAR(landing_damage(800.0), 24.0, 1e-9);
 }
 
+TEST(ZorpMotion, SofterLandingsRaiseDustOrSquash) {
+    struct Case {
+        double speed;
+        bool dust;
+        bool squash;
+    };
+    for (const Case c : {Case{300.0, true, true}, Case{150.0, false, true}, Case{60.0, false, false}}) {
+        SyntheticWorld w(testing::flat_terrain_image(400, 600, 480));
+        ZorpActor* z = w.add_zorp({200, 100});
+        w.tree.step(1);
+        const std::size_t before = w.scene->child_count();
+        z->set_global_position({200, 480 - ZorpActor::FLOOR_OFFSET - 13.0});
+        z->velocity = {0, c.speed - ZorpActor::GRAVITY / 60.0};
+        bool squashed = false;
+        for (int i = 0; i < 3; ++i) {
+            w.tree.step(1);
+            squashed = squashed || z->squash() < 0.9;
+        }
+        EXPECT_EQ(w.scene->child_count() > before, c.dust) << c.speed;
+        EXPECT_EQ(squashed, c.squash) << c.speed;
+        EXPECT_DOUBLE_EQ(z->health, 100.0) << c.speed;
+    }
+}
+
 TEST(ZorpMotion, LongFallTakesFallDamageOnce) {
     SyntheticWorld w(testing::flat_terrain_image(400, 900, 800));
     ZorpActor* z = w.add_zorp({200, 100});
