@@ -31,7 +31,12 @@ nlohmann::json two_online_teams() {
          {{"id", 2}, {"name", "Guest"}, {"zorp_names", {"g1", "g2", "g3"}}, {"is_ai", false}}});
 }
 
-class MatchRun : public MatchWorld {};
+class MatchRun : public MatchWorld {
+protected:
+    void TearDown() override { tree.set_window(nullptr); }
+    // Outlives every step of the test, so the tree never holds a dangling window.
+    FakeWindow window;
+};
 
 // --- random draws ------------------------------------------------------------------------------
 
@@ -146,7 +151,6 @@ TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
 // --- the reveal --------------------------------------------------------------------------------
 
 TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
-    FakeWindow window;
     tree.set_window(&window);
     MatchController* mc = start_local(2);
     run_start_up(mc, 3000);
@@ -190,7 +194,6 @@ TEST_F(MatchRun, TourPansTakeDistanceOver700Seconds) {
 // --- leaving -------------------------------------------------------------------------------------
 
 TEST_F(MatchRun, LeavingMidStartUpNeverResumesIntoTheFreedScene) {
-    FakeWindow window;
     tree.set_window(&window);
     for (const int frames : {0, 1, 2, 3, 4, 8, 40, 120, 300, 600}) {
         SCOPED_TRACE(frames);
