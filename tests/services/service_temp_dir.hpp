@@ -1,36 +1,17 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace zorps::testing {
 
-// A fresh folder for one test, removed afterwards.
-class ServiceTempDir {
+class ServiceTempDir : public TempDir {
 public:
-    ServiceTempDir() {
-        static int counter = 0;
-        _path = std::filesystem::temp_directory_path() /
-                ("zorps_services_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::remove_all(_path);
-        std::filesystem::create_directories(_path);
-    }
-    ~ServiceTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    ServiceTempDir(const ServiceTempDir&) = delete;
-    ServiceTempDir& operator=(const ServiceTempDir&) = delete;
-
-    const std::filesystem::path& path() const { return _path; }
-    std::filesystem::path operator/(const std::string& name) const { return _path / name; }
-
-private:
-    std::filesystem::path _path;
+    ServiceTempDir() : TempDir("zorps_services") {}
 };
 
 inline void write_text(const std::filesystem::path& p, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/random.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/canvas.hpp"
@@ -37,12 +38,10 @@ std::vector<T*> kids(Node& n) {
 struct VfxFixture : ::testing::Test {
     SceneTree tree;
     Node* root = nullptr;
-    fs::path assets;
+    testing::TempDir dir{"zorps_vfx_assets"};
+    fs::path assets = dir.path();
     std::unique_ptr<ScopedDefaultRandom> seeded = std::make_unique<ScopedDefaultRandom>(99);
     void SetUp() override {
-        assets = fs::temp_directory_path() / "zorps_vfx_assets";
-        fs::remove_all(assets);
-        fs::create_directories(assets);
         set_resource_roots({assets});
         SpriteSheets::clear_cache();
         root = tree.root().add_child(std::make_unique<Node2D>("Match"));

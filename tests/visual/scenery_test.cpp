@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/random.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/sprite_2d.hpp"
@@ -85,11 +86,9 @@ struct BackdropFixture : ::testing::Test {
     SceneTree tree;
     CameraFX* cam = nullptr;
     WorldBackdrop* bd = nullptr;
-    fs::path root;
+    testing::TempDir dir{"zorps_backdrop"};
+    fs::path root = dir.path();
     void SetUp() override {
-        root = fs::temp_directory_path() / "zorps_backdrop_test";
-        fs::remove_all(root);
-        fs::create_directories(root);
         set_resource_roots({root});
         WorldBackdrop::clear_key_cache();
         cam = tree.root().add_child(std::make_unique<CameraFX>());

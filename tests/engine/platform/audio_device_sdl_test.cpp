@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/audio_device_sdl.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,7 +46,7 @@ TEST_F(SdlAudioDeviceTest, DecodesThroughTheMixerIntoDeviceFormat) {
     AudioDevice* dev = server.set_device(std::make_unique<SdlAudioDevice>());
     if (std::string(dev->name()) != "sdl") GTEST_SKIP() << "no SDL audio here";
     // A tiny 22050 Hz mono WAV; the mixer converts it to 44100 Hz stereo.
-    const auto path = std::filesystem::temp_directory_path() / "zorps_sdl_decode.wav";
+    const auto path = std::filesystem::temp_directory_path() / ("zorps_sdl_decode_" + std::to_string(::getpid()) + ".wav");
     {
         std::ofstream f(path, std::ios::binary);
         auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stb_image.h>
 
 #include <filesystem>
@@ -86,7 +87,7 @@ TEST(MainLoop, HeadlessScreenshotIsAPng) {
     SceneTree tree;
     tree.root().add_child(std::make_unique<Backdrop>());
     Viewport::of(tree).set_clear_color({0.1, 0.1, 0.1, 1});
-    const std::string path = (std::filesystem::temp_directory_path() / "zorps_main_loop_test.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("zorps_main_loop_" + std::to_string(::getpid()) + ".png")).string();
     std::filesystem::remove(path);
     LoopOptions o;
     o.headless = true;
