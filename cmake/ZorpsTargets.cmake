@@ -22,6 +22,7 @@ set(ZORPS_LINKS_audio SDL2::SDL2 PkgConfig::SDL2_MIXER)
 set(ZORPS_LINKS_input SDL2::SDL2)
 # cpp-httplib (a compiled library in Debian): the loopback test servers of the HTTP and log tests.
 set(ZORPS_LINKS_http CURL::libcurl cpp-httplib)
+set(ZORPS_LINKS_io ZLIB::ZLIB)
 set(ZORPS_LINKS_net PkgConfig::ENET Boost::headers OpenSSL::SSL OpenSSL::Crypto)
 
 set(ZORPS_ENGINE_MODULES "" CACHE INTERNAL "")

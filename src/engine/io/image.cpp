@@ -1,7 +1,6 @@
 #include "engine/io/image.hpp"
 
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
+#include "engine/io/png_writer.hpp"
 
 namespace zorps {
 namespace {
@@ -155,19 +155,9 @@ Image Image::resized_nearest(int new_width, int new_height) const {
 }
 
 std::vector<std::uint8_t> Image::encode_png() const {
-    std::vector<std::uint8_t> out;
-    if (empty()) return out;
-    auto sink = [](void* context, void* data, int size) {
-        auto* v = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        v->insert(v->end(), p, p + size);
-    };
-    const int ok = stbi_write_png_to_func(sink, &out, _width, _height, CHANNELS, _bytes.data(),
-                                          static_cast<int>(stride()));
-    if (ok == 0) {
-        log_image("PNG encoding failed");
-        out.clear();
-    }
+    if (empty()) return {};
+    std::vector<std::uint8_t> out = encode_png_rgba(_bytes, _width, _height, stride());
+    if (out.empty()) log_image("PNG encoding failed");
     return out;
 }
 

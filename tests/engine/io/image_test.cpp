@@ -163,6 +163,15 @@ TEST(Image, PngRoundTripIsExact) {
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, img);
     }
+    // Smooth ramps and flat bands make the encoder pick every row filter, not only "none".
+    Image ramps(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ramps.set_rgba8(x, y, {static_cast<std::uint8_t>(x * 3 + y), static_cast<std::uint8_t>(y < 20 ? 90 : x * y),
+                                   static_cast<std::uint8_t>((x + 2 * y) / 3), static_cast<std::uint8_t>(x < 32 ? 255 : y * 5)});
+    const auto back = Image::decode_png(ramps.encode_png());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, ramps);
     const Image img = noisy_image(20, 10, 5);
     ASSERT_TRUE(img.save_png(dir / "map.png"));
     EXPECT_EQ(Image::load_png(dir / "map.png"), img);
