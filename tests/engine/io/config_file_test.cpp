@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/config_file.hpp"
 #include "engine/io/files.hpp"
-#include "temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/io/files.hpp"
-#include "temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {

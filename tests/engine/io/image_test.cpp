@@ -8,7 +8,7 @@
 #include "engine/core/random.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/image.hpp"
-#include "temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {

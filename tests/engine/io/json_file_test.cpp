@@ -2,7 +2,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/json_file.hpp"
-#include "temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {

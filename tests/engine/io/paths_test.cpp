@@ -5,7 +5,7 @@
 
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
-#include "temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {
