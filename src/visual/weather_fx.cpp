@@ -14,7 +14,7 @@ namespace zorps {
 
 namespace {
 
-const WeatherFX::KindSpec SPECS[] = {
+const WeatherFX::KindTraits KIND_TRAITS[] = {
     {0, 0, 0, 0, 0, 0, "Clear"},                  // CLEAR
     {28, 140, 260, 1.0, 2.2, 55, "Drizzle"},      // DRIZZLE
     {48, 220, 400, 1.0, 2.2, 90, "Rain"},         // RAIN
@@ -26,7 +26,7 @@ const WeatherFX::KindSpec SPECS[] = {
 
 WeatherFX::WeatherFX(std::string name) : Node2D(std::move(name)) { set_z_index(15); }
 
-const WeatherFX::KindSpec& WeatherFX::spec(Kind k) { return SPECS[static_cast<int>(k)]; }
+const WeatherFX::KindTraits& WeatherFX::traits(Kind k) { return KIND_TRAITS[static_cast<int>(k)]; }
 
 WeatherFX::Kind WeatherFX::kind_from_name(const std::string& name) {
     std::string n = name;
@@ -38,11 +38,11 @@ WeatherFX::Kind WeatherFX::kind_from_name(const std::string& name) {
     return Kind::RAIN;
 }
 
-std::string WeatherFX::display_name() const { return spec(kind).display_name; }
+std::string WeatherFX::display_name() const { return traits(kind).display_name; }
 
 double WeatherFX::wind_drift() const {
     if (!_wind) return 0.0;
-    return _wind() * spec(kind).drift;
+    return _wind() * traits(kind).drift;
 }
 
 void WeatherFX::setup(int width, int height, const std::string& weather, WindService* wind_service,
@@ -65,7 +65,7 @@ void WeatherFX::setup(int width, int height, const std::string& weather, WindSer
     kind = kind_from_name(weather);
     _particles.clear();
     if (kind != Kind::CLEAR) {
-        const int n = spec(kind).count;
+        const int n = traits(kind).count;
         _particles.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) _particles.push_back(_make_particle(true));
     }
@@ -88,7 +88,7 @@ WeatherFX::Particle WeatherFX::_make_particle(bool spread) {
         p.size = r.randf_range(1.5, 3.2);
         p.phase = r.randf_range(0.0, 2.0 * std::numbers::pi);
     } else {
-        const KindSpec& s = spec(kind);
+        const KindTraits& s = traits(kind);
         p.vel.x = r.randf_range(-8.0, 8.0);
         p.vel.y = r.randf_range(s.fall_min, s.fall_max);
         p.size = r.randf_range(s.size_min, s.size_max);

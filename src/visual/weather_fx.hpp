@@ -29,7 +29,7 @@ public:
         double age = 0.0;
         double life = 0.0;
     };
-    struct KindSpec {
+    struct KindTraits {
         int count;
         double fall_min, fall_max;
         double size_min, size_max;
@@ -51,7 +51,7 @@ public:
     std::string display_name() const;
 
     static Kind kind_from_name(const std::string& name);
-    static const KindSpec& spec(Kind k);
+    static const KindTraits& traits(Kind k);
 
     void process(double dt) override;
     void draw(Canvas& canvas) override;

@@ -67,8 +67,8 @@ std::map<std::string, std::shared_ptr<const Texture>>& key_cache() {
 
 }  // namespace
 
-const std::vector<WorldBackdrop::LayerSpec>& WorldBackdrop::LAYERS() {
-    static const std::vector<LayerSpec> layers = {
+const std::vector<WorldBackdrop::LayerDef>& WorldBackdrop::LAYERS() {
+    static const std::vector<LayerDef> layers = {
         {"Sky", -60, 1.0},         {"FarClouds", -55, 0.12},      {"FarHills", -50, 0.22},
         {"NearClouds", -42, 0.3},  {"MidHills", -38, 0.42},       {"ForegroundNear", -12, 0.62},
         {"ForegroundFront", 24, 0.8},
@@ -162,9 +162,9 @@ void WorldBackdrop::setup(int width, int height, Camera2D* camera, const std::st
 }
 
 void WorldBackdrop::_build_layers() {
-    for (const LayerSpec& spec : LAYERS()) {
-        auto* layer = add_child(std::make_unique<Node2D>(spec.name));
-        layer->set_z_index(spec.depth);
+    for (const LayerDef& def : LAYERS()) {
+        auto* layer = add_child(std::make_unique<Node2D>(def.name));
+        layer->set_z_index(def.depth);
         _layers.emplace_back(layer);
     }
     const Color sky = MapThemes::sky_fill_color(_theme_id);

@@ -18,12 +18,12 @@ class Texture;
 // and two foreground layers, each shifted by its own share of the camera's movement.
 class WorldBackdrop : public Node2D {
 public:
-    struct LayerSpec {
+    struct LayerDef {
         const char* name;
         int depth;
         double parallax;
     };
-    static const std::vector<LayerSpec>& LAYERS();
+    static const std::vector<LayerDef>& LAYERS();
 
     explicit WorldBackdrop(std::string name = "WorldBackdrop");
 
