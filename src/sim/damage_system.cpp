@@ -27,16 +27,6 @@ double json_scale(const J& terms, const char* key, double fallback) {
     return clamp_scale(it->template get<double>(), fallback);
 }
 
-// Whatever form the game state keeps its terms in; a game state without them counts as empty terms.
-template <typename G>
-DamageSystem::MatchScales scales_of_game(const G& game) {
-    if constexpr (requires { game.match_terms; }) {
-        return DamageSystem::scales_from_terms(game.match_terms);
-    } else {
-        return DamageSystem::scales_from_terms(nlohmann::json::object());
-    }
-}
-
 }  // namespace
 
 DamageSystem::MatchScales DamageSystem::scales_from_terms(const nlohmann::json& terms) {
@@ -60,7 +50,7 @@ DamageSystem::MatchScales DamageSystem::match_scales(const SceneTree* tree) {
     if (!tree) return {};
     const Game* game = tree->root().get_node<Game>(Game::NAME);
     if (!game) return {};
-    return scales_of_game(*game);
+    return scales_from_terms(game->match_terms);
 }
 
 std::vector<HitRecord> DamageSystem::apply_explosion(Vec2 origin, double radius, double damage, double knockback_scale,

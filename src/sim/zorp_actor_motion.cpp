@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/input/input_map.hpp"
 #include "engine/render/sprite_2d.hpp"
@@ -422,6 +423,11 @@ bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx) {
     const bool blocked =
         is_on_wall() || _solid_at_local(terrain, {9.0 * dir, 10.0}) || _solid_at_local(terrain, {9.0 * dir, 4.0});
     if (!blocked) return false;
+    // The floor stick finishes a lift that leaves the feet a little inside the ledge, so a lift
+    // of 16 would seat the creature on a ledge of up to 21 px; the highest step is a ceiling on
+    // the ledge itself, measured from the floor the creature stands on.
+    const double highest_ledge_row = FLOOR_OFFSET - STEP_HEIGHTS[std::size(STEP_HEIGHTS) - 1] - 1.0;
+    if (_solid_at_local(terrain, {10.0 * dir, highest_ledge_row})) return false;
     for (const int s : STEP_HEIGHTS) {
         const Vec2 b{10.0 * dir, -static_cast<double>(s)};
         const bool free = !_solid_at_local(terrain, b + Vec2{0, -8}) && !_solid_at_local(terrain, b + Vec2{0, -16}) &&

@@ -209,6 +209,20 @@ TEST(DamageSystem, MatchScalesComeFromTheGameTerms) {
     const auto hits = DamageSystem::apply_explosion(BLAST, 50, 50, 12, std::vector<ZorpActor*>{z}, nullptr);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_NEAR(hits[0].damage, 64.0, 1e-9);
+
+    // Terms laid on by the match: read, clamped, and felt by the next blast (its tree found
+    // through the creatures, as there is no terrain).
+    Game* game = w.tree.root().get_node<Game>(Game::NAME);
+    ASSERT_NE(game, nullptr);
+    MatchTermsRecord terms;
+    terms.damage_scale = 1.5;
+    terms.blast_scale = 9.0;
+    game->match_terms = terms;
+    EXPECT_EQ(DamageSystem::match_scales(&w.tree), (DamageSystem::MatchScales{1.5, 2.0}));
+    ZorpActor* y = at_distance(w, 0.0);
+    const auto scaled = DamageSystem::apply_explosion(BLAST, 50, 50, 12, std::vector<ZorpActor*>{y}, w.terrain);
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_NEAR(scaled[0].damage, 96.0, 1e-9);
 }
 
 TEST(DamageSystem, TermsAreClampedAndMissingKeysDefault) {

@@ -129,11 +129,13 @@ TEST(ZorpMotion, JumpLandsBackOnTheFloor) {
 }
 
 // Walking into a ledge of h px climbs it when h is within the lifts (3 to 16 px); higher walls stop
-// the creature. Ledge edges at several places against the 12 px collision blocks, both ways.
+// the creature. Ledge edges at several places against the 12 px collision blocks, both ways. Ledges
+// of 17 to 19 px are left out: whether the body's slide climbs them as a slope depends on where
+// the collision blocks fall, which is the physics layer's business.
 TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
     for (const int dir : {1, -1}) {
         for (const int edge : {192, 195, 198, 200, 201, 204}) {
-            for (const int h : {3, 6, 9, 12, 14, 16, 24, 30, 40}) {
+            for (const int h : {3, 4, 6, 9, 12, 14, 16, 20, 22, 24, 30, 40}) {
                 Image img = testing::flat_terrain_image(400, 300, FLOOR);
                 if (dir > 0) testing::fill_solid(img, edge, FLOOR - h, 400, FLOOR);
                 else testing::fill_solid(img, 0, FLOOR - h, 400 - edge, FLOOR);
