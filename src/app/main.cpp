@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app/app_options.hpp"
+#include "app/app_start.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/sdl/audio_device_sdl.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/services.hpp"
-#include "sim/world_preview.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,9 +30,13 @@ int main(int argc, char** argv) {
     zorps::SceneTree tree;
     // The sound card before the services, so their streams decode for it; headless stays silent.
     if (!opt.headless) tree.extension<zorps::AudioServer>().set_device(std::make_unique<zorps::SdlAudioDevice>());
+    zorps::register_screens();
     zorps::services::create_services(tree, opt);
     if (opt.quit_after_frames == 0) return 0;
-    tree.set_current_scene(std::make_unique<zorps::WorldPreview>());
+    if (!zorps::open_first_screen(tree)) {
+        std::fprintf(stderr, "zorps: the game service did not start\n");
+        return 1;
+    }
 
     zorps::LoopOptions loop;
     loop.headless = opt.headless;

@@ -16,6 +16,7 @@
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
+#include "sim/map_pool.hpp"
 
 namespace zorps::services {
 
@@ -84,6 +85,8 @@ void create_services(SceneTree& tree, const AppOptions& /*options*/) {
     install_default_key_bindings(tree.extension<InputMap>());
     root.add_child(std::make_unique<InputBootstrap>());
     root.add_child(std::make_unique<Cutscenes>());
+    // The pre-baked maps a match may take instead of generating its terrain.
+    root.add_child(std::make_unique<MapPool>());
 }
 
 }  // namespace zorps::services

@@ -33,6 +33,7 @@
 #include "sim/zorp_actor.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
+#include "visual/terrain_display.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"
 #include "visual/weather_fx.hpp"
@@ -242,6 +243,8 @@ Task<void> MatchController::_run_start_up() {
     // 16. Terrain build.
     PixelTerrain* t = add_child(std::move(terrain_obj));
     terrain = t;
+    // The picture follows every later change of the image through its dirty rectangle.
+    TerrainDisplay::attach(*t);
     if (!has_image) {
         t->generate_hills(w, h);
         _step("terrain_generated");

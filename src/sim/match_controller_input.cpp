@@ -8,6 +8,8 @@
 #include "engine/scene/scene_tree.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/game.hpp"
+#include "services/services.hpp"
+#include "services/weapons.hpp"
 #include "sim/camera_fx.hpp"
 #include "sim/match_controller.hpp"
 #include "sim/turn_machine.hpp"
@@ -97,8 +99,17 @@ void MatchController::_update_hud() {
     TurnMachine* tm = turn_machine.get();
     if (hud == nullptr || tm == nullptr || tm->state == TurnMachine::State::MATCH_OVER) return;
     const ZorpActor* z = _active_zorp();
+    std::string weapon_text = selected_weapon_id;
+    if (const Weapons* weapons = services::weapons(*this)) {
+        const WeaponRecord rec = weapons->get_weapon(selected_weapon_id);
+        if (!rec.display_name.empty()) weapon_text = rec.display_name;
+    }
+    if (z != nullptr && !selected_weapon_id.empty()) {
+        const int stock = weapon_runtime.get_ammo(z->team_id, selected_weapon_id);
+        if (stock >= 0) weapon_text += " \u00d7" + std::to_string(stock);
+    }
     hud->update_match(z ? z->zorp_name : std::string(), static_cast<int>(std::ceil(tm->_time_remaining)),
-                      wind ? wind->wind_force() : 0.0, selected_weapon_id, std::string(),
+                      wind ? wind->wind_force() : 0.0, weapon_text, std::string(),
                       tm->state == TurnMachine::State::RETREAT, z ? z->team_color : colors::WHITE);
 }
 

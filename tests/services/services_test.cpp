@@ -55,7 +55,7 @@ TEST_F(ServicesTest, CreatesEveryServiceInStartUpOrder) {
     std::vector<std::string> names;
     for (const auto& c : tree.root().children()) names.push_back(c->name());
     EXPECT_EQ(names, (std::vector<std::string>{"DebugLog", "Settings", "Game", "Weapons", "Schemes", "Teams",
-                                               "AudioBus", "InputBootstrap", "Cutscenes"}));
+                                               "AudioBus", "InputBootstrap", "Cutscenes", "MapPool"}));
     EXPECT_NE(services::game(tree), nullptr);
     EXPECT_NE(services::settings(tree), nullptr);
     EXPECT_NE(services::weapons(tree), nullptr);

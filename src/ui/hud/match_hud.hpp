@@ -11,8 +11,8 @@
 namespace zorps {
 
 // The HUD over a match: screen-space layer "HUD", ordered 40. This first version shows the
-// banner line and keeps what the match tells it (map label, charge, targeting, weapon tip, the
-// top bar's read-outs) for the read-outs and controls that come with the full HUD.
+// banner line and a plain top bar (active creature, clock, weapon, wind, map label), and keeps
+// what the match tells it (charge, targeting, weapon tip) for the controls of the full HUD.
 class MatchHUD : public CanvasLayer {
 public:
     static constexpr int LAYER = 40;
@@ -70,11 +70,16 @@ public:
     const std::string& weapon_tip() const { return _tip; }
     const std::string& active_name() const { return _active_name; }
     int seconds_left() const { return _seconds_left; }
+    double wind_force() const { return _wind_force; }
+    const std::string& weapon_text() const { return _weapon_text; }
+    Color team_color() const { return _team_color; }
 
 private:
     class Banner;
+    class TopBar;
 
     Banner* _banner = nullptr;
+    TopBar* _top_bar = nullptr;
     std::string _banner_text;
     Color _banner_color = BANNER_COLOR;
     double _banner_seconds = 0.0;
@@ -92,6 +97,9 @@ private:
     std::string _tip;
     std::string _active_name;
     int _seconds_left = 0;
+    double _wind_force = 0.0;
+    std::string _weapon_text;
+    Color _team_color = colors::WHITE;
 };
 
 }  // namespace zorps
