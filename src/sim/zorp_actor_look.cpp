@@ -286,13 +286,16 @@ std::string ZorpActor::health_text() const {
 
 void ZorpActor::_refresh_label() {
     const bool alive = is_alive();
+    // A menu figure keeps its labels hidden, also when it was made one before its parts existed.
+    const bool mascot = get_meta<bool>("menu_parade", false);
     if (_name_label) {
         _name_label->set_text(zorp_name);
         _name_label->set_color(colors::WHITE);
+        if (mascot) _name_label->hide();
     }
     if (_badge) {
         _badge->set_color(with_alpha(team_color, 0.85));
-        _badge->set_visible(alive && !get_meta<bool>("menu_parade", false));
+        _badge->set_visible(alive && !mascot);
     }
     if (_ring) {
         _ring->set_visible(alive);
@@ -300,7 +303,6 @@ void ZorpActor::_refresh_label() {
     }
     const double ratio = health_ratio();
     const Color c = health_color(ratio);
-    const bool mascot = get_meta<bool>("menu_parade", false);
     if (_health_label) {
         _health_label->set_text(health_text());
         _health_label->set_color(c);

@@ -435,6 +435,17 @@ TEST(ZorpActor, MenuMascot) {
     w.tree.step_seconds(1.0);
     EXPECT_FALSE(z->can_drown);
     EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
+
+    // Made a figure before it enters the scene: the same once its parts are built.
+    auto early = std::make_unique<ZorpActor>();
+    early->configure_menu_mascot();
+    ZorpActor* e = w.scene->add_child(std::move(early));
+    for (const char* p : {"HealthLabel", "HealthBarBack", "HealthBarFill", "NameLabel", "NameBadge", "ClaimMarker"})
+        EXPECT_FALSE(e->part(p)->visible()) << "early " << p;
+    EXPECT_EQ(e->z_index(), 40);
+    EXPECT_FALSE(e->is_physics_processing());
+    w.tree.step_seconds(1.0);
+    EXPECT_FALSE(e->can_drown);
 }
 
 TEST(ZorpActor, SetActive) {
