@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ constexpr std::uint8_t LAND = 1;
 constexpr std::uint8_t AIR = 0;
 
 inline int floor_i(double v) { return static_cast<int>(std::floor(v)); }
+
+inline std::uint64_t load_word(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store_word(std::uint8_t* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
 inline Rgba8 bytes_of(const Color& c) { return Rgba8::from_color(c); }
 
@@ -378,20 +387,39 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     };
 
     // The cave share c = (cave + 1) / 2 cuts nothing up to 0.64. The octaves are summed as
-    // FractalNoise sums them (amplitudes 1, 0.5, 0.25 over a total of 1.75); when the octaves
-    // still to come cannot lift the sum past 0.64 the rest is skipped and 0 stands for "no cut".
+    // FractalNoise sums them (amplitudes 1, 0.5, 0.25 over a total of 1.75), and each noise lies
+    // in [-1, 1]: after each octave the sum is known to within the amplitudes still to come.
+    // When that range already decides the cell (land even under the largest share it allows,
+    // air even under the smallest, or no cut at all) the remaining octaves are skipped.
+    constexpr double NO_CUT_LIMIT = 0.28 * 1.75 - 1e-9;  // c > 0.64 needs the sum above 0.28 * 1.75
+    constexpr double SURE = 1e-9;
+    constexpr int CAVE_LAND = 1;
+    constexpr int CAVE_AIR = 0;
+    constexpr int CAVE_NO_CUT = 2;
+    constexpr int CAVE_OPEN = -1;
+    auto share_of = [](double sum) { return clampd((sum / 1.75 + 1.0) / 2.0, 0.0, 1.0); };
+    auto judge = [&](double sum, double rest, double low, double high) {
+        if (sum + rest < NO_CUT_LIMIT) return CAVE_NO_CUT;
+        if (cave_cut(low, share_of(sum + rest) + SURE) > threshold + SURE) return CAVE_LAND;
+        if (cave_cut(high, share_of(sum - rest) - SURE) <= threshold - SURE) return CAVE_AIR;
+        return CAVE_OPEN;
+    };
     const double cave_freq = cave.frequency;
-    auto cave_share = [&](double px, double py) {
-        constexpr double LIMIT = 0.28 * 1.75 - 1e-9;  // c > 0.64 needs the sum above 0.28 * 1.75
+    // The cell's verdict from the cave noise, or CAVE_OPEN with its share in `c`.
+    auto cave_verdict = [&](double px, double py, double low, double high, double& c) {
+        c = 0.0;
         double freq = cave_freq;
         double sum = 1.0 * FractalNoise::smooth_simplex_2d(cave.seed, px * freq, py * freq);
-        if (sum + 0.75 < LIMIT) return 0.0;
+        int v = judge(sum, 0.75, low, high);
+        if (v != CAVE_OPEN) return v == CAVE_NO_CUT ? CAVE_OPEN : v;
         freq *= 2.0;
         sum += 0.5 * FractalNoise::smooth_simplex_2d(cave.seed + 1, px * freq, py * freq);
-        if (sum + 0.25 < LIMIT) return 0.0;
+        v = judge(sum, 0.25, low, high);
+        if (v != CAVE_OPEN) return v == CAVE_NO_CUT ? CAVE_OPEN : v;
         freq *= 2.0;
         sum += 0.25 * FractalNoise::smooth_simplex_2d(cave.seed + 2, px * freq, py * freq);
-        return clampd((sum / 1.75 + 1.0) / 2.0, 0.0, 1.0);
+        c = share_of(sum);
+        return CAVE_OPEN;
     };
 
     std::vector<double> window(static_cast<std::size_t>(w));
@@ -509,7 +537,13 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                         row[x] = LAND;
                         continue;
                     }
-                    const double c = cave_share(0.85 * wx, 0.85 * wy);
+                    double c = 0.0;
+                    const int verdict = cave_verdict(0.85 * wx, 0.85 * wy, low, high, c);
+                    if (verdict == CAVE_AIR) continue;
+                    if (verdict == CAVE_LAND) {
+                        row[x] = LAND;
+                        continue;
+                    }
                     if (cave_cut(high, c) <= threshold) continue;
                     if (cave_cut(low, c) > threshold) {
                         row[x] = LAND;
@@ -530,22 +564,43 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
 PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n) {
     Mask out = mask;
     if (w < 3 || h < 3) return out;
-    std::vector<int> col(static_cast<std::size_t>(w));
+    // Cells are 0 or 1: a block counts at most 9.
+    if (min_n > 9) {
+        if (!dilate) {
+            for (int y = 1; y < h - 1; ++y) {
+                std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                std::fill(o + 1, o + w - 1, AIR);
+            }
+        }
+        return out;
+    }
+    // Eight cells at a time in one 64-bit word: a byte never exceeds 9 and the comparison
+    // below adds at most 128, so no byte carries into the next.
+    const int need = std::max(min_n, 0);
+    const std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t bias = ones * static_cast<std::uint64_t>(128 - need);
+    std::vector<std::uint8_t> col(static_cast<std::size_t>(w));
     const std::size_t sw = static_cast<std::size_t>(w);
+    std::uint8_t* c = col.data();
     for (int y = 1; y < h - 1; ++y) {
         const std::uint8_t* up = mask.data() + static_cast<std::size_t>(y - 1) * sw;
         const std::uint8_t* mid = up + sw;
         const std::uint8_t* down = mid + sw;
-        for (int x = 0; x < w; ++x) col[static_cast<std::size_t>(x)] = up[x] + mid[x] + down[x];
         std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * sw;
-        for (int x = 1; x < w - 1; ++x) {
-            const int n = col[static_cast<std::size_t>(x - 1)] + col[static_cast<std::size_t>(x)] +
-                          col[static_cast<std::size_t>(x + 1)];
-            if (dilate) {
-                if (!mid[x] && n >= min_n) o[x] = LAND;
-            } else {
-                if (mid[x] && n < min_n) o[x] = AIR;
-            }
+        int x = 0;
+        for (; x + 8 <= w; x += 8) store_word(c + x, load_word(up + x) + load_word(mid + x) + load_word(down + x));
+        for (; x < w; ++x) c[x] = static_cast<std::uint8_t>(up[x] + mid[x] + down[x]);
+        x = 1;
+        for (; x + 8 <= w - 1; x += 8) {
+            const std::uint64_t n = load_word(c + x - 1) + load_word(c + x) + load_word(c + x + 1);
+            const std::uint64_t enough = ((n + bias) >> 7) & ones;
+            const std::uint64_t here = load_word(mid + x);
+            store_word(o + x, dilate ? (here | enough) : (here & enough));
+        }
+        for (; x < w - 1; ++x) {
+            const int n = c[x - 1] + c[x] + c[x + 1];
+            const std::uint8_t enough = n >= need ? 1 : 0;
+            o[x] = static_cast<std::uint8_t>(dilate ? (mid[x] | enough) : (mid[x] & enough));
         }
     }
     return out;
