@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -155,6 +156,41 @@ TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
                 }
             }
         }
+    }
+}
+
+// A hill whose sides rise `rise` px per `run` px: the walk goes up one side and down the other,
+// standing on the pixel floor of its column at every tick, never falling or hurt.
+TEST(ZorpMotion, WalksOverAHillOnItsPixelFloor) {
+    struct Slope {
+        int rise;
+        int run;
+    };
+    for (const Slope sl : {Slope{1, 2}, Slope{1, 1}}) {
+        const int foot = FLOOR, top = FLOOR - 60;
+        auto floor_at = [&](int x) {
+            const int up = std::clamp((x - 150) * sl.rise / sl.run, 0, foot - top);
+            const int down = std::clamp((x - 330) * sl.rise / sl.run, 0, foot - top);
+            return foot - up + down;
+        };
+        Image img = testing::air_image(600, 300);
+        for (int x = 0; x < 600; ++x) testing::fill_solid(img, x, floor_at(x), x + 1, 300);
+        SyntheticWorld w(img);
+        ZorpActor* z = padded(w.add_zorp_on_floor(100, FLOOR));
+        z->net_move_axis = 1.0;
+        const std::string what = std::to_string(sl.rise) + "/" + std::to_string(sl.run);
+        double worst = 0.0;
+        while (z->global_position().x < 500.0 && w.tree.frame_count() < 600) {
+            w.tree.step(1);
+            const Vec2 p = z->global_position();
+            const double stand = floor_at(static_cast<int>(std::floor(p.x))) - ZorpActor::FLOOR_OFFSET;
+            worst = std::max(worst, std::abs(p.y - stand));
+            EXPECT_TRUE(z->landed_last_tick()) << what << " at x " << p.x;
+        }
+        EXPECT_GE(z->global_position().x, 500.0) << what;
+        // Within a pixel or two of the column's floor (the probes look a little ahead and behind).
+        EXPECT_LE(worst, 2.0) << what;
+        EXPECT_DOUBLE_EQ(z->health, 100.0) << what;
     }
 }
 
