@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +11,9 @@
 
 #include "app/app_options.hpp"
 #include "app/app_start.hpp"
+#include "engine/input/keys.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "modes/match_terms_record.hpp"
 #include "services/game.hpp"
@@ -46,6 +49,21 @@ protected:
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+
+    // The quick game of the first screen, stepped until its start-up has finished.
+    MatchController* start_quick_game(SceneTree& tree) {
+        register_screens();
+        ::testing::internal::CaptureStdout();
+        services::create_services(tree, AppOptions{});
+        ::testing::internal::GetCapturedStdout();
+        if (!open_first_screen(tree)) return nullptr;
+        MatchController* mc = nullptr;
+        for (int i = 0; i < 900 && (mc == nullptr || !mc->startup_finished()); ++i) {
+            tree.step(1);
+            mc = dynamic_cast<MatchController*>(tree.current_scene());
+        }
+        return mc != nullptr && mc->startup_finished() ? mc : nullptr;
     }
 
     std::filesystem::path _dir;
@@ -97,6 +115,48 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
     EXPECT_NE(log.find("I/spawn mode=sides teams=2 zorps=8"), std::string::npos);
     EXPECT_NE(log.find("I/spawn live_zorps=8 active="), std::string::npos);
     EXPECT_NE(log.find("I/turn turn 4: "), std::string::npos);
+}
+
+TEST_F(FirstScreen, ThePlayersCreatureWalksAndJumpsOnTheKeyboardOnItsTurn) {
+    SceneTree tree;
+    MatchController* mc = start_quick_game(tree);
+    ASSERT_NE(mc, nullptr);
+    TurnMachine* tm = mc->turn_machine.get();
+    ASSERT_NE(tm, nullptr);
+    // The computer may open: its turn passes by itself.
+    const auto active = [tm] { return tm->active_zorp_as<ZorpActor>(); };
+    for (int i = 0; i < 1500 && (active() == nullptr || active()->team_id != 0); ++i) tree.step(1);
+    ZorpActor* z = active();
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(z->team_id, 0);
+    EXPECT_TRUE(z->input_enabled);
+    tree.step(20);
+
+    // A jump from the spawn floor.
+    const double y0 = z->position().y;
+    double highest = y0;
+    tree.push_input(InputEvent::key(key::RETURN, true));
+    for (int i = 0; i < 20; ++i) {
+        tree.step(1);
+        highest = std::min(highest, z->position().y);
+    }
+    tree.push_input(InputEvent::key(key::RETURN, false));
+    EXPECT_LT(highest, y0 - 8.0);
+    tree.step(60);
+
+    // Toward the middle first; a wall on that side (maps differ) leaves the other way to try.
+    const auto walk = [&tree, z](std::int32_t key_code) {
+        const double x = z->position().x;
+        tree.push_input(InputEvent::key(key_code, true));
+        tree.step(45);
+        tree.push_input(InputEvent::key(key_code, false));
+        tree.step(30);
+        return z->position().x - x;
+    };
+    const double right = walk(key::D);
+    const double left = right > 5.0 ? 0.0 : walk(key::A);
+    EXPECT_TRUE(right > 5.0 || left < -5.0) << "right " << right << " left " << left;
+    EXPECT_EQ(tm->active_zorp.get(), z);
 }
 
 }  // namespace
