@@ -3,6 +3,7 @@
 // Only + - * / sqrt floor and the functions of terrain_math feed any threshold, so equal
 // generator state gives equal bytes on every build.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +86,8 @@ constexpr Color GRASS_TIP = Color::from_rgba8(0x7d, 0xce, 0x45);
 constexpr Color GRASS_MID = Color::from_rgba8(0x4f, 0x9a, 0x2c);
 constexpr Color GRASS_ROOT_BASE = Color::from_rgba8(0x8a, 0x5a, 0x30);
 
+constexpr std::uint64_t BYTE_ONES = 0x0101010101010101ull;
+
 // A one-byte solidity map of the image, the working copy of the fix-up passes.
 std::vector<std::uint8_t> solidity_of(const Image& img, int w, int h) {
     std::vector<std::uint8_t> sol(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -93,7 +96,16 @@ std::vector<std::uint8_t> solidity_of(const Image& img, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) * 4;
         std::uint8_t* out = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) out[x] = row[x * 4 + 3] >= PixelTerrain::SOLID_ALPHA ? 1 : 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Alpha is the top byte of a pixel read as one word: its top bit is "alpha >= 128".
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t px;
+                std::memcpy(&px, row + static_cast<std::size_t>(x) * 4, sizeof px);
+                out[x] = static_cast<std::uint8_t>(px >> 31);
+            }
+        } else {
+            for (int x = 0; x < w; ++x) out[x] = row[x * 4 + 3] >= PixelTerrain::SOLID_ALPHA ? 1 : 0;
+        }
     }
     return sol;
 }
@@ -103,13 +115,43 @@ void column_extents(const std::vector<std::uint8_t>& sol, int w, int h, std::vec
                     std::vector<int>& bottom) {
     top.assign(static_cast<std::size_t>(w), -1);
     bottom.assign(static_cast<std::size_t>(w), -1);
+    auto note = [&](int x, int y) {
+        if (top[static_cast<std::size_t>(x)] < 0) top[static_cast<std::size_t>(x)] = y;
+        bottom[static_cast<std::size_t>(x)] = y;
+    };
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            if (!row[x]) continue;
-            if (top[static_cast<std::size_t>(x)] < 0) top[static_cast<std::size_t>(x)] = y;
-            bottom[static_cast<std::size_t>(x)] = y;
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            if (!load_word(row + x)) continue;  // eight cells of air
+            for (int k = x; k < x + 8; ++k) {
+                if (row[k]) note(k, y);
+            }
         }
+        for (; x < w; ++x) {
+            if (row[x]) note(x, y);
+        }
+    }
+}
+
+// Calls fn(x) for every column x in [x0, x1) whose pixel in row y is land with air (or the top
+// of the image) above it, left to right.
+template <typename Fn>
+void for_each_run_top(const std::vector<std::uint8_t>& sol, int w, int y, int x0, int x1, Fn&& fn) {
+    const std::uint8_t* cur = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    const std::uint8_t* above = y > 0 ? cur - w : nullptr;
+    auto is_top = [&](int x) { return cur[x] && (!above || !above[x]); };
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        std::uint64_t tops = load_word(cur + x);
+        if (above) tops &= ~load_word(above + x);
+        if (!tops) continue;
+        for (int k = x; k < x + 8; ++k) {
+            if (is_top(k)) fn(k);
+        }
+    }
+    for (; x < x1; ++x) {
+        if (is_top(x)) fn(x);
     }
 }
 
@@ -1261,10 +1303,6 @@ inline bool is_ledge(const std::vector<std::uint8_t>& sol, int w, int x, int y) 
     return y == 0 || !sol[static_cast<std::size_t>(y - 1) * sw + static_cast<std::size_t>(x)];
 }
 
-inline bool is_run_top(const std::vector<std::uint8_t>& sol, int w, int x, int y) {
-    return is_ledge(sol, w, x, y);
-}
-
 }  // namespace
 
 void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
@@ -1283,9 +1321,8 @@ void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
     const std::size_t sw = static_cast<std::size_t>(w);
 
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!is_run_top(sol, w, x, y)) continue;
-            if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) continue;
+        for_each_run_top(sol, w, y, 0, w, [&](int x) {
+            if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) return;
             for (int d = 0; d < 5 && y + d < h; ++d) {
                 const int yy = y + d;
                 if (!sol[static_cast<std::size_t>(yy) * sw + static_cast<std::size_t>(x)]) break;
@@ -1293,7 +1330,7 @@ void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
                 put_px(data + (static_cast<std::size_t>(yy) * iw + static_cast<std::size_t>(x)) * 4,
                        sparkle ? lit[d] : shades[d]);
             }
-        }
+        });
     }
 }
 
@@ -1306,12 +1343,11 @@ void PixelTerrain::_paint_surface_outline(int width, int height) {
     std::uint8_t* data = image->data();
     const std::size_t iw = static_cast<std::size_t>(image->width());
     for (int y = 0; y < h; ++y) {
-        for (int x = 1; x <= w - 2; ++x) {
-            if (!is_run_top(sol, w, x, y)) continue;
-            if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) continue;
+        for_each_run_top(sol, w, y, 1, w - 1, [&](int x) {
+            if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) return;
             std::uint8_t* p = data + (static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)) * 4;
             put_px(p, bytes_of(color_of(p).darkened(0.18).with_alpha(1.0)));
-        }
+        });
     }
 }
 
