@@ -319,3 +319,52 @@ TEST_F(MatchSpawn, LineUpPositionsSpanTheMapOnTheSurface) {
 
 }  // namespace
 }  // namespace zorps
+
+namespace zorps {
+namespace {
+
+class MatchSpawnModes : public MatchSpawn, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+// Surface pickers: every creature waits 110 px above a dry floor for the reveal, faces the
+// middle, and the picker's own log line tells which branch ran.
+TEST_P(MatchSpawnModes, SurfaceModesDropEveryoneOntoDryFloors) {
+    const auto [spawn_mode, log_line] = GetParam();
+    idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
+    local(2, spawn_mode);
+    mc->_configure_mode();
+    spawn();
+    EXPECT_TRUE(logged(log_line)) << spawn_mode;
+    const auto all = zorps();
+    ASSERT_EQ(all.size(), 8u);
+    for (ZorpActor* z : all) {
+        SCOPED_TRACE(z->zorp_name);
+        EXPECT_FALSE(z->get_meta<bool>("spawn_cave", true));
+        EXPECT_TRUE(z->get_meta<bool>("intro_drop", false));
+        EXPECT_TRUE(z->get_meta<bool>("defer_drown", false));
+        EXPECT_FALSE(z->can_drown);
+        const double floor = z->get_meta<double>("spawn_floor_y", 0.0);
+        EXPECT_NEAR(floor, FLOOR, 1.0);
+        EXPECT_DOUBLE_EQ(z->position().y, floor - 110.0);
+        EXPECT_EQ(z->facing, z->position().x > 1800.0 ? -1 : 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MatchSpawnModes,
+                         ::testing::Values(std::pair{"cliffs", "cliffs n=8"}, std::pair{"scatter", "scatter n=8"},
+                                           std::pair{"random", "scatter n=8"}, std::pair{"bogus", "mode=sides"}));
+
+TEST_F(MatchSpawn, PickOutsideALocalMatchScatters) {
+    idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
+    game->mode = Game::Mode::DEATHMATCH;
+    game->deathmatch_rank = 1;
+    game->spawn_mode = "pick";
+    mc->_configure_mode();
+    spawn();
+    EXPECT_FALSE(mc->_placing);
+    EXPECT_TRUE(logged("mode=pick"));
+    EXPECT_TRUE(logged("scatter n="));
+    EXPECT_FALSE(zorps().empty());
+}
+
+}  // namespace
+}  // namespace zorps
