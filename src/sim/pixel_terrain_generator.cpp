@@ -752,32 +752,36 @@ void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
     constexpr std::uint8_t HANDLED = 2;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     std::vector<std::uint8_t> state(n, UNSEEN);
-    std::vector<std::int32_t> stack;
+    // Every cell is pushed at most once per flood, so a stack of n entries never overflows.
+    std::vector<std::int32_t> stack_cells(n);
+    std::size_t stack_size = 0;
+    auto push = [&](std::int32_t i) { stack_cells[stack_size++] = i; };
+    auto pop = [&]() { return stack_cells[--stack_size]; };
 
-    auto seed_exterior = [&](int x, int y) {
-        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+    auto seed_exterior = [&](std::size_t i) {
         if (!mask[i] && state[i] == UNSEEN) {
             state[i] = EXTERIOR;
-            stack.push_back(static_cast<std::int32_t>(i));
+            push(static_cast<std::int32_t>(i));
         }
     };
+    const std::size_t sw = static_cast<std::size_t>(w);
     for (int x = 0; x < w; ++x) {
-        seed_exterior(x, 0);
-        seed_exterior(x, h - 1);
+        seed_exterior(static_cast<std::size_t>(x));
+        seed_exterior(static_cast<std::size_t>(h - 1) * sw + static_cast<std::size_t>(x));
     }
     for (int y = 0; y < h; ++y) {
-        seed_exterior(0, y);
-        seed_exterior(w - 1, y);
+        seed_exterior(static_cast<std::size_t>(y) * sw);
+        seed_exterior(static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(w - 1));
     }
-    while (!stack.empty()) {
-        const std::int32_t c = stack.back();
-        stack.pop_back();
+    while (stack_size > 0) {
+        const std::int32_t c = pop();
         const int x = c % w;
         const int y = c / w;
-        if (x + 1 < w) seed_exterior(x + 1, y);
-        if (x > 0) seed_exterior(x - 1, y);
-        if (y + 1 < h) seed_exterior(x, y + 1);
-        if (y > 0) seed_exterior(x, y - 1);
+        const std::size_t i = static_cast<std::size_t>(c);
+        if (x + 1 < w) seed_exterior(i + 1);
+        if (x > 0) seed_exterior(i - 1);
+        if (y + 1 < h) seed_exterior(i + sw);
+        if (y > 0) seed_exterior(i - sw);
     }
 
     std::vector<std::int32_t> region;
@@ -785,17 +789,16 @@ void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
         if (mask[start] || state[start] != UNSEEN) continue;
         region.clear();
         state[start] = HANDLED;
-        stack.push_back(static_cast<std::int32_t>(start));
-        while (!stack.empty()) {
-            const std::int32_t c = stack.back();
-            stack.pop_back();
+        push(static_cast<std::int32_t>(start));
+        while (stack_size > 0) {
+            const std::int32_t c = pop();
             region.push_back(c);
             const int x = c % w;
             const int y = c / w;
             auto visit = [&](std::int32_t i) {
                 if (!mask[static_cast<std::size_t>(i)] && state[static_cast<std::size_t>(i)] == UNSEEN) {
                     state[static_cast<std::size_t>(i)] = HANDLED;
-                    stack.push_back(i);
+                    push(i);
                 }
             };
             if (x + 1 < w) visit(c + 1);
@@ -1039,11 +1042,13 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
     for (int by = 0; by < bh; ++by) {
         const int y = y0 - 1 + by;
         if (y < 0 || y >= ih) continue;
-        for (int bx = 0; bx < bw; ++bx) {
-            const int x = x0 - 1 + bx;
-            if (x < 0 || x >= iw) continue;
-            sol[static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(bx)] = solid_px(x, y) ? 1 : 0;
-        }
+        const int xa = std::max(0, x0 - 1);
+        const int xb = std::min(iw - 1, x1 + 1);
+        const std::uint8_t* alpha = image->data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) +
+                                                     static_cast<std::size_t>(xa)) * 4 + 3;
+        std::uint8_t* out = sol.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) +
+                            static_cast<std::size_t>(xa - (x0 - 1));
+        for (int x = xa; x <= xb; ++x, alpha += 4) *out++ = *alpha >= SOLID_ALPHA ? 1 : 0;
     }
     std::uint8_t* data = image->data();
     auto neighbours = [&](std::int32_t i) {
@@ -1051,19 +1056,29 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
         return c[-bw - 1] + c[-bw] + c[-bw + 1] + c[-1] + c[1] + c[bw - 1] + c[bw] + c[bw + 1];
     };
     std::vector<std::int32_t> loose;
-    // The first pass looks at every pixel, with running column sums.
-    std::vector<int> col(static_cast<std::size_t>(bw));
+    // The first pass looks at every pixel, with column sums of three rows, eight pixels a word:
+    // a land pixel is loose when its 3 x 3 block, itself included, holds fewer than 5 land.
+    std::vector<std::uint8_t> col(static_cast<std::size_t>(bw));
+    std::uint8_t* c = col.data();
+    const std::uint64_t at_least_five = BYTE_ONES * (128 - 5);
     for (int by = 1; by < bh - 1; ++by) {
         const std::uint8_t* up = sol.data() + static_cast<std::size_t>(by - 1) * static_cast<std::size_t>(bw);
         const std::uint8_t* mid = up + bw;
         const std::uint8_t* down = mid + bw;
-        for (int bx = 0; bx < bw; ++bx) col[static_cast<std::size_t>(bx)] = up[bx] + mid[bx] + down[bx];
-        for (int bx = 1; bx < bw - 1; ++bx) {
-            if (!mid[bx]) continue;
-            const int n = col[static_cast<std::size_t>(bx - 1)] + col[static_cast<std::size_t>(bx)] +
-                          col[static_cast<std::size_t>(bx + 1)] - 1;
-            if (n < 4) loose.push_back(by * bw + bx);
+        int bx = 0;
+        for (; bx + 8 <= bw; bx += 8) store_word(c + bx, load_word(up + bx) + load_word(mid + bx) + load_word(down + bx));
+        for (; bx < bw; ++bx) c[bx] = static_cast<std::uint8_t>(up[bx] + mid[bx] + down[bx]);
+        auto judge = [&](int x) {
+            if (mid[x] && c[x - 1] + c[x] + c[x + 1] < 5) loose.push_back(by * bw + x);
+        };
+        bx = 1;
+        for (; bx + 8 <= bw - 1; bx += 8) {
+            const std::uint64_t n = load_word(c + bx - 1) + load_word(c + bx) + load_word(c + bx + 1);
+            const std::uint64_t few = (((n + at_least_five) >> 7) & BYTE_ONES) ^ BYTE_ONES;
+            if (!(few & load_word(mid + bx))) continue;
+            for (int k = bx; k < bx + 8; ++k) judge(k);
         }
+        for (; bx < bw - 1; ++bx) judge(bx);
     }
     // Later passes: only a pixel next to one just cleared can have lost neighbours.
     std::vector<std::uint8_t> queued(sol.size(), 0);
