@@ -403,6 +403,9 @@ void MatchController::_ensure_living_roster_or_rescue() {
     _log_warn("spawn", "rescue: zero living zorps \u2014 forcing dry pads");
     const std::vector<SpawnRosterEntry> roster = _build_spawn_roster();
     if (roster.empty() || !terrain) return;
+    // The lost creatures leave the match: the turn order finds a creature by its team and name,
+    // and a body of the same name would take the place of its living replacement.
+    for (ZorpActor* dead : _all_zorps()) dead->queue_free();
     const auto spots = terrain->pick_mixed_spawn_spots(static_cast<int>(roster.size()), _crate_rng, false, 0.0, 0.0);
     const double half = 0.5 * terrain_size.x;
     for (std::size_t i = 0; i < roster.size(); ++i) {

@@ -225,6 +225,26 @@ TEST_F(MatchRun, LeavingDuringHandPlacementEndsIt) {
     EXPECT_FALSE(has(steps, "done"));
 }
 
+TEST_F(MatchRun, EveryoneLostDuringTheRevealIsRescuedAndTheTurnsStillStart) {
+    tree.set_window(&window);
+    MatchController* mc = start_local(2);
+    for (int i = 0; i < 900 && !has(steps, "reveal"); ++i) tree.step(1);
+    ASSERT_TRUE(has(steps, "reveal"));
+    for (ZorpActor* z : mc->_all_zorps()) z->take_damage(1000.0);
+    ASSERT_EQ(mc->_living_zorp_count(), 0);
+    run_start_up(mc, 2400);
+    ASSERT_TRUE(mc->startup_finished());
+    EXPECT_TRUE(logged("W/spawn rescue: zero living zorps"));
+    EXPECT_EQ(mc->_living_zorp_count(), 8);
+    EXPECT_EQ(mc->_all_zorps().size(), 8u) << "the lost creatures left the match";
+    ASSERT_TRUE(mc->turn_machine);
+    const ZorpActor* active = mc->_active_zorp();
+    ASSERT_NE(active, nullptr) << "the respawned creatures take the turns";
+    EXPECT_TRUE(active->is_alive());
+    EXPECT_EQ(mc->turn_machine->state, TurnMachine::State::ACTIVE);
+    EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
+}
+
 TEST_F(MatchRun, PauseLeavesForTheMainMenuAtAnyMoment) {
     MatchController* mc = start_local(2);
     tree.step(1);
