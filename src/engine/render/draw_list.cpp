@@ -273,9 +273,21 @@ void DrawList::textured_quad(const Texture* texture, TextureFilter filter, const
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
     color = clamp01(color);
     if (color.a <= 0.0) return;
-    if (!src.has_area()) src = Rect2{0.0, 0.0, static_cast<double>(texture->width()), static_cast<double>(texture->height())};
     const double tw = static_cast<double>(texture->width());
     const double th = static_cast<double>(texture->height());
+    if (!src.has_area()) src = Rect2{0.0, 0.0, tw, th};
+    // A region reaching past the texture shows only the part inside it, at the same scale, so
+    // the back end never samples outside the picture.
+    if (src.position.x < 0.0 || src.position.y < 0.0 || src.end().x > tw || src.end().y > th) {
+        const Rect2 inside = src.intersection(Rect2{0.0, 0.0, tw, th});
+        if (!inside.has_area()) return;
+        const Vec2 k{dest.size.x / src.size.x, dest.size.y / src.size.y};
+        // Flipping mirrors the region inside the destination, so the kept part moves with it.
+        const double lead_x = flip_h ? src.end().x - inside.end().x : inside.position.x - src.position.x;
+        const double lead_y = flip_v ? src.end().y - inside.end().y : inside.position.y - src.position.y;
+        dest = Rect2{dest.position + Vec2{lead_x * k.x, lead_y * k.y}, Vec2{inside.size.x * k.x, inside.size.y * k.y}};
+        src = inside;
+    }
     float u0 = static_cast<float>(src.position.x / tw), u1 = static_cast<float>(src.end().x / tw);
     float v0 = static_cast<float>(src.position.y / th), v1 = static_cast<float>(src.end().y / th);
     if (flip_h) std::swap(u0, u1);

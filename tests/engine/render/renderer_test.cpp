@@ -173,5 +173,42 @@ TEST(DrawList, SmoothLinesFeatherAndPolygonsStayWhole) {
     EXPECT_EQ(transparent, 4);
 }
 
+TEST(DrawList, RegionPastTheTextureDrawsOnlyTheInsidePart) {
+    auto tex = std::make_shared<Texture>(30, 20);
+    struct Case {
+        bool flip_h;
+        float x0, x1, u0, u1;
+    };
+    // A 42 x 42 region of a 30 x 20 picture over a 42 x 42 destination at (100, 100).
+    for (const Case& k : {Case{false, 100.0f, 130.0f, 0.0f, 1.0f}, Case{true, 112.0f, 142.0f, 1.0f, 0.0f}}) {
+        NullRenderBackend backend;
+        {
+            DrawList list(&backend);
+            Canvas c;
+            c.draw_texture_region(tex, Rect2{100, 100, 42, 42}, Rect2{0, 0, 42, 42}, colors::WHITE, k.flip_h);
+            list.add_canvas(c, {}, colors::WHITE);
+        }
+        ASSERT_EQ(backend.batches().size(), 1u);
+        const auto& v = backend.batches()[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_FLOAT_EQ(v[0].x, k.x0) << k.flip_h;
+        EXPECT_FLOAT_EQ(v[1].x, k.x1) << k.flip_h;
+        EXPECT_FLOAT_EQ(v[0].y, 100.0f);
+        EXPECT_FLOAT_EQ(v[2].y, 120.0f);
+        EXPECT_FLOAT_EQ(v[0].u, k.u0);
+        EXPECT_FLOAT_EQ(v[1].u, k.u1);
+        EXPECT_FLOAT_EQ(v[2].v, 1.0f);
+    }
+    // A region wholly outside draws nothing.
+    NullRenderBackend backend;
+    {
+        DrawList list(&backend);
+        Canvas c;
+        c.draw_texture_region(tex, Rect2{0, 0, 10, 10}, Rect2{40, 0, 10, 10});
+        list.add_canvas(c, {}, colors::WHITE);
+    }
+    EXPECT_TRUE(backend.batches().empty());
+}
+
 }  // namespace
 }  // namespace zorps
