@@ -98,10 +98,14 @@ WeatherFX::Particle WeatherFX::_make_particle(bool spread) {
 }
 
 void WeatherFX::process(double dt) {
-    for (Splash& s : _splashes) s.age += dt;
-    std::erase_if(_splashes, [](const Splash& s) { return s.age >= s.life; });
     const bool redraw_frame = !tree() || tree()->frame_count() % 2 == 0;
+    // Splashes age after the particles move, so one made this frame is already dt old.
+    auto age_splashes = [&] {
+        for (Splash& s : _splashes) s.age += dt;
+        std::erase_if(_splashes, [](const Splash& s) { return s.age >= s.life; });
+    };
     if (kind == Kind::CLEAR) {
+        age_splashes();
         if (redraw_frame) queue_redraw();
         return;
     }
@@ -130,6 +134,7 @@ void WeatherFX::process(double dt) {
         }
         if (ended) p = _make_particle(false);
     }
+    age_splashes();
     if (redraw_frame) queue_redraw();
 }
 

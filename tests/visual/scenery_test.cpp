@@ -327,6 +327,8 @@ TEST(WeatherFX, RisingWaterEndsParticlesAndOnlyRainSplashes) {
         for (const auto& p : w->particles()) EXPECT_LE(p.pos.y, -20.0 + 10.0);  // all remade at the top
         if (std::string(kind) == "snow") EXPECT_TRUE(w->splashes().empty());
         else EXPECT_FALSE(w->splashes().empty());
+        // A splash made this frame has aged with the frame already.
+        for (const auto& s : w->splashes()) EXPECT_NEAR(s.age, 1.0 / 60.0, 1e-9);
         EXPECT_EQ(w->particles().size(), std::string(kind) == "snow" ? 40u : 48u);
     }
 }
