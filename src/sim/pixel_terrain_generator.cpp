@@ -492,7 +492,11 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     std::vector<double> near_y;
     std::vector<double> near_rx;
     std::vector<double> near_ry;
+    std::vector<double> near_inv_rx;
+    std::vector<double> near_inv_ry;
     std::vector<double> near_d2(blobs.size());
+    std::vector<double> log_w(blobs.size());
+    for (std::size_t i = 0; i < blobs.size(); ++i) log_w[i] = det_log(blobs[i].w);
     for (int ty = 0; ty < h; ty += TILE) {
         const int ty1 = std::min(h, ty + TILE);
         for (int tx = 0; tx < w; tx += TILE) {
@@ -513,6 +517,8 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
             near_y.clear();
             near_rx.clear();
             near_ry.clear();
+            near_inv_rx.clear();
+            near_inv_ry.clear();
             double blob_bound = 0.0;
             for (const LandBlob& b : blobs) {
                 const double ox = std::max({0.0, bx0 - b.x, b.x - bx1}) / b.rx;
@@ -520,11 +526,13 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                 const double d2 = (ox * ox + oy * oy) * (1.0 - MARGIN);
                 if (!(d2 < 5.5 + MARGIN)) continue;
                 near.push_back(&b);
-                near_log_w.push_back(det_log(b.w));
+                near_log_w.push_back(log_w[static_cast<std::size_t>(&b - blobs.data())]);
                 near_x.push_back(b.x);
                 near_y.push_back(b.y);
                 near_rx.push_back(b.rx);
                 near_ry.push_back(b.ry);
+                near_inv_rx.push_back(1.0 / b.rx);
+                near_inv_ry.push_back(1.0 / b.ry);
                 blob_bound = std::max(blob_bound, det_exp(-0.7 * d2) * b.w * (1.0 + MARGIN));
             }
             if ((0.9 * blob_bound + 0.14) * shade_max * (1.0 + MARGIN) <= threshold - MARGIN) continue;
@@ -542,30 +550,36 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                     const double wy = yd + warp_at(x + 40, y + 20) * wy_scale;
 
                     // The largest w e^(-0.7 d2) is the blob with the largest ln w - 0.7 d2; only
-                    // blobs within a hair of that score can round to the largest value.
+                    // blobs within a hair of that score can round to the largest value. The
+                    // scores are first found with reciprocal radii, good to a few units in the
+                    // last place; the blobs that come near the best, or near the reach of 5.5,
+                    // are then measured exactly as the formula reads.
+                    constexpr double D2_SLACK = 1e-9;
                     const std::size_t count = near.size();
                     const double* nxs = near_x.data();
                     const double* nys = near_y.data();
-                    const double* nrx = near_rx.data();
-                    const double* nry = near_ry.data();
+                    const double* nirx = near_inv_rx.data();
+                    const double* niry = near_inv_ry.data();
+                    const double* nlw = near_log_w.data();
                     double* d2s = near_d2.data();
+                    double sure_best = -HUGE_VAL;
                     for (std::size_t i = 0; i < count; ++i) {
-                        const double dx = (wx - nxs[i]) / nrx[i];
-                        const double dy = (wy - nys[i]) / nry[i];
-                        d2s[i] = dx * dx + dy * dy;
+                        const double dx = (wx - nxs[i]) * nirx[i];
+                        const double dy = (wy - nys[i]) * niry[i];
+                        const double d2 = dx * dx + dy * dy;
+                        d2s[i] = d2;
+                        if (d2 < 5.5 - D2_SLACK) sure_best = std::max(sure_best, nlw[i] - 0.7 * d2);
                     }
-                    double best_score = -HUGE_VAL;
-                    for (std::size_t i = 0; i < count; ++i) {
-                        if (d2s[i] < 5.5) best_score = std::max(best_score, near_log_w[i] - 0.7 * d2s[i]);
-                    }
+                    const double least_score = sure_best - 1e-6 - D2_SLACK;
                     double blob = 0.0;
-                    if (best_score > -HUGE_VAL) {
-                        for (std::size_t i = 0; i < near.size(); ++i) {
-                            const double d2 = near_d2[i];
-                            if (!(d2 < 5.5) || near_log_w[i] - 0.7 * d2 < best_score - 1e-6) continue;
-                            const double v = det_exp(-0.7 * d2) * near[i]->w;
-                            if (v > blob) blob = v;
-                        }
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (!(d2s[i] < 5.5 + D2_SLACK) || nlw[i] - 0.7 * d2s[i] < least_score) continue;
+                        const double dx = (wx - nxs[i]) / near_rx[i];
+                        const double dy = (wy - nys[i]) / near_ry[i];
+                        const double d2 = dx * dx + dy * dy;
+                        if (!(d2 < 5.5)) continue;
+                        const double v = det_exp(-0.7 * d2) * near[i]->w;
+                        if (v > blob) blob = v;
                     }
 
                     // The land noise term lies in [0, 0.14]: bound the density both ways.

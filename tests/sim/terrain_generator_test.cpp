@@ -227,19 +227,28 @@ Mask plain_density(const PixelTerrain& t, int w, int h, RandomNumberGenerator rn
 }
 
 TEST(TerrainGenerator, DensityFieldMatchesThePlainFormula) {
-    for (const char* id : {"twin_shores", "archipelago", "crater_bowl", "honeycomb_cliffs"}) {
+    struct Case {
+        const char* id;
+        int w;
+        int h;
+        std::uint64_t seed;
+    };
+    const Case cases[] = {{"twin_shores", 400, 140, 31},    {"archipelago", 400, 140, 31},
+                          {"crater_bowl", 400, 140, 31},    {"honeycomb_cliffs", 400, 140, 31},
+                          {"mushroom_stack", 900, 225, 8},  {"spire_gauntlet", 900, 225, 8}};
+    for (const Case& c : cases) {
         PixelTerrain t;
-        t.layout_profile = MapLayouts::get_layout(id);
-        RandomNumberGenerator rng(31);
-        const Mask expected = plain_density(t, 400, 140, rng);
-        const Mask got = t._sample_organic_density(400, 140, rng);
+        t.layout_profile = MapLayouts::get_layout(c.id);
+        RandomNumberGenerator rng(c.seed);
+        const Mask expected = plain_density(t, c.w, c.h, rng);
+        const Mask got = t._sample_organic_density(c.w, c.h, rng);
         ASSERT_EQ(got.size(), expected.size());
         int land = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_EQ(got[i], expected[i]) << id << " cell " << i % 400 << "," << i / 400;
+            ASSERT_EQ(got[i], expected[i]) << c.id << " cell " << i % c.w << "," << i / c.w;
             land += got[i];
         }
-        EXPECT_GT(land, 400 * 140 / 10) << id;
+        EXPECT_GT(land, c.w * c.h / 10) << c.id;
     }
 }
 
