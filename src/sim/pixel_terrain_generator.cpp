@@ -97,8 +97,15 @@ std::vector<std::uint8_t> solidity_of(const Image& img, int w, int h) {
         const std::uint8_t* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) * 4;
         std::uint8_t* out = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         if constexpr (std::endian::native == std::endian::little) {
-            // Alpha is the top byte of a pixel read as one word: its top bit is "alpha >= 128".
-            for (int x = 0; x < w; ++x) {
+            // Alpha is the top byte of a pixel read as one word (two pixels a 64-bit word): its
+            // top bit is "alpha >= 128".
+            int x = 0;
+            for (; x + 2 <= w; x += 2) {
+                const std::uint64_t pair = load_word(row + static_cast<std::size_t>(x) * 4);
+                out[x] = static_cast<std::uint8_t>((pair >> 31) & 1);
+                out[x + 1] = static_cast<std::uint8_t>(pair >> 63);
+            }
+            for (; x < w; ++x) {
                 std::uint32_t px;
                 std::memcpy(&px, row + static_cast<std::size_t>(x) * 4, sizeof px);
                 out[x] = static_cast<std::uint8_t>(px >> 31);
@@ -115,23 +122,30 @@ void column_extents(const std::vector<std::uint8_t>& sol, int w, int h, std::vec
                     std::vector<int>& bottom) {
     top.assign(static_cast<std::size_t>(w), -1);
     bottom.assign(static_cast<std::size_t>(w), -1);
-    auto note = [&](int x, int y) {
-        if (top[static_cast<std::size_t>(x)] < 0) top[static_cast<std::size_t>(x)] = y;
-        bottom[static_cast<std::size_t>(x)] = y;
-    };
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            if (!load_word(row + x)) continue;  // eight cells of air
-            for (int k = x; k < x + 8; ++k) {
-                if (row[k]) note(k, y);
+    // Tops from the first row down, bottoms from the last row up; each scan looks only at the
+    // columns still unresolved, eight at a time, and stops once every column is resolved.
+    std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
+    auto scan = [&](std::vector<int>& out, int y_first, int dir) {
+        std::fill(open.begin(), open.end(), std::uint8_t{1});
+        int left = w;
+        for (int y = y_first; y >= 0 && y < h && left > 0; y += dir) {
+            const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            auto note = [&](int x) {
+                if (!row[x] || !open[static_cast<std::size_t>(x)]) return;
+                open[static_cast<std::size_t>(x)] = 0;
+                out[static_cast<std::size_t>(x)] = y;
+                --left;
+            };
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                if (!(load_word(row + x) & load_word(open.data() + x))) continue;
+                for (int k = x; k < x + 8; ++k) note(k);
             }
+            for (; x < w; ++x) note(x);
         }
-        for (; x < w; ++x) {
-            if (row[x]) note(x, y);
-        }
-    }
+    };
+    scan(top, 0, 1);
+    scan(bottom, h - 1, -1);
 }
 
 // Calls fn(x) for every column x in [x0, x1) whose pixel in row y is land with air (or the top
@@ -922,15 +936,25 @@ void PixelTerrain::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick
         }
         run_start[static_cast<std::size_t>(x)] = -1;
     };
+    auto step = [&](int x, int y, std::uint8_t cell) {
+        if (cell) {
+            if (run_start[static_cast<std::size_t>(x)] < 0) run_start[static_cast<std::size_t>(x)] = y;
+        } else if (run_start[static_cast<std::size_t>(x)] >= 0) {
+            close_run(x, y);
+        }
+    };
+    // A run opens or closes only where a cell differs from the one above it as it was read
+    // (closing clears rows above, never the row at hand): eight equal cells are skipped at once.
+    std::vector<std::uint8_t> above(sw, AIR);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
-        for (int x = 0; x < w; ++x) {
-            if (row[x]) {
-                if (run_start[static_cast<std::size_t>(x)] < 0) run_start[static_cast<std::size_t>(x)] = y;
-            } else if (run_start[static_cast<std::size_t>(x)] >= 0) {
-                close_run(x, y);
-            }
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            if (load_word(row + x) == load_word(above.data() + x)) continue;
+            for (int k = x; k < x + 8; ++k) step(k, y, row[k]);
         }
+        for (; x < w; ++x) step(x, y, row[x]);
+        std::memcpy(above.data(), row, sw);
     }
     for (int x = 0; x < w; ++x) {
         if (run_start[static_cast<std::size_t>(x)] >= 0) close_run(x, h);
