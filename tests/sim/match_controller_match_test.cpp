@@ -125,6 +125,40 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     EXPECT_TRUE(logged("I/turn turn 2: "));
 }
 
+TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
+    game->local_ai_difficulty = 7;
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    ASSERT_TRUE(mc->startup_finished());
+    TurnMachine* tm = mc->turn_machine.get();
+    ASSERT_NE(tm, nullptr);
+    // Hand the turn on until the computer's team plays.
+    bool handed_on = false;
+    for (int i = 0; i < 4 && mc->_active_zorp() != nullptr && !mc->_team_is_ai(mc->_active_zorp()->team_id); ++i) {
+        handed_on = true;
+        tm->skip_turn();
+        for (int f = 0; f < 1200 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
+    }
+    const ZorpActor* cpu = mc->_active_zorp();
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_TRUE(mc->_team_is_ai(cpu->team_id));
+    EXPECT_FALSE(cpu->input_enabled);
+    // The opening turn's banner gives way to the match banner at once.
+    if (handed_on) {
+        EXPECT_EQ(mc->_hud->banner_text().rfind("CPU TURN \u00b7 ", 0), 0u) << mc->_hud->banner_text();
+    }
+    tree.step(1);
+    EXPECT_EQ(mc->ai_controller->last_level(), 5);
+
+    tree.step_seconds(ZorpAI::THINK_SECONDS - 0.1);
+    EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE) << "still thinking";
+    tree.step_seconds(0.2);
+    EXPECT_EQ(tm->state, TurnMachine::State::SETTLE) << "the turn is passed";
+    for (int f = 0; f < 600 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
+    ASSERT_NE(mc->_active_zorp(), nullptr);
+    EXPECT_FALSE(mc->_team_is_ai(mc->_active_zorp()->team_id));
+}
+
 TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
