@@ -101,7 +101,8 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
     mc->turn_machine->turn_started.connect(mc->handle(), [&teams_seen](Node* n) {
         if (auto* z = dynamic_cast<ZorpActor*>(n)) teams_seen.push_back(z->team_id);
     });
-    tree.step(60 * 15);
+    // Long enough for a few turns even when each settle runs to its 10 s cap.
+    tree.step(60 * 45);
     ::testing::internal::GetCapturedStdout();
 
     ASSERT_GE(teams_seen.size(), 4u);
