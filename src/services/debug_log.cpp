@@ -47,6 +47,7 @@ DebugLog::DebugLog(Options options) : Node(NAME), _options(std::move(options)) {
 
 DebugLog::~DebugLog() {
     if (_owns_sink) set_log_sink(std::move(_previous_sink));
+    if (_file) std::fclose(_file);
 }
 
 void DebugLog::ready() {
@@ -135,15 +136,17 @@ void DebugLog::write(char level, std::string_view tag, std::string_view msg) {
 }
 
 void DebugLog::write_file(const std::string& line) {
-    // Opened for appending and closed again for every line: earlier runs' lines are never lost,
-    // and a file removed or moved away while the game runs is made again with the next line.
-    std::error_code ec;
-    if (_file_path.has_parent_path()) std::filesystem::create_directories(_file_path.parent_path(), ec);
-    std::FILE* file = std::fopen(_file_path.c_str(), "ab");
-    if (!file) return;
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
-    std::fclose(file);
+    // Opened once for appending and kept open: earlier runs' lines are never lost, and a busy
+    // log does not reopen the file per line.
+    if (!_file) {
+        std::error_code ec;
+        if (_file_path.has_parent_path()) std::filesystem::create_directories(_file_path.parent_path(), ec);
+        _file = std::fopen(_file_path.c_str(), "ab");
+        if (!_file) return;
+    }
+    std::fwrite(line.data(), 1, line.size(), _file);
+    std::fputc('\n', _file);
+    std::fflush(_file);
 }
 
 void DebugLog::process(double dt) {

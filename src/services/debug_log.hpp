@@ -76,6 +76,7 @@ private:
 
     Options _options;
     std::filesystem::path _file_path;
+    std::FILE* _file = nullptr;
     std::deque<std::string> _lines;
     std::deque<nlohmann::ordered_json> _pending;
     std::string _session;

@@ -142,16 +142,14 @@ TEST_F(DebugLogTest, FileIsAppendedToNeverTruncated) {
     EXPECT_NE(text.find("I/map one\n"), std::string::npos);
 }
 
-TEST_F(DebugLogTest, FileIsOpenedAgainForEveryLine) {
+TEST_F(DebugLogTest, FileIsKeptOpenAcrossLines) {
     auto* log = make_log(false);
     log->info("a", "first");
-    // Moved away while running: the next line makes a fresh file, the moved one keeps what it had.
+    // Moved away while running: later lines follow the open file, no new file appears.
     std::filesystem::rename(dir / "zorps_debug.log", dir / "moved.log");
     log->info("a", "second");
-    const std::string fresh = testing::read_text(dir / "zorps_debug.log");
-    EXPECT_NE(fresh.find("I/a second\n"), std::string::npos);
-    EXPECT_EQ(fresh.find("I/a first"), std::string::npos);
-    EXPECT_EQ(testing::read_text(dir / "moved.log").find("I/a second"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "zorps_debug.log"));
+    EXPECT_NE(testing::read_text(dir / "moved.log").find("I/a second\n"), std::string::npos);
 }
 
 TEST_F(DebugLogTest, RingKeepsTheLast400AndTheFileKeepsAll) {
