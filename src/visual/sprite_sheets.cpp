@@ -53,8 +53,8 @@ std::shared_ptr<SpriteFrames> SpriteSheets::horizontal_strip(const std::string& 
     SpriteAnimation& anim = set->add_animation(anim_name);
     anim.speed = fps;
     anim.loop = loop;
-    if (frame_w <= 0 || frame_h <= 0) return set;
-    // A strip narrower or lower than one frame still gives one frame; drawing clips the region.
+    // A frame must lie inside the picture: a strip smaller than one frame has none.
+    if (frame_w <= 0 || frame_h <= 0 || tex->width() < frame_w || tex->height() < frame_h) return set;
     const int columns = std::max(1, tex->width() / frame_w);
     for (int k = 0; k < columns; ++k)
         anim.frames.push_back(SpriteFrame{tex,

@@ -32,7 +32,7 @@ public:
     static constexpr const char* ART_PACK_DIR = "assets/artpack";
 
     // One animation cut from the top row of a strip; an empty set when the strip is missing.
-    // Pixels below the frame height and a partial column at the right end are ignored.
+    // A strip narrower or shorter than one frame gives the animation no frames.
     static std::shared_ptr<SpriteFrames> horizontal_strip(const std::string& path, int frame_w, int frame_h,
                                                           const std::string& anim_name = "default",
                                                           double fps = 8.0, bool loop = true);

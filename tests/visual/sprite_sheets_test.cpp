@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(SpriteSheetsTest, StripCutsWholeColumnsOfTheTopRow) {
+TEST_F(SpriteSheetsTest, StripCutsWholeFramesOnly) {
     strip("a.png", 250);
     strip("narrow.png", 30);
     strip("short.png", 84, 30);
@@ -49,12 +49,10 @@ TEST_F(SpriteSheetsTest, StripCutsWholeColumnsOfTheTopRow) {
     EXPECT_EQ(a->frames[4].region, (Rect2{168, 0, 42, 42}));
     EXPECT_EQ(a->frames[0].texture, a->frames[4].texture);  // regions of one picture
     EXPECT_DOUBLE_EQ(a->speed, 10.0);
-    // A strip narrower than one frame still gives one frame of the full frame size.
-    const auto narrow = SpriteSheets::horizontal_strip("narrow.png", 42, 42, "x");
-    ASSERT_EQ(narrow->frame_count("x"), 1u);
-    EXPECT_EQ(narrow->find("x")->frames[0].region, (Rect2{0, 0, 42, 42}));
-    // A strip lower than one frame keeps its columns.
-    EXPECT_EQ(SpriteSheets::horizontal_strip("short.png", 42, 42, "x")->frame_count("x"), 2u);
+    // A strip smaller than one frame gives no frame instead of one reaching outside it.
+    EXPECT_TRUE(SpriteSheets::horizontal_strip("narrow.png", 42, 42, "x")->has_animation("x"));
+    EXPECT_EQ(SpriteSheets::horizontal_strip("narrow.png", 42, 42, "x")->frame_count("x"), 0u);
+    EXPECT_EQ(SpriteSheets::horizontal_strip("short.png", 42, 42, "x")->frame_count("x"), 0u);
     EXPECT_EQ(SpriteSheets::horizontal_strip("missing.png", 42, 42, "x")->animation_count(), 0u);
 }
 
