@@ -869,8 +869,26 @@ void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_wid
     const std::size_t sw = static_cast<std::size_t>(w);
     auto m = [&](int x, int y) -> std::uint8_t& { return mask[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
 
-    // Spikes: lone columns of land.
+    // Which columns can hold what a pass looks for, found row by row eight cells a word: the
+    // passes below then walk only those columns, and those next to a change they made.
+    std::vector<std::uint8_t> may_spike(sw, 0);
+    for (int y = 1; y <= h - 2; ++y) {
+        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
+        int x = 1;
+        for (; x + 8 <= w - 1; x += 8) {
+            const std::uint64_t lone = load_word(row + x) & ~load_word(row + x - 1) & ~load_word(row + x + 1);
+            if (lone) store_word(may_spike.data() + x, load_word(may_spike.data() + x) | lone);
+        }
+        for (; x <= w - 2; ++x) may_spike[static_cast<std::size_t>(x)] |= row[x] && !row[x - 1] && !row[x + 1];
+    }
+
+    // Spikes: lone columns of land. A column without lone cells gains some only where the
+    // column left of it lost land.
+    bool cleared_left = false;
     for (int x = 1; x <= w - 2; ++x) {
+        const bool look = may_spike[static_cast<std::size_t>(x)] || cleared_left;
+        cleared_left = false;
+        if (!look) continue;
         int y = 1;
         while (y <= h - 2) {
             auto isolated = [&](int yy) { return m(x, yy) && !m(x - 1, yy) && !m(x + 1, yy); };
@@ -882,12 +900,33 @@ void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_wid
             while (y <= h - 2 && isolated(y)) ++y;
             if (y - start >= min_run) {
                 for (int r = start; r < y; ++r) m(x, r) = AIR;
+                cleared_left = true;
             }
         }
     }
 
-    // Slits: narrow shafts of air between walls.
+    // Slits: narrow shafts of air between walls. A slit needs at least floor(0.55 min_run)
+    // walled rows; a column with fewer gains more only where a fill changed it or its left
+    // neighbour.
+    const int least_walled = floor_i(0.55 * min_run);
+    std::vector<int> walled_in_column(sw, 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
+        auto count = [&](int x) { walled_in_column[static_cast<std::size_t>(x)] += !row[x] && row[x - 1] && row[x + 1]; };
+        int x = 1;
+        for (; x + 8 <= w - 1; x += 8) {
+            const std::uint64_t walled = ~load_word(row + x) & load_word(row + x - 1) & load_word(row + x + 1);
+            if (!walled) continue;
+            for (int k = x; k < x + 8; ++k) count(k);
+        }
+        for (; x <= w - 2; ++x) count(x);
+    }
+    std::vector<std::uint8_t> filled(sw, 0);
     for (int x = 1; x <= w - 2; ++x) {
+        if (walled_in_column[static_cast<std::size_t>(x)] < least_walled && !filled[static_cast<std::size_t>(x - 1)] &&
+            !filled[static_cast<std::size_t>(x)]) {
+            continue;
+        }
         int y = 0;
         while (y < h) {
             if (m(x, y)) {
@@ -918,7 +957,10 @@ void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_wid
             for (int c = x; c <= xr; ++c) {
                 for (int r = start; r < end; ++r) {
                     if (m(c, r)) continue;
-                    if (m(std::max(0, c - 1), r) || m(std::min(w - 1, c + 1), r)) m(c, r) = LAND;
+                    if (m(std::max(0, c - 1), r) || m(std::min(w - 1, c + 1), r)) {
+                        m(c, r) = LAND;
+                        filled[static_cast<std::size_t>(c)] = 1;
+                    }
                 }
             }
         }
@@ -1167,12 +1209,32 @@ void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
     const std::size_t sw = static_cast<std::size_t>(w);
     auto s = [&](int x, int y) -> std::uint8_t& { return sol[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
     auto px = [&](int x, int y) { return data + (static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)) * 4; };
+    std::vector<std::uint8_t> lost;
     auto clear = [&](int x, int y) {
         s(x, y) = 0;
+        lost[static_cast<std::size_t>(x)] = 1;
         put_px(px(x, y), {0, 0, 0, 0});
     };
 
+    // Clearing needs at least two lone rows in a column (floor(0.45 L) >= 2 for L >= 6, and
+    // floor(0.7 x (y1 - m)) >= 3 for L >= 10). A column without a lone pixel gains some only
+    // where it or its left neighbour lost land, so only those columns are walked.
+    std::vector<std::uint8_t> has_lone(sw, 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * sw;
+        int x = 1;
+        for (; x + 8 <= w - 1; x += 8) {
+            const std::uint64_t lone = load_word(row + x) & ~load_word(row + x - 1) & ~load_word(row + x + 1);
+            if (lone) store_word(has_lone.data() + x, load_word(has_lone.data() + x) | lone);
+        }
+        for (; x <= w - 2; ++x) has_lone[static_cast<std::size_t>(x)] |= row[x] && !row[x - 1] && !row[x + 1];
+    }
+    lost.assign(sw, 0);
     for (int x = 1; x <= w - 2; ++x) {
+        if (!has_lone[static_cast<std::size_t>(x)] && !lost[static_cast<std::size_t>(x - 1)] &&
+            !lost[static_cast<std::size_t>(x)]) {
+            continue;
+        }
         int y = 0;
         while (y < h) {
             if (!s(x, y)) {
@@ -1208,14 +1270,21 @@ void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
         }
     }
 
+    // Filling a crack never makes another (its neighbours are land), so the order is free.
     const Rgba8 dirt = bytes_of(_tint_color(DIRT, false));
     for (int y = 1; y <= h - 2; ++y) {
-        for (int x = 1; x <= w - 2; ++x) {
-            if (!s(x, y) && s(x - 1, y) && s(x + 1, y)) {
-                s(x, y) = 1;
-                put_px(px(x, y), dirt);
-            }
+        std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * sw;
+        auto fill = [&](int x) {
+            if (row[x] || !row[x - 1] || !row[x + 1]) return;
+            row[x] = 1;
+            put_px(px(x, y), dirt);
+        };
+        int x = 1;
+        for (; x + 8 <= w - 1; x += 8) {
+            if (!(~load_word(row + x) & load_word(row + x - 1) & load_word(row + x + 1))) continue;
+            for (int k = x; k < x + 8; ++k) fill(k);
         }
+        for (; x <= w - 2; ++x) fill(x);
     }
 }
 
