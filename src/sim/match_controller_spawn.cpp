@@ -486,6 +486,7 @@ Task<void> MatchController::_play_battlefield_reveal() {
         z->velocity = Vec2{};
         z->set_meta("intro_drop", false);
     }
+    _step("drops_landed");
 
     // The tour, left to right.
     _flash("SURVEYING TEAMS\u2026", 2.4);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,13 @@ TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOr
         SCOPED_TRACE(std::string(row.theme) + " " + std::to_string(row.teams));
         game->last_layout_id.clear();
         MatchController* mc = start_local(row.teams, "sides", row.theme);
+        // Where each creature was put, before physics may slide it down a slope.
+        std::map<const Node*, double> spawn_x;
+        mc->_trace = [this, mc, &spawn_x](std::string_view step) {
+            steps.emplace_back(step);
+            if (step == "spawned")
+                for (const ZorpActor* z : mc->_all_zorps()) spawn_x[z] = z->position().x;
+        };
         run_start_up(mc);
         ASSERT_TRUE(mc->startup_finished());
 
@@ -78,13 +87,13 @@ TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOr
                 std::size_t& i = on_right ? ri : li;
                 const double x = mc->terrain->find_dry_spawn_x(xs[std::min(i, xs.size() - 1)], on_right);
                 ++i;
-                EXPECT_NEAR(z->position().x, x, 1.0) << z->zorp_name;
+                EXPECT_NEAR(spawn_x[z], x, 1.0) << z->zorp_name;
             }
         } else {
             const auto spots = mc->terrain->pick_mixed_spawn_spots(9, r, false, 0.0, 0.1);
             ASSERT_EQ(zorps.size(), 9u);
             for (std::size_t i = 0; i < zorps.size(); ++i)
-                EXPECT_NEAR(zorps[i]->position().x, spots[std::min(i, spots.size() - 1)].x, 1.0) << i;
+                EXPECT_NEAR(spawn_x[zorps[i]], spots[std::min(i, spots.size() - 1)].x, 1.0) << i;
         }
         tree.change_scene(std::make_unique<Node>("Between"));
         tree.step(1);
@@ -187,14 +196,32 @@ TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
 TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     tree.set_window(&window);
     MatchController* mc = start_local(2);
+    // Where everyone stands when the drop wait ends (the tour that follows gives them time to
+    // slide down a slope).
+    // Nobody hangs more than 24 px above the floor it was meant for, unless it was put on the
+    // surface of its column.
+    int landed = 0;
+    mc->_trace = [this, mc, &landed](std::string_view step) {
+        steps.emplace_back(step);
+        if (step != "drops_landed") return;
+        for (const ZorpActor* z : mc->_all_zorps()) {
+            ++landed;
+            EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
+            const double foot = z->position().y + 18.0;
+            const double floor = z->get_meta<double>("spawn_floor_y", 0.0);
+            const double surface = mc->terrain->surface_y_at(z->position().x);
+            EXPECT_TRUE(foot >= floor - 24.5 || std::abs(foot - surface) <= 2.0)
+                << z->zorp_name << " foot " << foot << " floor " << floor << " surface " << surface;
+        }
+    };
     run_start_up(mc, 3000);
     ASSERT_TRUE(mc->startup_finished());
     EXPECT_TRUE(has(steps, "reveal"));
     EXPECT_FALSE(has(steps, "drops_seated"));
+    EXPECT_EQ(landed, 8);
     for (const ZorpActor* z : mc->_all_zorps()) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
         EXPECT_TRUE(z->can_drown);
-        EXPECT_NEAR(z->position().y + 18.0, z->get_meta<double>("spawn_floor_y", 0.0), 30.0) << z->zorp_name;
     }
     ASSERT_TRUE(mc->camera);
     EXPECT_TRUE(mc->camera->is_processing());

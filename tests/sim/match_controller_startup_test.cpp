@@ -43,7 +43,7 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
     const std::vector<std::string> expected{
         "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "prebaked", "curtain", "hud",
         "camera", "terrain_image", "terrain_collision", "wind", "scenery", "turn_machine", "ai", "hud_signals",
-        "spawned", "ammo", "reveal", "rescue_check", "start_match", "match_banner", "done"};
+        "spawned", "ammo", "reveal", "drops_landed", "rescue_check", "start_match", "match_banner", "done"};
     EXPECT_EQ(steps, expected);
     ASSERT_TRUE(mc->terrain);
     EXPECT_NE(TerrainDisplay::display_of(*mc->terrain), nullptr);
