@@ -492,11 +492,20 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     constexpr double MARGIN = 1e-9;
     Mask mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), AIR);
     // The second warp sample of a cell is the first of the cell (40, 20) further on: each
-    // sample is taken once and kept.
+    // sample is taken once and kept. A band of tiles reads rows from its own top to 36 below,
+    // so the samples are kept in a ring of WARP_RING rows, each slot tagged with its row.
+    constexpr int WARP_RING = 64;
     const int cache_w = w + 40;
-    std::vector<double> warp_cache(static_cast<std::size_t>(cache_w) * static_cast<std::size_t>(h + 20), HUGE_VAL);
+    std::vector<double> warp_cache(static_cast<std::size_t>(cache_w) * WARP_RING, HUGE_VAL);
+    std::vector<int> warp_row(WARP_RING, -1);
     auto warp_at = [&](int x, int y) {
-        double& v = warp_cache[static_cast<std::size_t>(y) * static_cast<std::size_t>(cache_w) + static_cast<std::size_t>(x)];
+        const int slot = y % WARP_RING;
+        double* row = warp_cache.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(cache_w);
+        if (warp_row[static_cast<std::size_t>(slot)] != y) {
+            warp_row[static_cast<std::size_t>(slot)] = y;
+            std::fill(row, row + cache_w, HUGE_VAL);
+        }
+        double& v = row[x];
         if (v == HUGE_VAL) v = warp.get_noise_2d(static_cast<double>(x), static_cast<double>(y));
         return v;
     };
