@@ -491,6 +491,16 @@ TEST(TerrainGenerator, LoneImageStreaksAreCleared) {
     EXPECT_TRUE(t->solid_px(4, 25));
 }
 
+TEST(TerrainGenerator, ClearingAStreakCanLeaveTheNextColumnAStreak) {
+    // Column 4: land in rows 5..24, alone in rows 5..14 (10 of 20): a streak. Column 5: land in
+    // rows 15..24 beside it, so none of its rows is alone until column 4 has gone.
+    auto t = terrain_of(12, 30);
+    fill_land(*t, 4, 5, 4, 24);
+    fill_land(*t, 5, 15, 5, 24);
+    t->_scrub_vertical_image_streaks(12, 30);
+    EXPECT_EQ(land_count(*t), 0);
+}
+
 TEST(TerrainGenerator, SpawnFloorsFillDropsOfMoreThan42) {
     for (int drop : {42, 43}) {
         auto t = terrain_of(100, 160);
