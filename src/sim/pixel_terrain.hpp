@@ -222,6 +222,14 @@ public:
     // --- end generator ---
 
 private:
+    // While generate_hills paints and fixes up its image: the solidity of every pixel (one byte
+    // each, row-major), which the passes that change the image keep in step with it, so none
+    // reads the whole image back; null at any other time.
+    std::vector<std::uint8_t>* _gen_solidity = nullptr;
+    // The solidity of the first w x h pixels: the one generation keeps when it covers them,
+    // else `own`, filled from the image.
+    std::vector<std::uint8_t>& _solidity(int w, int h, std::vector<std::uint8_t>& own) const;
+
     void _flush_display();
     void _carve_cleanup(int x0, int y0, int x1, int y1, bool light);
 

@@ -226,14 +226,22 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
     _strip_thin_mask_runs(full, width, height, 6);
 
     _paint_mask_to_image(width, height, full);
+    {
+        // The painted image is land exactly where the mask is: the mask goes on as its solidity.
+        struct Keep {
+            std::vector<std::uint8_t>*& slot;
+            ~Keep() { slot = nullptr; }
+        } keep{_gen_solidity};
+        _gen_solidity = &full;
+        _scrub_loose_pixels(0, 0, width - 1, height - 1, 2);
+        _scrub_vertical_image_streaks(width, height);
+        _pad_spawn_floors(width, height);
+        _ensure_spawn_land_organic(width, height, rng);
+        _fit_water_to_land(width, height, rng);
+        _paint_exposed_grass_fast(width, height);
+        _paint_surface_outline(width, height);
+    }
     full.clear();
-    _scrub_loose_pixels(0, 0, width - 1, height - 1, 2);
-    _scrub_vertical_image_streaks(width, height);
-    _pad_spawn_floors(width, height);
-    _ensure_spawn_land_organic(width, height, rng);
-    _fit_water_to_land(width, height, rng);
-    _paint_exposed_grass_fast(width, height);
-    _paint_surface_outline(width, height);
 
     _refresh_display();
     rebuild_collision();
@@ -1078,6 +1086,15 @@ Color PixelTerrain::_tint_color(const Color& c, bool is_grass) const {
     return {clampd(c.r * t.r, 0.0, 1.0), clampd(c.g * t.g, 0.0, 1.0), clampd(c.b * t.b, 0.0, 1.0), c.a};
 }
 
+std::vector<std::uint8_t>& PixelTerrain::_solidity(int w, int h, std::vector<std::uint8_t>& own) const {
+    if (_gen_solidity && w == width() && h == height() &&
+        _gen_solidity->size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        return *_gen_solidity;
+    }
+    own = solidity_of(*image, w, h);
+    return own;
+}
+
 void PixelTerrain::_paint_mask_to_image(int width, int height, const Mask& mask) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
@@ -1125,6 +1142,10 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
     if (x1 < x0 || y1 < y0) return;
 
     // Solidity of the rectangle with a one-pixel frame: the image where it exists, air beyond.
+    std::vector<std::uint8_t>* known =
+        _gen_solidity && _gen_solidity->size() == static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih)
+            ? _gen_solidity
+            : nullptr;
     const int bw = x1 - x0 + 3;
     const int bh = y1 - y0 + 3;
     std::vector<std::uint8_t> sol(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh), 0);
@@ -1133,10 +1154,15 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
         if (y < 0 || y >= ih) continue;
         const int xa = std::max(0, x0 - 1);
         const int xb = std::min(iw - 1, x1 + 1);
-        const std::uint8_t* alpha = image->data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) +
-                                                     static_cast<std::size_t>(xa)) * 4 + 3;
         std::uint8_t* out = sol.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(bw) +
                             static_cast<std::size_t>(xa - (x0 - 1));
+        if (known) {
+            std::memcpy(out, known->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(xa),
+                        static_cast<std::size_t>(xb - xa + 1));
+            continue;
+        }
+        const std::uint8_t* alpha = image->data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) +
+                                                     static_cast<std::size_t>(xa)) * 4 + 3;
         for (int x = xa; x <= xb; ++x, alpha += 4) *out++ = *alpha >= SOLID_ALPHA ? 1 : 0;
     }
     std::uint8_t* data = image->data();
@@ -1203,6 +1229,7 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
             const int y = y0 - 1 + i / bw;
             put_px(data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(x)) * 4,
                    {0, 0, 0, 0});
+            if (known) (*known)[static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) + static_cast<std::size_t>(x)] = 0;
         }
     }
 }
@@ -1212,7 +1239,8 @@ void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
     if (w < 3 || h < 1) return;
-    std::vector<std::uint8_t> sol = solidity_of(*image, w, h);
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& sol = _solidity(w, h, own);
     std::uint8_t* data = image->data();
     const std::size_t iw = static_cast<std::size_t>(image->width());
     const std::size_t sw = static_cast<std::size_t>(w);
@@ -1302,7 +1330,8 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
     if (w < 1 || h < 1) return;
-    const std::vector<std::uint8_t> sol = solidity_of(*image, w, h);
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& sol = _solidity(w, h, own);
     std::vector<int> top;
     std::vector<int> bottom;
     column_extents(sol, w, h, top, bottom);
@@ -1320,7 +1349,9 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
             if (n < 0 || !(s > n + 42)) continue;
             for (int r = n + 14; r < s; ++r) {
                 std::uint8_t* p = data + (static_cast<std::size_t>(r) * iw + static_cast<std::size_t>(x)) * 4;
-                if (p[3] < SOLID_ALPHA) put_px(p, dirt);
+                if (p[3] >= SOLID_ALPHA) continue;
+                put_px(p, dirt);
+                sol[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 1;
             }
             top[static_cast<std::size_t>(x)] = std::min(top[static_cast<std::size_t>(x)], n + 14);
         }
@@ -1347,6 +1378,7 @@ void PixelTerrain::_fill_superellipse(int cx, int cy, int rx, int ry, bool solid
         for (int x = x0; x <= x1; ++x) {
             if (px[static_cast<std::size_t>(x - x0)] + vy <= 1.0) {
                 put_px(data + (static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)) * 4, c);
+                if (_gen_solidity) (*_gen_solidity)[static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)] = solid ? 1 : 0;
             }
         }
     }
@@ -1398,7 +1430,8 @@ void PixelTerrain::_fit_water_to_land(int width, int height, RandomNumberGenerat
     std::vector<int> samples;
     auto collect = [&](int* deepest) {
         samples.clear();
-        const std::vector<std::uint8_t> sol = solidity_of(*image, w, h);
+        std::vector<std::uint8_t> own;
+        const std::vector<std::uint8_t>& sol = _solidity(w, h, own);
         std::vector<int> top;
         std::vector<int> bottom;
         column_extents(sol, w, h, top, bottom);
@@ -1441,7 +1474,8 @@ void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
     if (w < 1 || h < 1) return;
-    const std::vector<std::uint8_t> sol = solidity_of(*image, w, h);
+    std::vector<std::uint8_t> own;
+    const std::vector<std::uint8_t>& sol = _solidity(w, h, own);
     const Color tip = _tint_color(GRASS_TIP, true);
     const Color middle = _tint_color(GRASS_MID, true);
     const Color root = _tint_color(GRASS_ROOT_BASE.lerp(GRASS_MID, 0.25), false);
@@ -1470,7 +1504,8 @@ void PixelTerrain::_paint_surface_outline(int width, int height) {
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
     if (w < 3 || h < 1) return;
-    const std::vector<std::uint8_t> sol = solidity_of(*image, w, h);
+    std::vector<std::uint8_t> own;
+    const std::vector<std::uint8_t>& sol = _solidity(w, h, own);
     std::uint8_t* data = image->data();
     const std::size_t iw = static_cast<std::size_t>(image->width());
     for (int y = 0; y < h; ++y) {
