@@ -245,7 +245,8 @@ std::optional<SpawnSpot> PixelTerrain::find_placeable_floor_at(double world_x, d
             continue;
         }
         const bool is_surface = skyline >= 0 && std::abs(y - skyline) <= 3;
-        bool counts = is_surface || y < 24;
+        // Any floor deeper than the top band counts; up there only the surface or a cave does.
+        bool counts = is_surface || y > 24;
         if (!counts) {
             bool roofed = false;
             for (int ry = std::max(2, y - 120); ry <= y - 21 && !roofed; ++ry) roofed = solid_px(x, ry);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -541,6 +542,161 @@ TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
     EXPECT_TRUE(uploads[2].remake);
     EXPECT_EQ(uploads[2].w, 128);
     EXPECT_EQ(uploads[2].dirty, (Rect2i{0, 0, 128, 72}));
+}
+
+}  // namespace
+}  // namespace zorps
+
+namespace zorps {
+namespace {
+
+using namespace terrain_test;
+
+// Plain, pixel-by-pixel forms of the carve and its clean-up, to hold the word-parallel code to.
+namespace reference {
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+Box clamped(Box b, int w, int h) {
+    return {std::clamp(b.x0, 0, w - 1), std::clamp(b.y0, 0, h - 1), std::clamp(b.x1, 0, w - 1), std::clamp(b.y1, 0, h - 1)};
+}
+
+bool solid(const Image& img, int x, int y) {
+    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && img.alpha_at(x, y) >= 128;
+}
+
+void scrub(Image& img, Box b, int passes) {
+    for (int p = 0; p < passes; ++p) {
+        std::vector<std::pair<int, int>> loose;
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x) {
+                if (!solid(img, x, y)) continue;
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) n += (dx || dy) && solid(img, x + dx, y + dy);
+                if (n < 4) loose.emplace_back(x, y);
+            }
+        if (loose.empty()) return;
+        for (auto [x, y] : loose) img.set_rgba8(x, y, Rgba8{});
+    }
+}
+
+void cull(Image& img, Box b, int min_pixels) {
+    if (b.x1 < b.x0 || b.y1 < b.y0) return;
+    const int bw = b.x1 - b.x0 + 1, bh = b.y1 - b.y0 + 1;
+    std::vector<char> seen(static_cast<std::size_t>(bw) * bh, 0);
+    auto idx = [&](int x, int y) { return static_cast<std::size_t>(y - b.y0) * bw + (x - b.x0); };
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x) {
+            if (!solid(img, x, y) || seen[idx(x, y)]) continue;
+            std::vector<std::pair<int, int>> blob{{x, y}};
+            seen[idx(x, y)] = 1;
+            bool border = false;
+            for (std::size_t k = 0; k < blob.size(); ++k) {
+                const auto [px, py] = blob[k];
+                border = border || px == b.x0 || px == b.x1 || py == b.y0 || py == b.y1;
+                const int nx[4] = {px - 1, px + 1, px, px}, ny[4] = {py, py, py - 1, py + 1};
+                for (int i = 0; i < 4; ++i) {
+                    if (nx[i] < b.x0 || nx[i] > b.x1 || ny[i] < b.y0 || ny[i] > b.y1) continue;
+                    if (!solid(img, nx[i], ny[i]) || seen[idx(nx[i], ny[i])]) continue;
+                    seen[idx(nx[i], ny[i])] = 1;
+                    blob.emplace_back(nx[i], ny[i]);
+                }
+            }
+            const int n = static_cast<int>(blob.size());
+            const bool keep = n >= min_pixels || (border && n >= static_cast<int>(min_pixels * 0.55));
+            if (!keep)
+                for (auto [px, py] : blob) img.set_rgba8(px, py, Rgba8{});
+        }
+}
+
+void outline(Image& img, Box b) {
+    for (int y = b.y0; y <= b.y1; ++y)
+        for (int x = b.x0; x <= b.x1; ++x) {
+            if (!solid(img, x, y)) continue;
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) edge = edge || ((dx || dy) && !solid(img, x + dx, y + dy));
+            if (!edge) continue;
+            const Rgba8 c = img.get_rgba8(x, y);
+            img.set_rgba8(x, y,
+                          {Color::to_byte(0.65 * Color::from_byte(c.r) + 0.35 * 0.22),
+                           Color::to_byte(0.65 * Color::from_byte(c.g) + 0.35 * 0.14),
+                           Color::to_byte(0.65 * Color::from_byte(c.b) + 0.35 * 0.08), 255});
+        }
+}
+
+void carve(Image& img, Vec2 c, double r) {
+    const int w = img.width(), h = img.height();
+    const Box scan{std::max(0, static_cast<int>(std::floor(c.x - r))), std::max(0, static_cast<int>(std::floor(c.y - r))),
+                   std::min(w - 1, static_cast<int>(std::ceil(c.x + r))), std::min(h - 1, static_cast<int>(std::ceil(c.y + r)))};
+    for (int y = scan.y0; y <= scan.y1; ++y)
+        for (int x = scan.x0; x <= scan.x1; ++x) {
+            const double dx = x + 0.5 - c.x, dy = y + 0.5 - c.y;
+            if (dx * dx + dy * dy <= r * r) img.set_rgba8(x, y, Rgba8{});
+        }
+    const bool light = r < 16;
+    const int g = static_cast<int>(std::ceil(r)) + (light ? 14 : 36);
+    const Box region = clamped({scan.x0 - g, scan.y0 - g, scan.x1 + g, scan.y1 + g}, w, h);
+    if (light) {
+        scrub(img, region, 1);
+    } else {
+        scrub(img, region, 3);
+        cull(img, region, 220);
+        scrub(img, region, 2);
+    }
+    outline(img, clamped({scan.x0 - 2, scan.y0 - 2, scan.x1 + 2, scan.y1 + 2}, w, h));
+}
+
+}  // namespace reference
+
+// Ground with noise at its surface, crumbs and thin bars in the air: material for every pass.
+Image ragged_ground(RandomNumberGenerator& rng, int w, int h) {
+    Image img(w, h);
+    for (int x = 0; x < w; ++x) {
+        const int top = h / 2 + rng.randi_range(-6, 6);
+        fill(img, x, top, 1, h - top, {static_cast<std::uint8_t>(rng.randi_range(60, 200)), 90, 40, 255});
+    }
+    for (int i = 0; i < w * h / 12; ++i) {
+        const int x = rng.randi_range(0, w - 1), y = rng.randi_range(0, h - 1);
+        put(img, x, y, rng.randf() < 0.5 ? Rgba8{} : Rgba8{200, 120, 60, static_cast<std::uint8_t>(rng.randi_range(100, 255))});
+    }
+    for (int i = 0; i < 12; ++i)
+        fill(img, rng.randi_range(0, w - 20), rng.randi_range(0, h / 2), rng.randi_range(2, 30), rng.randi_range(1, 12));
+    return img;
+}
+
+TEST(PixelTerrainEdits, CarveMatchesThePixelByPixelDefinition) {
+    RandomNumberGenerator rng(2024);
+    for (int round = 0; round < 40; ++round) {
+        const int w = rng.randi_range(40, 330), h = rng.randi_range(40, 220);
+        Image img = ragged_ground(rng, w, h);
+        const Vec2 c{rng.randf_range(-40.0, w + 40.0), rng.randf_range(-40.0, h + 40.0)};
+        const double r = round % 4 == 0 ? rng.randf_range(15.5, 16.5) : rng.randf_range(0.0, 70.0);
+        Image want = img;
+        reference::carve(want, c, r);
+        auto t = off_scene(img);
+        t->carve_circle(c, r);
+        ASSERT_EQ(*t->image, want) << "round " << round << " " << w << "x" << h << " at " << c.x << "," << c.y << " r " << r;
+    }
+}
+
+TEST(PixelTerrainEdits, IslandCullMatchesAFloodFill) {
+    RandomNumberGenerator rng(77);
+    for (int round = 0; round < 40; ++round) {
+        const int w = rng.randi_range(20, 300), h = rng.randi_range(20, 160);
+        Image img = ragged_ground(rng, w, h);
+        const int x0 = rng.randi_range(-20, w + 5), x1 = rng.randi_range(-5, w + 20);
+        const int y0 = rng.randi_range(-20, h + 5), y1 = rng.randi_range(-5, h + 20);
+        const int min_pixels = rng.randi_range(1, 400);
+        Image want = img;
+        reference::cull(want, reference::clamped({x0, y0, x1, y1}, w, h), min_pixels);
+        auto t = off_scene(img);
+        t->_cull_tiny_islands(x0, y0, x1, y1, min_pixels);
+        ASSERT_EQ(*t->image, want) << "round " << round << " box " << x0 << "," << y0 << " " << x1 << "," << y1;
+    }
 }
 
 }  // namespace

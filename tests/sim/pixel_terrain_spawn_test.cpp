@@ -292,6 +292,25 @@ TEST(PixelTerrainSpawn, PlaceableFloor) {
     EXPECT_DOUBLE_EQ(edge->x, 8.0);
 }
 
+TEST(PixelTerrainSpawn, PlaceableFloorBelowTheTopBandCountsWithoutARoof) {
+    // Both columns: a thin lid (the skyline) over a short gap, then ground to the bottom. The
+    // floor under the lid is neither the surface, nor roofed (the lid is closer than 21 rows),
+    // nor buried (it lies within 14 rows of the skyline).
+    Image img(100, H);
+    fill(img, 10, 100, 1, 2);   // column 10: lid at 100..101,
+    fill(img, 10, 110, 1, H - 110);  // floor at 110
+    fill(img, 50, 8, 1, 2);     // column 50: lid at 8..9,
+    fill(img, 50, 20, 1, H - 20);    // floor at 20, inside the top band
+    auto t = terrain(img, 620.0);
+    auto deep = t->find_placeable_floor_at(10, 112);
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(*deep, (SpawnSpot{10.0, 110.0, true}));
+    auto lid = t->find_placeable_floor_at(10, 95);
+    ASSERT_TRUE(lid);
+    EXPECT_EQ(*lid, (SpawnSpot{10.0, 100.0, false}));
+    EXPECT_FALSE(t->find_placeable_floor_at(50, 20));
+}
+
 }  // namespace
 }  // namespace zorps
 
