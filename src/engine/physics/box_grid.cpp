@@ -8,6 +8,15 @@ namespace zorps::physics {
 namespace {
 // Keeps a stray huge box from allocating an enormous grid.
 constexpr std::size_t MAX_CELLS = 1u << 20;
+// Boxes reaching past this are dropped like non-finite ones: the grid's span must stay a finite
+// real that halves into whole cell counts.
+constexpr double MAX_COORD = 1.0e15;
+
+bool usable(const Rect2& b) {
+    auto within = [](double v) { return std::abs(v) <= MAX_COORD; };  // false for NaN too
+    return within(b.position.x) && within(b.position.y) && within(b.size.x) && within(b.size.y) &&
+           within(b.end().x) && within(b.end().y) && b.size.x >= 0.0 && b.size.y >= 0.0;
+}
 }
 
 void BoxGrid::clear() {
@@ -21,10 +30,7 @@ void BoxGrid::clear() {
 
 void BoxGrid::build(std::vector<Rect2> boxes, double cell_size) {
     clear();
-    std::erase_if(boxes, [](const Rect2& b) {
-        return !(std::isfinite(b.position.x) && std::isfinite(b.position.y) && std::isfinite(b.size.x) &&
-                 std::isfinite(b.size.y)) || b.size.x < 0.0 || b.size.y < 0.0;
-    });
+    std::erase_if(boxes, [](const Rect2& b) { return !usable(b); });
     _boxes = std::move(boxes);
     if (_boxes.empty()) return;
     Vec2 lo = _boxes.front().position, hi = _boxes.front().end();
@@ -34,15 +40,19 @@ void BoxGrid::build(std::vector<Rect2> boxes, double cell_size) {
     }
     _bounds = {lo, hi - lo};
     _cell = cell_size > 0.0 ? cell_size : DEFAULT_CELL;
-    auto dims = [&] {
-        _cols = static_cast<std::size_t>(std::floor((hi.x - lo.x) / _cell)) + 1;
-        _rows = static_cast<std::size_t>(std::floor((hi.y - lo.y) / _cell)) + 1;
+    // Counted in reals first: a huge box would overflow the conversion to a whole number.
+    auto cols_rows = [&](double& c, double& r) {
+        c = std::floor((hi.x - lo.x) / _cell) + 1.0;
+        r = std::floor((hi.y - lo.y) / _cell) + 1.0;
     };
-    dims();
-    while (_cols * _rows > MAX_CELLS) {
+    double cols = 0.0, rows = 0.0;
+    cols_rows(cols, rows);
+    while (cols * rows > static_cast<double>(MAX_CELLS)) {
         _cell *= 2.0;
-        dims();
+        cols_rows(cols, rows);
     }
+    _cols = static_cast<std::size_t>(cols);
+    _rows = static_cast<std::size_t>(rows);
     _inv_cell = 1.0 / _cell;
     _origin = lo;
 

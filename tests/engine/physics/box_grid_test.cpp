@@ -78,5 +78,15 @@ TEST(BoxGrid, RebuildReplacesEverythingAndDropsBadBoxes) {
     EXPECT_EQ(seen, 0);
 }
 
+TEST(BoxGrid, AHugeBoxWidensTheCellsAndFarOnesAreDropped) {
+    BoxGrid grid;
+    // A span of 1e14 px: the cells grow until the grid fits, and queries still find the box.
+    grid.build({{0, 0, 10, 10}, {-5e13, -5e13, 1e14, 1e14}, {1e300, 0, 1, 1}, {0, 0, 1e308, 1e308}});
+    ASSERT_EQ(grid.size(), 2u);
+    std::set<std::uint32_t> seen;
+    grid.query({2, 2, 1, 1}, [&](std::uint32_t i) { seen.insert(i); });
+    EXPECT_EQ(seen, (std::set<std::uint32_t>{0, 1}));
+}
+
 }  // namespace
 }  // namespace zorps::physics
