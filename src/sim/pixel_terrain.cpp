@@ -6,6 +6,7 @@
 #include "engine/physics/static_body_2d.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/pixel_terrain_math.hpp"
+#include "visual/terrain_display.hpp"
 
 namespace zorps {
 
@@ -24,8 +25,10 @@ PixelTerrain::~PixelTerrain() {
 
 void PixelTerrain::enter_tree() {
     add_to_group("terrain");
-    if (!_collision_holder) _collision_holder = emplace_child<Node2D>("TerrainCollision");
     _display_ready = true;
+    // Shown from the start, whoever owns the terrain (the match, the preview, the map editor).
+    TerrainDisplay::attach(*this);
+    if (!_collision_holder) _collision_holder = emplace_child<Node2D>("TerrainCollision");
     if (defer_ready_build) {
         if (has_image()) _refresh_display();
         return;

@@ -7,9 +7,12 @@
 
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/static_body_2d.hpp"
+#include "engine/render/sprite_2d.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/pixel_terrain.hpp"
 #include "tests/sim/pixel_terrain_fixture.hpp"
+#include "visual/terrain_display.hpp"
 
 namespace zorps {
 namespace {
@@ -502,6 +505,26 @@ TEST(PixelTerrainEdits, DecodingATerrainChecksSizeBeforeAllocating) {
     EXPECT_FALSE(PixelTerrain::decode_terrain_png(png, {0, 0}));
     const std::vector<std::uint8_t> junk{1, 2, 3, 4, 5};
     EXPECT_FALSE(PixelTerrain::decode_terrain_png(junk, {64, 32}));
+}
+
+TEST(PixelTerrainEdits, EnteringTheSceneBringsTheDisplayAndTheCollisionHolder) {
+    Image img(64, 32);
+    fill(img, 0, 16, 64, 16);
+    Scene s(img);
+    Sprite2D* display = TerrainDisplay::display_of(*s.terrain);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(s.terrain->child(0), display);
+    EXPECT_EQ(s.terrain->collision_holder()->name(), "TerrainCollision");
+    EXPECT_EQ(TerrainDisplay::attach(*s.terrain), display);  // the owner's own call changes nothing
+    s.tree.step(1);
+    ASSERT_NE(display->texture(), nullptr);
+    EXPECT_EQ(display->texture()->width(), 64);
+    EXPECT_EQ(display->texture()->pixels()[(20 * 64 + 5) * 4 + 3], 255);
+    // Off the scene there is neither.
+    PixelTerrain bake;
+    bake.image = img;
+    EXPECT_EQ(TerrainDisplay::display_of(bake), nullptr);
+    EXPECT_EQ(bake.collision_holder(), nullptr);
 }
 
 TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
