@@ -223,8 +223,10 @@ private:
     bool _safe_to_stick(const PixelTerrain* terrain) const;
     void _stick_to_local_floor(const PixelTerrain* terrain);
     void _resolve_embed(const PixelTerrain* terrain);
+    bool _slip_past_flank(const PixelTerrain* terrain);
     void _unstick_with(const PixelTerrain* terrain);
     bool _pixel_grounded_on(const PixelTerrain* terrain) const;
+    bool _ground_probe_hit(const PixelTerrain* terrain) const;
     void _update_animation(bool grounded);
     void _play_anim(const std::string& name);
     void _update_face_fx(double dt, bool grounded);

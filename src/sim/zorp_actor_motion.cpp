@@ -61,11 +61,15 @@ bool ZorpActor::_torso_embedded(const PixelTerrain* terrain) const {
     return false;
 }
 
-bool ZorpActor::_pixel_grounded_on(const PixelTerrain* terrain) const {
-    if (!terrain || _torso_embedded(terrain)) return false;
+bool ZorpActor::_ground_probe_hit(const PixelTerrain* terrain) const {
     for (const Vec2& p : GROUND_PROBES)
         if (_solid_at_local(terrain, p)) return true;
     return false;
+}
+
+bool ZorpActor::_pixel_grounded_on(const PixelTerrain* terrain) const {
+    if (!terrain || _torso_embedded(terrain)) return false;
+    return _ground_probe_hit(terrain);
 }
 
 bool ZorpActor::_pixel_grounded() const { return _pixel_grounded_on(_find_terrain()); }
@@ -360,10 +364,21 @@ void ZorpActor::_tick_normal(double dt) {
 
     // A wall met by the slide takes the walk out of the velocity; the step-up goes by the walk.
     const double walk_vx = velocity.x;
+    const bool free_before_slide = !_torso_embedded(terrain);
+    const double y_before_slide = global_position().y;
     _slide(terrain, dt);
+    // A contact too steep for a floor that lets the body move nowhere leaves the fall speed
+    // unspent, and a creature its pixels hold up would keep it, and stay busy, for ever.
+    if (grounded && is_on_wall() && !is_on_floor() && get_position_delta().length() < 1e-9)
+        velocity.y = std::min(velocity.y, 0.0);
 
     const bool stepped = state == State::ACTIVE && !knocked && _try_step_up(terrain, walk_vx);
-    if (!knocked) _resolve_embed(terrain);
+    // Falling past a pixel bump too thin for the collision boxes catches a side torso point, and
+    // lifting the creature out would hold it there for ever, so the fall goes on beside it.
+    const bool fell_into_flank = !knocked && !stepped && free_before_slide &&
+                                 global_position().y > y_before_slide && !is_on_floor() &&
+                                 !_ground_probe_hit(terrain) && _slip_past_flank(terrain);
+    if (!knocked && !fell_into_flank) _resolve_embed(terrain);
 
     // The 5 px a step-up moves may not yet reach over the ledge's edge; sticking to the floor of
     // that column would take the lift straight back, so a step stands until the next tick.
@@ -515,6 +530,23 @@ void ZorpActor::_resolve_embed(const PixelTerrain* terrain) {
     }
     velocity = {};
     _fall_speed = 0.0;
+}
+
+bool ZorpActor::_slip_past_flank(const PixelTerrain* terrain) {
+    if (!terrain || !_torso_embedded(terrain)) return false;
+    const Vec2 pos = global_position();
+    // Only a flank: terrain at the centre points is a ceiling or a burial, for the escape.
+    if (terrain->is_solid(pos + TORSO_PROBES[0]) || terrain->is_solid(pos + TORSO_PROBES[1])) return false;
+    for (const int dx : EMBED_DX) {
+        if (dx == 0) continue;
+        const Vec2 c = pos + Vec2{static_cast<double>(dx), 0.0};
+        bool free = terrain->has_headroom(c, 22);
+        for (const Vec2& p : TORSO_PROBES) free = free && !terrain->is_solid(c + p);
+        if (!free) continue;
+        set_global_position(c);
+        return true;
+    }
+    return false;
 }
 
 void ZorpActor::_unstick_with(const PixelTerrain* terrain) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/input/input_map.hpp"
+#include "engine/physics/static_body_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/scene/input_event.hpp"
 #include "sim/pixel_terrain.hpp"
@@ -568,6 +569,82 @@ TEST(ZorpMotion, ClaimMarkerHoversOnlyWhileActive) {
     z->set_active(false);
     w.tree.step(1);
     EXPECT_FALSE(z->claim_marker()->visible());
+}
+
+// Rests for good: still, not busy, and standing by the creature's own rules.
+void expect_at_rest(const ZorpActor* z, const std::string& where) {
+    EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0) << where;
+    EXPECT_FALSE(z->is_physically_busy()) << where;
+    EXPECT_TRUE(z->landed_last_tick()) << where;
+    EXPECT_TRUE(z->is_on_floor() || z->_pixel_grounded()) << where;
+}
+
+// Dropped onto a one- or two-pixel spike, a creature either slides down beside it to the floor or
+// stands on it where a ground probe finds it; either way it comes to rest.
+TEST(ZorpMotion, DroppedOntoASpikeTipComesToRest) {
+    for (const int width : {1, 2}) {
+        for (int off = -6; off <= 6; ++off) {
+            Image img = testing::flat_terrain_image(400, 300, FLOOR);
+            testing::fill_solid(img, 200, 200, 200 + width, FLOOR);
+            SyntheticWorld w(img);
+            ZorpActor* z = w.add_zorp({200.0 + off, 200 - ZorpActor::FLOOR_OFFSET - 20});
+            w.tree.step(180);
+            const std::string where = "width " + std::to_string(width) + " offset " + std::to_string(off);
+            expect_at_rest(z, where);
+            EXPECT_DOUBLE_EQ(z->health, 100.0) << where;
+        }
+    }
+}
+
+// A wall whose face bulges a few pixels, too little for its collision boxes, at the height of a
+// falling creature's side torso point: the creature falls on past the bulge onto the floor
+// instead of hanging on it by the embed escape. Both ways, with and without a spike under it.
+TEST(ZorpMotion, FallsPastAThinBulgeOnAWallToTheFloor) {
+    constexpr int W = 360;  // a whole number of collision blocks, so the mirror has the same boxes
+    for (const int side : {1, -1}) {
+        for (const bool spike : {false, true}) {
+            for (const double gap : {7.2, 7.5, 8.0, 8.5}) {
+                Image img = testing::flat_terrain_image(W, 300, FLOOR);
+                auto fill = [&](int x0, int y0, int x1, int y1) {
+                    if (side > 0) testing::fill_solid(img, x0, y0, x1, y1);
+                    else testing::fill_solid(img, W - x1, y0, W - x0, y1);
+                };
+                fill(0, 100, 180, FLOOR);  // the wall, its face on a block edge
+                fill(180, 176, 184, 184);  // the bulge
+                if (spike) fill(184, 200, 185, FLOOR);
+                SyntheticWorld w(img);
+                const double x = 180.0 + gap;
+                ZorpActor* z = w.add_zorp({side > 0 ? x : W - x, 140});
+                w.tree.step(180);
+                const std::string where = "side " + std::to_string(side) + " spike " + std::to_string(spike) +
+                                          " gap " + std::to_string(gap);
+                expect_at_rest(z, where);
+                EXPECT_GT(z->global_position().y, 200.0) << where;
+            }
+        }
+    }
+}
+
+// Held up on its pixels while its body meets a collision box's corner steeper than a floor: the
+// contact lets the body move nowhere, and the fall speed it still has must not keep the creature
+// busy for ever.
+TEST(ZorpMotion, CreatureOnABoxCornerItCannotSlideFromComesToRest) {
+    // A slab whose collision box reaches past its pixels to x = 36, and a pixel slope beside it
+    // too thin for boxes of its own above row 60.
+    Image img = testing::flat_terrain_image(96, 120, 108);
+    testing::fill_solid(img, 0, 48, 32, 108);
+    for (int r = 57; r < 108; ++r) testing::fill_solid(img, 0, r, std::min(60, 36 + 2 * (r - 56)), r + 1);
+    for (int k = 0; k <= 25; ++k) {
+        const double dx = 6.5 + 0.02 * k;
+        SyntheticWorld w(img);
+        ASSERT_EQ(w.terrain->collision_body()->boxes().front(), Rect2(0, 48, 36, 12));
+        // The body's lower round (radius 7, centred 1 px under the origin) a margin off the corner.
+        const double reach = 7.08;
+        ZorpActor* z = w.add_zorp({36 + dx, 48 - std::sqrt(reach * reach - dx * dx) - 1.0});
+        z->velocity = {0, 294};
+        w.tree.step(120);
+        expect_at_rest(z, "dx " + std::to_string(dx));
+    }
 }
 
 }  // namespace
