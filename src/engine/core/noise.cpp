@@ -26,26 +26,39 @@ constexpr double GRAD_X[24] = {1.0,  C15,  C30,  C45,  0.5,  S15,  0.0, -S15, -0
 constexpr double GRAD_Y[24] = {0.0,  S15,  0.5,  C45,  C30,  C15,  1.0,  C15,  C30,  C45,  0.5,  S15,
                                0.0, -S15, -0.5, -C45, -C30, -C15, -1.0, -C15, -C30, -C45, -0.5, -S15};
 
-inline int gradient_index(std::uint64_t seed, std::int64_t i, std::int64_t j) {
-    std::uint64_t h = seed * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(i) * 0x5205402B9270C86Full;
-    h ^= static_cast<std::uint64_t>(j) * 0x598CD327003817B5ull;
+// The lattice hash of vertex (i, j) is s ^ (i * KI) ^ (j * KJ) before mixing; the products
+// wrap modulo 2^64, so a neighbour's term is the base vertex's plus a constant.
+constexpr std::uint64_t KS = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t KI = 0x5205402B9270C86Full;
+constexpr std::uint64_t KJ = 0x598CD327003817B5ull;
+
+inline int gradient_index(std::uint64_t h) {
     h ^= h >> 31;
     h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 32;
     return static_cast<int>(h % 24u);
 }
 
-// Vertices that can reach a point, relative to the cell's base vertex: the three of its
-// triangle and the far vertex across each of the triangle's edges.
-constexpr int LOWER[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, -1}, {2, 1}, {0, 1}};
-constexpr int UPPER[6][2] = {{0, 0}, {0, 1}, {1, 1}, {-1, 0}, {1, 2}, {1, 0}};
-
 // floor without a libm call (the x86-64 baseline has no rounding instruction); exact for
 // any coordinate that fits in 63 bits.
 inline std::int64_t fast_floor(double v) {
     const auto i = static_cast<std::int64_t>(v);
     return static_cast<double>(i) > v ? i - 1 : i;
+}
+
+// One vertex's kernel, added to `value` where it reaches the point.
+template <int A, int B>
+inline void add_vertex(double& value, std::uint64_t hs, std::uint64_t hi, std::uint64_t hj, double x0, double y0) {
+    constexpr double SHIFT = static_cast<double>(A + B) * UNSKEW;
+    const double dx = x0 - static_cast<double>(A) + SHIFT;
+    const double dy = y0 - static_cast<double>(B) + SHIFT;
+    double attn = RADIUS_SQ - dx * dx - dy * dy;
+    if (attn <= 0.0) return;
+    const std::uint64_t h = hs ^ (hi + static_cast<std::uint64_t>(static_cast<std::int64_t>(A)) * KI) ^
+                            (hj + static_cast<std::uint64_t>(static_cast<std::int64_t>(B)) * KJ);
+    const int g = gradient_index(h);
+    attn *= attn;
+    value += attn * attn * (GRAD_X[g] * dx + GRAD_Y[g] * dy);
 }
 
 }  // namespace
@@ -62,19 +75,26 @@ double FractalNoise::smooth_simplex_2d(std::uint64_t seed, double x, double y) {
     const double x0 = xi - t;
     const double y0 = yi - t;
 
-    const int(*corners)[2] = xi > yi ? LOWER : UPPER;
+    const std::uint64_t hs = seed * KS;
+    const std::uint64_t hi = static_cast<std::uint64_t>(i) * KI;
+    const std::uint64_t hj = static_cast<std::uint64_t>(j) * KJ;
+    // The vertices that can reach a point, relative to the cell's base vertex: the three of
+    // its triangle and the far vertex across each of the triangle's edges, in this order.
     double value = 0.0;
-    for (int v = 0; v < 6; ++v) {
-        const int a = corners[v][0];
-        const int b = corners[v][1];
-        const double shift = static_cast<double>(a + b) * UNSKEW;
-        const double dx = x0 - static_cast<double>(a) + shift;
-        const double dy = y0 - static_cast<double>(b) + shift;
-        double attn = RADIUS_SQ - dx * dx - dy * dy;
-        if (attn <= 0.0) continue;
-        const int g = gradient_index(seed, i + a, j + b);
-        attn *= attn;
-        value += attn * attn * (GRAD_X[g] * dx + GRAD_Y[g] * dy);
+    if (xi > yi) {
+        add_vertex<0, 0>(value, hs, hi, hj, x0, y0);
+        add_vertex<1, 0>(value, hs, hi, hj, x0, y0);
+        add_vertex<1, 1>(value, hs, hi, hj, x0, y0);
+        add_vertex<0, -1>(value, hs, hi, hj, x0, y0);
+        add_vertex<2, 1>(value, hs, hi, hj, x0, y0);
+        add_vertex<0, 1>(value, hs, hi, hj, x0, y0);
+    } else {
+        add_vertex<0, 0>(value, hs, hi, hj, x0, y0);
+        add_vertex<0, 1>(value, hs, hi, hj, x0, y0);
+        add_vertex<1, 1>(value, hs, hi, hj, x0, y0);
+        add_vertex<-1, 0>(value, hs, hi, hj, x0, y0);
+        add_vertex<1, 2>(value, hs, hi, hj, x0, y0);
+        add_vertex<1, 0>(value, hs, hi, hj, x0, y0);
     }
     value *= NORMALISE;
     return value > 1.0 ? 1.0 : (value < -1.0 ? -1.0 : value);

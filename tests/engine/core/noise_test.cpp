@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/noise.hpp"
 
@@ -96,6 +98,24 @@ TEST(FractalNoise, PinnedValues) {
     const double xs[] = {0.5, 123.0, 900.5, 1799.0};
     const double ys[] = {0.25, 45.0, 222.0, 449.0};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(n.get_noise_2d(xs[i], ys[i]), expected[i]) << i;
+}
+
+// Every bit of single octaves over both halves of many cells, on both sides of the origin and
+// for seeds that overflow the hash's products: any change in rounding or hashing shows here.
+TEST(FractalNoise, PinnedOctaveBits) {
+    const std::uint64_t seeds[] = {0ull, 7ull, 0x8000000000000005ull};
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const std::uint64_t s : seeds) {
+        for (int yi = -60; yi <= 60; ++yi) {
+            for (int xi = -60; xi <= 60; ++xi) {
+                const double v = FractalNoise::smooth_simplex_2d(s, xi * 0.37 + 0.011, yi * 0.29 - 0.003);
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                h = (h ^ bits) * 0x100000001b3ull;
+            }
+        }
+    }
+    EXPECT_EQ(h, 0x1c8f8e6c2bc2e560ull);
 }
 
 }  // namespace
