@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,58 @@ bool read(const Json& obj, std::string_view key, std::vector<std::string>& out, 
     }
     out = std::move(items);
     return true;
+}
+
+// A record whose keys are listed once, as fields(record, visit) calling visit(key, member) in
+// file order, is written and read by the two walkers below, so the order and names cannot drift
+// apart between saving and loading.
+
+template <typename T>
+inline constexpr bool is_optional_v = false;
+template <typename T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+
+// Optional members are written only when set; anything else goes through its own to_json.
+inline void write_field(nlohmann::ordered_json& j, std::string_view key, const auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (is_optional_v<T>) {
+        if (value) write_field(j, key, *value);
+    } else {
+        j[std::string(key)] = value;
+    }
+}
+
+// A missing or unreadable key leaves `out` as it is and returns false.
+template <typename Json, typename T>
+bool read_field(const Json& j, std::string_view key, T& out, std::string_view tag, std::string_view what) {
+    if constexpr (is_optional_v<T>) {
+        typename T::value_type v{};
+        if (!read_field(j, key, v, tag, what)) return false;
+        out = std::move(v);
+        return true;
+    } else if constexpr (requires { read(j, key, out, tag, what); }) {
+        return read(j, key, out, tag, what);
+    } else {
+        const Json* v = find_key(j, key);
+        if (!v) return false;
+        from_json(*v, out);
+        return true;
+    }
+}
+
+template <typename Record, typename Fields>
+nlohmann::ordered_json write_fields(const Record& r, Fields fields) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    fields(r, [&j](std::string_view key, const auto& value) { write_field(j, key, value); });
+    return j;
+}
+
+// Starts from a default record; a value that is not an object leaves it so.
+template <typename Json, typename Record, typename Fields>
+void read_fields(const Json& j, Record& r, Fields fields, std::string_view tag, std::string_view what) {
+    r = Record{};
+    if (!j.is_object()) return;
+    fields(r, [&](std::string_view key, auto& member) { read_field(j, key, member, tag, what); });
 }
 
 }  // namespace zorps::record_json

@@ -3,35 +3,44 @@
 #include "services/record_json.hpp"
 
 namespace zorps {
+namespace {
+
+constexpr std::string_view TAG = "scheme";
+constexpr std::string_view WHAT = "scheme record";
+
+// Every key of a scheme record, in file order; the optional ones are written only when set.
+template <typename Record, typename Visit>
+void fields(Record& s, Visit&& visit) {
+    visit("id", s.id);
+    visit("display_name", s.display_name);
+    visit("turn_time", s.turn_time);
+    visit("retreat_time", s.retreat_time);
+    visit("round_time_minutes", s.round_time_minutes);
+    visit("sudden_death", s.sudden_death);
+    visit("sudden_death_water", s.sudden_death_water);
+    visit("sudden_death_nuke", s.sudden_death_nuke);
+    visit("fall_damage", s.fall_damage);
+    visit("quorl_select", s.quorl_select);
+    visit("stockpiling", s.stockpiling);
+    visit("donor_cards", s.donor_cards);
+    visit("health", s.health);
+    visit("ammo", s.ammo);
+    visit("crate_chance", s.crate_chance);
+    visit("crate_weapon_weight", s.crate_weapon_weight);
+    visit("crate_health_weight", s.crate_health_weight);
+    visit("crate_utility_weight", s.crate_utility_weight);
+    visit("wind_max", s.wind_max);
+    visit("mines_min", s.mines_min);
+    visit("mines_max", s.mines_max);
+    visit("weather", s.weather);
+    visit("damage_scale", s.damage_scale);
+    visit("blast_scale", s.blast_scale);
+}
+
+}  // namespace
 
 void to_json(nlohmann::ordered_json& j, const SchemeRecord& s) {
-    j = nlohmann::ordered_json::object();
-    j["id"] = s.id;
-    j["display_name"] = s.display_name;
-    j["turn_time"] = s.turn_time;
-    j["retreat_time"] = s.retreat_time;
-    j["round_time_minutes"] = s.round_time_minutes;
-    j["sudden_death"] = s.sudden_death;
-    j["sudden_death_water"] = s.sudden_death_water;
-    j["sudden_death_nuke"] = s.sudden_death_nuke;
-    j["fall_damage"] = s.fall_damage;
-    j["quorl_select"] = s.quorl_select;
-    j["stockpiling"] = s.stockpiling;
-    j["donor_cards"] = s.donor_cards;
-    j["health"] = s.health;
-    nlohmann::ordered_json ammo;
-    to_json(ammo, s.ammo);
-    j["ammo"] = std::move(ammo);
-    j["crate_chance"] = s.crate_chance;
-    j["crate_weapon_weight"] = s.crate_weapon_weight;
-    j["crate_health_weight"] = s.crate_health_weight;
-    j["crate_utility_weight"] = s.crate_utility_weight;
-    j["wind_max"] = s.wind_max;
-    j["mines_min"] = s.mines_min;
-    j["mines_max"] = s.mines_max;
-    if (s.weather) j["weather"] = *s.weather;
-    if (s.damage_scale) j["damage_scale"] = *s.damage_scale;
-    if (s.blast_scale) j["blast_scale"] = *s.blast_scale;
+    j = record_json::write_fields(s, [](auto& r, auto&& visit) { fields(r, visit); });
 }
 
 void to_json(nlohmann::json& j, const SchemeRecord& s) {
@@ -40,44 +49,11 @@ void to_json(nlohmann::json& j, const SchemeRecord& s) {
     j = nlohmann::json(o);
 }
 
-namespace {
-
-template <typename Json>
-void read_record(const Json& j, SchemeRecord& s) {
-    using record_json::read;
-    constexpr std::string_view tag = "scheme";
-    constexpr std::string_view what = "scheme record";
-    s = SchemeRecord{};
-    if (!j.is_object()) return;
-    read(j, "id", s.id, tag, what);
-    read(j, "display_name", s.display_name, tag, what);
-    read(j, "turn_time", s.turn_time, tag, what);
-    read(j, "retreat_time", s.retreat_time, tag, what);
-    read(j, "round_time_minutes", s.round_time_minutes, tag, what);
-    read(j, "sudden_death", s.sudden_death, tag, what);
-    read(j, "sudden_death_water", s.sudden_death_water, tag, what);
-    read(j, "sudden_death_nuke", s.sudden_death_nuke, tag, what);
-    read(j, "fall_damage", s.fall_damage, tag, what);
-    read(j, "quorl_select", s.quorl_select, tag, what);
-    read(j, "stockpiling", s.stockpiling, tag, what);
-    read(j, "donor_cards", s.donor_cards, tag, what);
-    read(j, "health", s.health, tag, what);
-    if (const auto it = j.find("ammo"); it != j.end()) from_json(*it, s.ammo);
-    read(j, "crate_chance", s.crate_chance, tag, what);
-    read(j, "crate_weapon_weight", s.crate_weapon_weight, tag, what);
-    read(j, "crate_health_weight", s.crate_health_weight, tag, what);
-    read(j, "crate_utility_weight", s.crate_utility_weight, tag, what);
-    read(j, "wind_max", s.wind_max, tag, what);
-    read(j, "mines_min", s.mines_min, tag, what);
-    read(j, "mines_max", s.mines_max, tag, what);
-    if (std::string weather; read(j, "weather", weather, tag, what)) s.weather = std::move(weather);
-    if (double v = 0.0; read(j, "damage_scale", v, tag, what)) s.damage_scale = v;
-    if (double v = 0.0; read(j, "blast_scale", v, tag, what)) s.blast_scale = v;
+void from_json(const nlohmann::json& j, SchemeRecord& r) {
+    record_json::read_fields(j, r, [](auto& rec, auto&& visit) { fields(rec, visit); }, TAG, WHAT);
 }
-
-}  // namespace
-
-void from_json(const nlohmann::json& j, SchemeRecord& r) { read_record(j, r); }
-void from_json(const nlohmann::ordered_json& j, SchemeRecord& r) { read_record(j, r); }
+void from_json(const nlohmann::ordered_json& j, SchemeRecord& r) {
+    record_json::read_fields(j, r, [](auto& rec, auto&& visit) { fields(rec, visit); }, TAG, WHAT);
+}
 
 }  // namespace zorps
