@@ -22,6 +22,7 @@
 #include "sim/pixel_terrain.hpp"
 #include "sim/turn_machine.hpp"
 #include "sim/zorp_actor.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/terrain_display.hpp"
 
@@ -31,17 +32,12 @@ namespace {
 class FirstScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = std::filesystem::temp_directory_path() / ("zorps_first_screen_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
         set_user_data_dir(_dir);
         // The resources the build made, pre-baked maps and sprites among them.
         set_resource_roots({std::filesystem::path(ZORPS_BUILD_DIR) / "bin"});
     }
     void TearDown() override {
         set_resource_roots({});
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
     }
 
     std::string log_text() const {
@@ -66,7 +62,8 @@ protected:
         return mc != nullptr && mc->startup_finished() ? mc : nullptr;
     }
 
-    std::filesystem::path _dir;
+    testing::TempDir _tmp{"zorps_first_screen"};
+    std::filesystem::path _dir = _tmp.path();
 };
 
 TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {

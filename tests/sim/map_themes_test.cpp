@@ -6,6 +6,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/io/paths.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {
@@ -64,21 +65,18 @@ TEST(MapThemes, SeededPickIsOneDrawOverTheSortedIds) {
 class MapThemesFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = fs::temp_directory_path() / ("zorps_themes_" + std::to_string(::getpid()));
-        fs::remove_all(_root);
-        fs::create_directories(_root);
         set_resource_roots({_root});
     }
     void TearDown() override {
         set_resource_roots({});
-        fs::remove_all(_root);
     }
     void put(const std::string& rel) {
         fs::create_directories((_root / rel).parent_path());
         Image img(4, 3, Rgba8{10, 20, 30, 255});
         ASSERT_TRUE(img.save_png(_root / rel));
     }
-    fs::path _root;
+    testing::TempDir _tmp{"zorps_themes"};
+    fs::path _root = _tmp.path();
 };
 
 TEST_F(MapThemesFiles, SkyFallsBackToTheBackdropThenNothing) {

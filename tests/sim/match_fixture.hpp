@@ -27,30 +27,17 @@
 #include "sim/turn_machine.hpp"
 #include "sim/zorp_actor.hpp"
 #include "ui/hud/match_hud.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps::testing {
 
 // A folder of its own for one test: user data and (empty) game resources.
-class MatchTempDir {
+class MatchTempDir : public TempDir {
 public:
-    MatchTempDir() {
-        static int counter = 0;
-        _path = std::filesystem::temp_directory_path() /
-                ("zorps_match_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-        std::filesystem::remove_all(_path);
-        std::filesystem::create_directories(_path / "user");
-        std::filesystem::create_directories(_path / "res");
+    MatchTempDir() : TempDir("zorps_match") {
+        std::filesystem::create_directories(path() / "user");
+        std::filesystem::create_directories(path() / "res");
     }
-    ~MatchTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    MatchTempDir(const MatchTempDir&) = delete;
-    MatchTempDir& operator=(const MatchTempDir&) = delete;
-    const std::filesystem::path& path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
 };
 
 // Makes the tree believe a window is open, so the opening reveal plays.
