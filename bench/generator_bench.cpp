@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/random.hpp"
-#include "sim/map_layouts.hpp"
-#include "sim/pixel_terrain.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/physics/character_body_2d.hpp"
 #include "engine/physics/static_body_2d.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/map_layouts.hpp"
-#include "sim/pixel_terrain.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
 
 namespace zorps {
 namespace {

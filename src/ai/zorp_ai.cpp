@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/scene/awaitables.hpp"
-#include "sim/match_controller.hpp"
-#include "sim/turn_machine.hpp"
-#include "sim/zorp_actor.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "sim/creature/zorp_actor.hpp"
 
 namespace zorps {
 

@@ -3,7 +3,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
-#include "sim/match_controller.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps {
 

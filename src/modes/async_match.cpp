@@ -5,9 +5,9 @@
 #include "modes/match_terms.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
-#include "sim/match_controller.hpp"
-#include "sim/match_controller_util.hpp"
-#include "sim/turn_machine.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
+#include "sim/match/turn_machine.hpp"
 
 namespace zorps {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "sim/match_controller.hpp"
-#include "sim/zorp_actor.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/creature/zorp_actor.hpp"
 
 namespace zorps {
 

@@ -2,7 +2,7 @@
 
 #include "services/game.hpp"
 #include "services/services.hpp"
-#include "sim/match_controller.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps {
 

@@ -10,8 +10,8 @@
 #include "services/screens.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
-#include "sim/map_layouts.hpp"
-#include "sim/map_themes.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/maps/map_themes.hpp"
 
 namespace zorps {
 

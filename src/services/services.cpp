@@ -16,7 +16,7 @@
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
-#include "sim/map_pool.hpp"
+#include "sim/maps/map_pool.hpp"
 
 namespace zorps::services {
 

@@ -9,13 +9,13 @@
 #include "engine/scene/scene_tree.hpp"
 #include "services/input_bootstrap.hpp"
 #include "services/teams.hpp"
-#include "sim/camera_fx.hpp"
-#include "sim/damage_system.hpp"
-#include "sim/pixel_terrain.hpp"
-#include "sim/vfx.hpp"
-#include "sim/wind_service.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/creature/damage_system.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/fx/vfx.hpp"
+#include "sim/maps/wind_service.hpp"
 #include "sim/world_preview.hpp"
-#include "sim/zorp_actor.hpp"
+#include "sim/creature/zorp_actor.hpp"
 
 namespace zorps {
 

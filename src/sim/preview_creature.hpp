@@ -5,7 +5,7 @@
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node2d.hpp"
 #include "engine/scene/node_ref.hpp"
-#include "sim/zorp_match_hooks.hpp"
+#include "sim/match/zorp_match_hooks.hpp"
 
 namespace zorps {
 

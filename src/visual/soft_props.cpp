@@ -1,6 +1,6 @@
 #include "visual/soft_props.hpp"
 
-#include "sim/pixel_terrain.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
 
 namespace zorps {
 

@@ -4,7 +4,7 @@
 
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
-#include "sim/pixel_terrain.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
 
 namespace zorps {
 

@@ -8,7 +8,7 @@
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/wind_service.hpp"
+#include "sim/maps/wind_service.hpp"
 
 namespace zorps {
 

@@ -12,7 +12,7 @@
 #include "engine/render/texture_loader.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/map_themes.hpp"
+#include "sim/maps/map_themes.hpp"
 
 namespace zorps {
 

@@ -11,7 +11,7 @@
 #include "services/services.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
-#include "sim/map_themes.hpp"
+#include "sim/maps/map_themes.hpp"
 #include "service_temp_dir.hpp"
 
 namespace zorps {

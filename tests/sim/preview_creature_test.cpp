@@ -7,8 +7,8 @@
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
-#include "sim/pixel_terrain.hpp"
-#include "sim/zorp_actor.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/creature/zorp_actor.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {

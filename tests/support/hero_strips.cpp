@@ -4,7 +4,7 @@
 
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
-#include "sim/zorp_actor.hpp"
+#include "sim/creature/zorp_actor.hpp"
 #include "visual/sprite_sheets.hpp"
 
 namespace zorps::testing {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "sim/pixel_terrain.hpp"
-#include "sim/zorp_actor.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/creature/zorp_actor.hpp"
 
 namespace zorps::testing {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "engine/scene/node.hpp"
-#include "sim/turn_crate.hpp"
-#include "sim/turn_creature.hpp"
-#include "sim/turn_machine_host.hpp"
-#include "sim/turn_mine.hpp"
-#include "sim/turn_projectile.hpp"
+#include "sim/match/turn_crate.hpp"
+#include "sim/match/turn_creature.hpp"
+#include "sim/match/turn_machine_host.hpp"
+#include "sim/match/turn_mine.hpp"
+#include "sim/match/turn_projectile.hpp"
 
 namespace zorps::testing {
 

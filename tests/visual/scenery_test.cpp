@@ -10,7 +10,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/camera_fx.hpp"
+#include "sim/fx/camera_fx.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"

@@ -5,7 +5,7 @@
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/pixel_terrain.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
 
 namespace zorps {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/pixel_terrain.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
 #include "sim/world_preview.hpp"
 #include "visual/sprite_sheets.hpp"
 #include "visual/world_backdrop.hpp"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/map_layouts.hpp"
-#include "sim/map_pool.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/maps/map_pool.hpp"
 #include "tools/assetgen/common.hpp"
 #include "tools/assetgen/jobs.hpp"
 #include "tools/assetgen/png.hpp"

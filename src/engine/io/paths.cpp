@@ -62,11 +62,14 @@ ResourceState& resource_state() {
     return s;
 }
 
-// This file lives at <source>/src/engine/io/paths.cpp.
+// The build passes the source tree's root in; __FILE__ may be relative under a compiler cache.
 fs::path source_tree_root() {
-    const fs::path here(__FILE__);
-    if (!here.is_absolute()) return {};
-    return here.parent_path().parent_path().parent_path().parent_path();
+#ifdef ZORPS_SOURCE_ROOT
+    const fs::path root(ZORPS_SOURCE_ROOT);
+    return root.is_absolute() ? root : fs::path{};
+#else
+    return {};
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,621 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engine/input/input_map.hpp"
+#include "engine/render/sprite_2d.hpp"
+#include "engine/render/sprite_frames.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "sim/creature/damage_system.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/fx/vfx.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_actor_parts.hpp"
+#include "sim/match/zorp_match_hooks.hpp"
+
+namespace zorps {
+
+namespace {
+
+double move_toward(double from, double to, double delta) {
+    if (std::abs(to - from) <= delta) return to;
+    return from + (to > from ? delta : -delta);
+}
+
+constexpr double STOP_DECEL = 2200.0;
+constexpr double IDLE_DECEL = 900.0;
+constexpr double LAND_DAMAGE_SPEED = DamageSystem::FALL_DAMAGE_START_SPEED;
+constexpr double LAND_DUST_SPEED = 220.0;
+constexpr double LAND_SQUASH_SPEED = 80.0;
+constexpr double STICK_MAX_SPEED = 220.0;
+
+constexpr int STEP_HEIGHTS[] = {3, 6, 9, 12, 16};
+constexpr int EMBED_DX[] = {0, -4, 4, -8, 8, -12, 12, -16, 16, -24, 24, -32, 32};
+constexpr int EMBED_FALLBACK_DX[] = {-20, 20, -40, 40, -60, 60};
+constexpr int EMBED_MAX_DY = 70;
+
+const Vec2 GROUND_PROBES[] = {{0, 14}, {0, 18}, {-5, 16}, {5, 16}};
+const Vec2 TORSO_PROBES[] = {{0, -6}, {0, -14}, {-5, -8}, {5, -8}};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Terrain and probes
+
+PixelTerrain* ZorpActor::_find_terrain() const {
+    if (const auto* hooks = dynamic_cast<const ZorpMatchHooks*>(parent()))
+        if (PixelTerrain* t = hooks->match_terrain()) return t;
+    SceneTree* t = tree();
+    if (!t) return nullptr;
+    return dynamic_cast<PixelTerrain*>(t->first_node_in_group("terrain"));
+}
+
+bool ZorpActor::_solid_at_local(const PixelTerrain* terrain, Vec2 offset) const {
+    return terrain && terrain->is_solid(global_position() + offset);
+}
+
+bool ZorpActor::_torso_embedded(const PixelTerrain* terrain) const {
+    if (!terrain) return false;
+    for (const Vec2& p : TORSO_PROBES)
+        if (_solid_at_local(terrain, p)) return true;
+    return false;
+}
+
+bool ZorpActor::_ground_probe_hit(const PixelTerrain* terrain) const {
+    for (const Vec2& p : GROUND_PROBES)
+        if (_solid_at_local(terrain, p)) return true;
+    return false;
+}
+
+bool ZorpActor::_pixel_grounded_on(const PixelTerrain* terrain) const {
+    if (!terrain || _torso_embedded(terrain)) return false;
+    return _ground_probe_hit(terrain);
+}
+
+bool ZorpActor::_pixel_grounded() const { return _pixel_grounded_on(_find_terrain()); }
+
+double ZorpActor::_clock_msec() const {
+    const SceneTree* t = tree();
+    return t ? static_cast<double>(t->now_msec()) : 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls
+
+const InputMap* ZorpActor::_input_map() const {
+    const SceneTree* t = tree();
+    return t ? t->find_extension<InputMap>() : nullptr;
+}
+
+bool ZorpActor::_action_held(const char* action) const {
+    const InputMap* map = _input_map();
+    return map && map->is_action_pressed(action);
+}
+
+bool ZorpActor::_action_just_pressed(const char* action) const {
+    const InputMap* map = _input_map();
+    return map && map->is_action_just_pressed(action);
+}
+
+bool ZorpActor::_any_move_action_held() const {
+    for (const char* a : MOVE_ACTIONS)
+        if (_action_held(a)) return true;
+    return false;
+}
+
+double ZorpActor::_local_axis() const {
+    const InputMap* map = _input_map();
+    if (!map) return 0.0;
+    return std::clamp(map->axis("move_left", "move_right"), -1.0, 1.0);
+}
+
+double ZorpActor::read_move_axis() {
+    if (prefer_net_input) {
+        if (!input_enabled) return 0.0;
+        return std::isfinite(net_move_axis) ? std::clamp(net_move_axis, -1.0, 1.0) : 0.0;
+    }
+    if (!input_enabled) {
+        _move_input_blocked = true;
+        return 0.0;
+    }
+    if (_move_input_blocked && _any_move_action_held()) return 0.0;
+    _move_input_blocked = false;
+    return _local_axis();
+}
+
+bool ZorpActor::move_pad_ready() {
+    if (prefer_net_input) return input_enabled;
+    if (!input_enabled) {
+        _move_input_blocked = true;
+        return false;
+    }
+    if (_move_input_blocked && _any_move_action_held()) return false;
+    _move_input_blocked = false;
+    return true;
+}
+
+void ZorpActor::block_move_input() {
+    _move_input_blocked = true;
+    net_jump_pulse = false;
+    net_backflip_pulse = false;
+    net_move_axis = 0.0;
+}
+
+void ZorpActor::_stop_walking_unless_moving() {
+    if (_knock_air_left > 0.0 || kamikaze_diving || jetting || parachuting || std::abs(velocity.y) >= 48.0) return;
+    velocity.x = 0.0;
+}
+
+void ZorpActor::strip_walk_control() {
+    input_enabled = false;
+    charging = false;
+    block_move_input();
+    _stop_walking_unless_moving();
+}
+
+void ZorpActor::_clear_net_move_pulses() {
+    net_jump_pulse = false;
+    net_backflip_pulse = false;
+    if (!input_enabled) net_move_axis = 0.0;
+}
+
+void ZorpActor::_handle_movement(double dt, bool grounded) {
+    if (!input_enabled) {
+        _clear_net_move_pulses();
+        _move_input_blocked = true;
+        _stop_walking_unless_moving();
+        return;
+    }
+    if (rope_control) {
+        _clear_net_move_pulses();
+        return;
+    }
+    if (!prefer_net_input && _move_input_blocked) {
+        if (_any_move_action_held()) {
+            velocity.x = 0.0;
+            return;
+        }
+        _move_input_blocked = false;
+    }
+
+    const double direction = read_move_axis();
+
+    if (prefer_net_input) {
+        if (net_face < 0) facing = -1;
+        else if (net_face > 0) facing = 1;
+    } else if (_action_held("face_left")) {
+        facing = -1;
+    } else if (_action_held("face_right")) {
+        facing = 1;
+    }
+
+    if (direction != 0.0) {
+        facing = direction > 0.0 ? 1 : -1;
+        velocity.x = direction * walk_speed;
+    } else {
+        velocity.x = move_toward(velocity.x, 0.0, STOP_DECEL * dt);
+    }
+
+    bool want_jump = false;
+    bool want_backflip = false;
+    bool aim_up = false;
+    bool aim_down = false;
+    if (prefer_net_input) {
+        want_jump = net_jump_pulse;
+        want_backflip = net_backflip_pulse;
+        net_jump_pulse = false;
+        net_backflip_pulse = false;
+        aim_up = net_aim_up;
+        aim_down = net_aim_down;
+    } else {
+        if (move_pad_ready()) {
+            want_jump = _action_just_pressed("jump");
+            want_backflip = _action_just_pressed("backflip");
+        }
+        aim_up = _action_held("aim_up");
+        aim_down = _action_held("aim_down");
+    }
+
+    if (want_backflip && grounded) {
+        velocity.y = -1.08 * jump_speed;
+        velocity.x = -static_cast<double>(facing) * backflip_speed;
+        _play_sfx("backflip");
+        _play_sfx("jump", 0.9);
+    } else if (want_jump && grounded) {
+        velocity.y = -jump_speed;
+        _play_sfx("jump");
+    }
+
+    const double rate = aim_free ? 120.0 : 100.0;
+    if (aim_up) aim_angle = std::clamp(aim_angle - rate * dt, AIM_MIN, AIM_MAX);
+    if (aim_down) aim_angle = std::clamp(aim_angle + rate * dt, AIM_MIN, AIM_MAX);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tick
+
+void ZorpActor::physics_process(double dt) {
+    if (state == State::DEAD) return;
+    if (warping) {
+        _tick_held_mode(dt, false);
+        return;
+    }
+    if (kamikaze_diving) {
+        _tick_held_mode(dt, true);
+        return;
+    }
+    if (tunneling) {
+        _tick_tunneling(dt);
+        return;
+    }
+    if (parachuting) {
+        _tick_parachuting(dt);
+        return;
+    }
+    if (jetting) {
+        _tick_jetting(dt);
+        return;
+    }
+    _tick_normal(dt);
+}
+
+void ZorpActor::_tick_held_mode(double dt, bool diving) {
+    velocity = {};
+    _knock_air_left = 0.0;
+    _hurt_lock = std::max(0.0, _hurt_lock - dt);
+    _landed = false;
+    _mirror_sprite();
+    _play_anim("jump");
+    _update_face_fx(dt, false);
+    if (diving) {
+        _update_claim_marker();
+        _redraw_all();
+    } else if (_marker) {
+        _marker->hide();
+    }
+}
+
+void ZorpActor::_tick_tunneling(double dt) {
+    _knock_air_left = 0.0;
+    _hurt_lock = std::max(0.0, _hurt_lock - dt);
+    _landed = false;
+    _fall_speed = 0.0;
+    _mirror_sprite();
+    _play_anim(velocity.length() > 12.0 ? "walk" : "idle");
+    _update_face_fx(dt, false);
+    _update_claim_marker();
+    _check_drowning();
+    if (state == State::ACTIVE) _redraw_all();
+}
+
+void ZorpActor::_tick_parachuting(double dt) {
+    _knock_air_left = 0.0;
+    _hurt_lock = std::max(0.0, _hurt_lock - dt);
+    velocity.y = std::min(velocity.y + 0.35 * GRAVITY * dt, 96.0);
+    _fall_speed = std::max(0.0, velocity.y);
+    const double steer = read_move_axis();
+    if (std::abs(steer) > 0.05) {
+        facing = steer > 0.0 ? 1 : -1;
+        velocity.x = move_toward(velocity.x, 150.0 * steer, 520.0 * dt);
+    } else {
+        velocity.x = move_toward(velocity.x, 0.0, 80.0 * dt);
+    }
+    move_and_slide(dt);
+    _landed = is_on_floor() || _pixel_grounded();
+    _mirror_sprite();
+    _play_anim("jump");
+    _update_face_fx(dt, false);
+    _update_claim_marker();
+    _check_drowning();
+    if (state == State::ACTIVE) _redraw_all();
+}
+
+void ZorpActor::_tick_jetting(double dt) {
+    _knock_air_left = 0.0;
+    _hurt_lock = std::max(0.0, _hurt_lock - dt);
+    _fall_speed = 0.0;
+    velocity.y = std::clamp(velocity.y + 0.55 * GRAVITY * dt, -520.0, 420.0);
+    move_and_slide(dt);
+    _resolve_embed(_find_terrain());
+    _landed = false;
+    _mirror_sprite();
+    _play_anim("jump");
+    _update_face_fx(dt, false);
+    _update_claim_marker();
+    _check_drowning();
+    if (state == State::ACTIVE) _redraw_all();
+}
+
+void ZorpActor::_tick_normal(double dt) {
+    const PixelTerrain* terrain = _find_terrain();
+
+    _knock_air_left = std::max(0.0, _knock_air_left - dt);
+    const bool knocked = _knock_air_left > 0.0;
+
+    if (!knocked) _resolve_embed(terrain);
+
+    const bool grounded = !knocked && (is_on_floor() || _pixel_grounded_on(terrain));
+    if (!grounded) {
+        velocity.y += GRAVITY * dt;
+        _fall_speed = std::max(_fall_speed, velocity.y);
+    } else {
+        if (state == State::ACTIVE) velocity.y = std::min(velocity.y, 0.0);
+        _fall_speed = 0.0;
+    }
+
+    switch (state) {
+        case State::ACTIVE:
+            if (!knocked) _handle_movement(dt, grounded);
+            else _move_input_blocked = true;
+            break;
+        case State::IDLE:
+            if (!knocked) {
+                velocity.x = move_toward(velocity.x, 0.0, IDLE_DECEL * dt);
+                _move_input_blocked = true;
+            }
+            break;
+        case State::FROZEN:
+            velocity = {};
+            _move_input_blocked = true;
+            break;
+        case State::DEAD:
+            break;
+    }
+
+    // A wall met by the slide takes the walk out of the velocity; the step-up goes by the walk.
+    const double walk_vx = velocity.x;
+    const bool free_before_slide = !_torso_embedded(terrain);
+    const double y_before_slide = global_position().y;
+    _slide(terrain, dt);
+    // A contact too steep for a floor that lets the body move nowhere leaves the fall speed
+    // unspent, and a creature its pixels hold up would keep it, and stay busy, for ever.
+    if (grounded && is_on_wall() && !is_on_floor() && get_position_delta().length() < 1e-9)
+        velocity.y = std::min(velocity.y, 0.0);
+
+    const bool stepped = state == State::ACTIVE && !knocked && _try_step_up(terrain, walk_vx);
+    // Falling past a pixel bump too thin for the collision boxes catches a side torso point, and
+    // lifting the creature out would hold it there for ever, so the fall goes on beside it.
+    const bool fell_into_flank = !knocked && !stepped && free_before_slide &&
+                                 global_position().y > y_before_slide && !is_on_floor() &&
+                                 !_ground_probe_hit(terrain) && _slip_past_flank(terrain);
+    if (!knocked && !fell_into_flank) _resolve_embed(terrain);
+
+    // The 5 px a step-up moves may not yet reach over the ledge's edge; sticking to the floor of
+    // that column would take the lift straight back, so a step stands until the next tick.
+    if (!knocked && !stepped && !rope_control && velocity.y >= -8.0 && velocity.length() < STICK_MAX_SPEED &&
+        _safe_to_stick(terrain)) {
+        _stick_to_local_floor(terrain);
+        velocity.y = 0.0;
+    }
+
+    const bool landed_now =
+        !knocked && !rope_control && (is_on_floor() || _pixel_grounded_on(terrain) || _safe_to_stick(terrain));
+    _land(landed_now);
+    _landed = landed_now;
+
+    _hurt_lock = std::max(0.0, _hurt_lock - dt);
+    _update_animation(landed_now);
+    _update_face_fx(dt, landed_now);
+    _update_claim_marker();
+    _check_drowning();
+    if (state == State::ACTIVE) _redraw_all();
+}
+
+void ZorpActor::_slide(const PixelTerrain* terrain, double dt) {
+    const Vec2 before = global_position();
+    const double asked_down = std::max(0.0, velocity.y * dt);
+    move_and_slide(dt);
+    if (!terrain || !is_on_floor()) return;
+    // The body floats 10 px over a flat floor, so the floor snap pulls it onto the collision boxes,
+    // below where its pixels stand it; the probes that follow must see it at its standing height.
+    const Vec2 pos = global_position();
+    const double sunk = pos.y - before.y - asked_down;
+    if (sunk <= 0.01) return;
+    const double stand = terrain->floor_y_near(pos.x, pos.y + 16.0) - FLOOR_OFFSET;
+    if (pos.y > stand && pos.y - stand <= 12.0) set_global_position({pos.x, std::max(stand, pos.y - sunk)});
+}
+
+void ZorpActor::_land(bool landed_now) {
+    if (!landed_now || _landed) return;
+    if (_fall_speed > LAND_DAMAGE_SPEED) {
+        DamageSystem::apply_fall_damage(*this, _fall_speed);
+    } else if (_fall_speed > LAND_DUST_SPEED) {
+        if (Node* p = parent()) VFX::landing_dust(p, position() + Vec2{0.0, 12.0});
+    }
+    if (_fall_speed > LAND_SQUASH_SPEED) _squash = 0.72;
+}
+
+void ZorpActor::_check_drowning() {
+    if (can_drown && global_position().y > water_line_y + DROWN_DEPTH) drown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step-up, floor stick, embed escape
+
+bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx) {
+    if (!terrain || std::abs(walk_vx) < 16.0) return false;
+    const double dir = walk_vx > 0.0 ? 1.0 : -1.0;
+    const bool blocked =
+        is_on_wall() || _solid_at_local(terrain, {9.0 * dir, 10.0}) || _solid_at_local(terrain, {9.0 * dir, 4.0});
+    if (!blocked) return false;
+    // The floor stick finishes a lift that leaves the feet a little inside the ledge, so a lift
+    // of 16 would seat the creature on a ledge of up to 21 px; the highest step is a ceiling on
+    // the ledge itself, measured from the floor the creature stands on.
+    const double highest_ledge_row = FLOOR_OFFSET - STEP_HEIGHTS[std::size(STEP_HEIGHTS) - 1] - 1.0;
+    if (_solid_at_local(terrain, {10.0 * dir, highest_ledge_row})) return false;
+    for (const int s : STEP_HEIGHTS) {
+        const Vec2 b{10.0 * dir, -static_cast<double>(s)};
+        const bool free = !_solid_at_local(terrain, b + Vec2{0, -8}) && !_solid_at_local(terrain, b + Vec2{0, -16}) &&
+                          !_solid_at_local(terrain, b + Vec2{-5, -8}) && !_solid_at_local(terrain, b + Vec2{5, -8});
+        if (!free) continue;
+        const bool footed = _solid_at_local(terrain, b + Vec2{0, 14}) || _solid_at_local(terrain, b + Vec2{0, 18});
+        if (!footed) continue;
+        // Footing must be the ledge's top, not the inside of it: with ground already 12 px under
+        // the lifted origin the creature would still be in the ledge, and every low lift would
+        // pass, climbing nothing.
+        if (_solid_at_local(terrain, b + Vec2{0, 12})) continue;
+        set_global_position(global_position() + Vec2{5.0 * dir, -static_cast<double>(s)});
+        velocity.y = std::min(velocity.y, 0.0);
+        return true;
+    }
+    return false;
+}
+
+bool ZorpActor::_safe_to_stick(const PixelTerrain* terrain) const {
+    if (!terrain || _torso_embedded(terrain)) return false;
+    const Vec2 pos = global_position();
+    const double floor = terrain->floor_y_near(pos.x, pos.y + 16.0);
+    const double target = floor - FLOOR_OFFSET;
+    if (!(std::abs(pos.y - target) <= 12.0)) return false;
+    if (terrain->is_solid({pos.x, target - 6.0})) return false;
+    return terrain->has_headroom({pos.x, target}, 24);
+}
+
+void ZorpActor::_stick_to_local_floor(const PixelTerrain* terrain) {
+    if (!terrain) return;
+    const Vec2 pos = global_position();
+    const double floor = terrain->floor_y_near(pos.x, pos.y + 16.0);
+    set_global_position({pos.x, floor - FLOOR_OFFSET});
+    velocity.y = std::min(velocity.y, 0.0);
+}
+
+void ZorpActor::_resolve_embed(const PixelTerrain* terrain) {
+    if (!terrain || !_torso_embedded(terrain)) return;
+    const Vec2 pos = global_position();
+    auto torso_free_at = [terrain](Vec2 c) {
+        for (const Vec2& p : TORSO_PROBES)
+            if (terrain->is_solid(c + p)) return false;
+        return true;
+    };
+
+    bool found = false;
+    double best_score = 0.0;
+    Vec2 best;
+    for (int dy = 0; dy <= EMBED_MAX_DY; dy += 2) {
+        for (const int dx : EMBED_DX) {
+            const Vec2 c = pos + Vec2{static_cast<double>(dx), -static_cast<double>(dy)};
+            if (!torso_free_at(c) || !terrain->has_headroom(c, 22)) continue;
+            const double score = std::abs(dx) * 1.4 + dy;
+            if (!found || score < best_score) {
+                found = true;
+                best_score = score;
+                best = c;
+            }
+        }
+        if (found && dy >= 8) break;
+    }
+    if (found) {
+        set_global_position(best);
+        velocity = {0.35 * velocity.x, std::min(velocity.y, 0.0)};
+        _fall_speed = 0.0;
+        return;
+    }
+
+    // Nothing free nearby: drop onto the column's floor, then its spawn height, then a neighbour's.
+    Vec2 at{pos.x, terrain->floor_y_near(pos.x, pos.y) - FLOOR_OFFSET};
+    set_global_position(at);
+    if (_torso_embedded(terrain)) {
+        at = {pos.x, terrain->spawn_y_at(pos.x) - FLOOR_OFFSET};
+        set_global_position(at);
+        if (_torso_embedded(terrain)) {
+            for (const int dx2 : EMBED_FALLBACK_DX) {
+                const double x = pos.x + dx2;
+                const Vec2 a{x, terrain->spawn_y_at(x) - FLOOR_OFFSET};
+                if (!terrain->is_solid(a + Vec2{0, -6}) && terrain->has_headroom(a, 22)) {
+                    set_global_position(a);
+                    break;
+                }
+            }
+        }
+    }
+    velocity = {};
+    _fall_speed = 0.0;
+}
+
+bool ZorpActor::_slip_past_flank(const PixelTerrain* terrain) {
+    if (!terrain || !_torso_embedded(terrain)) return false;
+    const Vec2 pos = global_position();
+    // Only a flank: terrain at the centre points is a ceiling or a burial, for the escape.
+    if (terrain->is_solid(pos + TORSO_PROBES[0]) || terrain->is_solid(pos + TORSO_PROBES[1])) return false;
+    for (const int dx : EMBED_DX) {
+        if (dx == 0) continue;
+        const Vec2 c = pos + Vec2{static_cast<double>(dx), 0.0};
+        bool free = terrain->has_headroom(c, 22);
+        for (const Vec2& p : TORSO_PROBES) free = free && !terrain->is_solid(c + p);
+        if (!free) continue;
+        set_global_position(c);
+        return true;
+    }
+    return false;
+}
+
+void ZorpActor::_unstick_with(const PixelTerrain* terrain) {
+    _resolve_embed(terrain);
+    if (_safe_to_stick(terrain)) _stick_to_local_floor(terrain);
+}
+
+void ZorpActor::unstick_from_terrain() { _unstick_with(_find_terrain()); }
+
+// ---------------------------------------------------------------------------------------------
+// Animation and posture
+
+void ZorpActor::_mirror_sprite() {
+    if (_anim_sprite) _anim_sprite->set_flip_h(facing < 0);
+    if (_still_sprite) _still_sprite->set_flip_h(facing < 0);
+}
+
+void ZorpActor::_play_anim(const std::string& name) {
+    if (!_anim_sprite) return;
+    if (name == _anim && _anim_sprite->is_playing()) return;
+    _anim = name;
+    if (_frames_have(name)) _anim_sprite->play(name);
+    else if (_frames_have("idle")) _anim_sprite->play("idle");
+}
+
+void ZorpActor::play_action(const std::string& anim_name, double lock_seconds) {
+    if (!is_alive() || !_anim_sprite) return;
+    _action_lock = std::max(_action_lock, lock_seconds);
+    _hurt_lock = 0.0;
+    _squash = 1.18;
+    _play_anim(anim_name);
+}
+
+void ZorpActor::_update_animation(bool grounded) {
+    if (!_anim_sprite || state == State::DEAD) return;
+    _mirror_sprite();
+    if (_hurt_lock > 0.0 || _action_lock > 0.0) return;
+    if (state == State::FROZEN) {
+        _play_anim("frozen");
+        return;
+    }
+    const char* name = "idle";
+    if (charging) name = "charge";
+    else if (rope_control) name = "rope";
+    else if (kamikaze_diving) name = "jump";
+    else if (state == State::ACTIVE && std::abs(velocity.x) < 12.0 && grounded) name = "aim";
+    else if (!grounded && std::abs(velocity.y) > 20.0) name = "jump";
+    else if (std::abs(velocity.x) > 18.0) name = "walk";
+    _play_anim(name);
+}
+
+void ZorpActor::_update_face_fx(double dt, bool grounded) {
+    const double t = _clock_msec();
+    _action_lock = std::max(0.0, _action_lock - dt);
+    _squash = move_toward(_squash, 1.0, 3.5 * dt);
+    if (std::abs(velocity.x) > 18.0 && grounded) _walk_bob = 1.5 * std::sin(0.02 * t);
+    else _walk_bob = move_toward(_walk_bob, 0.0, 8.0 * dt);
+    if (charging) _squash = 1.0 + 0.06 * std::sin(0.02 * t);
+    if (_anim_sprite) {
+        _anim_sprite->set_position({0.0, _base_sprite_y + _walk_bob});
+        _anim_sprite->set_scale({SPRITE_SCALE * (2.0 - _squash), SPRITE_SCALE * _squash});
+    }
+}
+
+void ZorpActor::_update_claim_marker() {
+    if (!_marker) return;
+    const bool show_it = state == State::ACTIVE;
+    _marker->set_visible(show_it);
+    if (show_it) _marker->set_position({0.0, -88.0 + 3.0 * std::sin(0.01 * _clock_msec())});
+}
+
+}  // namespace zorps

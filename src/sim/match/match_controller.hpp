@@ -1,0 +1,319 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/color.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/vec2.hpp"
+#include "engine/scene/node2d.hpp"
+#include "engine/scene/node_ref.hpp"
+#include "engine/scene/signal.hpp"
+#include "engine/scene/task.hpp"
+#include "services/scheme_record.hpp"
+#include "services/team_record.hpp"
+#include "sim/maps/layout_record.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/match/spawn_roster_entry.hpp"
+#include "sim/terrain/spawn_spot.hpp"
+#include "sim/maps/theme_record.hpp"
+#include "sim/match/turn_machine_host.hpp"
+#include "sim/match/zorp_match_hooks.hpp"
+#include "weapons/weapon_runtime.hpp"
+
+namespace zorps {
+
+class AimReticle;
+class AsyncMatch;
+class Campaign;
+class CameraFX;
+class Game;
+class MatchHUD;
+class OnlineMatchBridge;
+class SoftProps;
+class SpawnPlaceGhost;
+class TrainingMode;
+class TurnMachine;
+class WaterPlane;
+class WeatherFX;
+class WindService;
+class WorldBackdrop;
+class ZorpActor;
+class ZorpAI;
+struct InputEvent;
+
+// The root of the match scene and the hub of a match. When it enters the tree it builds every
+// match object in a fixed order (one coroutine, started on itself, so leaving the match ends
+// it wherever it waits), then the turn machine runs the turns. Weapon behaviours, tools, the
+// computer opponent, the mode companions and the online bridge reach the match through it.
+//
+// Split by concern: match_controller.cpp (state, start-up, layout and weather),
+// match_controller_teams.cpp (teams, scheme and control by mode), match_controller_spawn.cpp
+// (spawning, placement, the opening reveal and the rescue), match_controller_turns.cpp (the
+// turn machine's events and the HUD's buttons), match_controller_input.cpp (frame step and input).
+class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks {
+public:
+    static constexpr const char* SCENE_PATH = "scenes/match/match";
+    static constexpr double INTRO_DROP_HEIGHT = 110.0;
+    static constexpr double FLOOR_OFFSET = 18.0;
+    static constexpr double PLACE_SPACING = 36.0;
+    static constexpr int MAX_INTERLEAVED_PER_TEAM = 33;
+    static constexpr double DROP_WAIT_MAX = 1.55;
+    static constexpr double DROP_WAIT_MIN = 0.4;
+    static constexpr double TOUR_ZOOM = 1.14;
+    static constexpr double TOUR_SPEED = 700.0;
+    static constexpr Color PLACE_BANNER_COLOR{0.55, 0.95, 0.75};
+    static constexpr Color PLACE_REFUSED_COLOR{1.0, 0.45, 0.35};
+    static constexpr Color PLACE_DONE_COLOR{0.7, 1.0, 0.55};
+    static constexpr Color PLACE_NO_TEAM_COLOR{0.45, 0.95, 0.55, 0.9};
+    static constexpr Vec2 NO_POINT{std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::infinity()};
+    static constexpr const char* FALLBACK_WEAPONS[5] = {"spore_bazooka", "culture_grenade", "serum_shotgun",
+                                                        "pilus_rope", "skip_go"};
+
+    // What an objective event carries besides its name.
+    struct ObjectiveData {
+        int team_id = -1;         // "turn_ended"
+        int source_team_id = -1;  // "enemy_killed"
+        MatchController* match = nullptr;
+    };
+
+    MatchController();
+    ~MatchController() override;
+
+    // Puts the match scene into the screen registry ("scenes/match/match"): a fresh controller
+    // as its root. Called once at start-up, before any match starts.
+    static void register_screen();
+    // Starts a local match of the player's team against `team_count` - 1 computer teams, set
+    // up as the main menu's quick game sets it up (the first roster teams, spawn "sides").
+    static void start_quick_local_match(Game& game, int team_count = 2);
+
+    // --- settings of the scene ---
+    std::string scheme_id = "intermediate";
+    PixelTerrain::IntSize terrain_size{3600, 900};
+
+    Signal<const std::string&, const ObjectiveData&> objective_updated;
+
+    // --- match objects, each made once by the start-up ---
+    NodeRef<PixelTerrain> terrain;
+    NodeRef<WindService> wind;
+    NodeRef<CameraFX> camera;
+    NodeRef<MatchHUD> _hud;
+    NodeRef<TurnMachine> turn_machine;
+    NodeRef<ZorpAI> ai_controller;
+    WeaponRuntime weapon_runtime;
+    NodeRef<AimReticle> _reticle_node;
+    NodeRef<WorldBackdrop> _backdrop;
+    NodeRef<WeatherFX> _weather;
+    NodeRef<WaterPlane> _water_plane;
+    NodeRef<SoftProps> _soft_props;
+    NodeRef<OnlineMatchBridge> online_bridge;
+    NodeRef<AsyncMatch> async_mode;
+    NodeRef<TrainingMode> training_mode;
+    NodeRef<Campaign> campaign;
+
+    // --- match state ---
+    std::vector<TeamRecord> match_teams;
+    std::string selected_weapon_id = "spore_bazooka";
+    std::map<int, std::string> _selected_weapon_by_team;
+    nlohmann::json mission_flags = nlohmann::json::object();
+    int match_winner_id = -2;
+    RandomNumberGenerator _crate_rng;
+    Vec2 aim_reticle_world;
+    bool _results_shown = false;
+
+    // --- aiming and marks ---
+    bool _strike_targeting = false;
+    bool _homing_marking = false;
+    bool _homing_armed = false;
+    bool _teleport_targeting = false;
+    double _strike_input_grace = 0.0;
+    double _homing_input_grace = 0.0;
+    double _teleport_input_grace = 0.0;
+    Vec2 _homing_target;
+    Vec2 _pending_teleport_landing = NO_POINT;
+    Vec2 _aim_mouse_screen = NO_POINT;
+
+    // --- firing ---
+    bool _charging = false;
+    double _charge_time = 0.0;
+    NodeRef<Node> _active_tool;
+    int _turn_shots_left = 0;
+    std::string _turn_shot_weapon;
+    bool _firer_locked = false;
+    bool _hitscan_spraying = false;
+    bool _kamikaze_diving = false;
+
+    // --- camera direction ---
+    bool _cam_follow_locked = true;
+    bool _cam_drag_active = false;
+    Vec2 _cam_drag_last;
+    NodeRef<Node> _follow_projectile;
+    double _death_cam_left = 0.0;
+    double _action_cam_left = 0.0;
+    NodeRef<ZorpActor> _death_focus;
+    NodeRef<Node> _action_focus;
+    Vec2 _action_cam_pos;
+    double _hud_acc = 0.0;
+
+    // --- deaths and elimination (keyed by the attacked creature) ---
+    std::map<const Node*, int> _last_attacker_team;
+    std::map<const Node*, NodeRef<ZorpActor>> _last_attacker_zorp;
+    int _death_seq = 0;
+    std::uint64_t _speech_cool_msec = 0;
+    bool _elimination_hold = false;
+    bool _local_elim_prompted = false;
+    bool _pending_elim_check = false;
+    bool _spectating_after_death = false;
+
+    // --- manual placement ---
+    bool _placing = false;
+    std::vector<SpawnRosterEntry> _place_queue;
+    int _place_index = 0;
+    NodeRef<SpawnPlaceGhost> _place_ghost;
+    bool _place_valid = false;
+    Vec2 _place_world;
+
+    // Each start-up step reports its name here as it runs (tests, diagnostics).
+    std::function<void(std::string_view)> _trace;
+    // True once the whole start-up has run.
+    bool startup_finished() const { return _startup_done; }
+
+    // --- lifecycle ---
+    void ready() override;
+    void process(double dt) override;
+    void unhandled_input(const InputEvent& event) override;
+
+    // --- start-up (match_controller.cpp) ---
+    Task<void> _run_start_up();
+    LayoutRecord _pick_match_layout();
+    std::string _pick_match_weather(const ThemeRecord& theme);
+    // Hides the reveal: a headless display, the web build.
+    bool _reveal_allowed() const;
+
+    // --- teams, scheme and control (match_controller_teams.cpp) ---
+    void _configure_mode();
+    bool _human_controls_active_zorp() const;
+    bool _is_ai_turn_active() const;
+    bool _team_is_ai(int team_id) const;
+    void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
+    std::string _resolve_spawn_mode() const;
+    std::vector<SpawnRosterEntry> _build_spawn_roster() const;
+    // The match team with that id, an empty record when none.
+    TeamRecord _team_data(int team_id) const;
+    SchemeRecord _resolved_scheme();
+    // The raw scheme of scheme_id (no match terms).
+    SchemeRecord _raw_scheme() const;
+    // This machine simulates the match: offline, or the online server.
+    bool _simulates() const;
+    bool _is_online() const;
+    bool _is_async() const;
+
+    // --- spawning and the reveal (match_controller_spawn.cpp) ---
+    Task<void> _spawn_teams_async();
+    std::vector<SpawnSpot> _classic_side_spots(const std::vector<SpawnRosterEntry>& roster);
+    void _spawn_roster_at_spots(const std::vector<SpawnRosterEntry>& roster, const std::vector<SpawnSpot>& spots,
+                                bool classic_sides);
+    ZorpActor* _spawn_zorp_entry(const SpawnRosterEntry& entry, const std::optional<SpawnSpot>& spot,
+                                 bool classic_sides = false, bool seat_now = false);
+    std::vector<SpawnRosterEntry> _interleave_roster_by_team(const std::vector<SpawnRosterEntry>& roster) const;
+    static int _count_cave_spots(const std::vector<SpawnSpot>& spots);
+    Task<void> _run_pick_placement(std::vector<SpawnRosterEntry> roster);
+    void _banner_placement();
+    void _ensure_place_ghost();
+    void _teardown_placement();
+    void _update_placement(double dt);
+    bool _handle_placement_input(const InputEvent& event);
+    std::optional<SpawnSpot> _resolve_place_pad(Vec2 world_point) const;
+    bool _placement_spot_ok(Vec2 stand, bool cavern) const;
+    void _commit_placement_pad(const SpawnSpot& pad);
+    void _place_current_random();
+    std::vector<SpawnSpot> _nudge_spots_from_zorps(const std::vector<SpawnSpot>& spots) const;
+    void _update_free_camera_pan(double dt);
+    void _release_intro_drops(bool snap_to_floor);
+    int _living_zorp_count() const;
+    void _arm_match_drown(bool enabled);
+    void _ensure_living_roster_or_rescue();
+    Task<void> _play_battlefield_reveal();
+    Task<void> _camera_pan_to(Vec2 point, double zoom, double duration);
+    Vec2 _spawn_position(int index, int total) const;
+    // The living creatures of "zorps".
+    std::vector<ZorpActor*> _living_zorps() const;
+    std::vector<ZorpActor*> _all_zorps() const;
+
+    // --- aim point ---
+    void _build_aim_reticle();
+    Vec2 _clamp_aim(Vec2 p) const;
+    Vec2 _screen_to_world(Vec2 screen) const;
+    void move_aim_reticle(Vec2 delta);
+    // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
+    Vec2 _pointer_screen() const;
+
+    // --- frame and input (match_controller_input.cpp) ---
+    bool _handle_camera_zoom_input(const InputEvent& event);
+    bool _handle_camera_drag_input(const InputEvent& event);
+    bool _is_pointer_over_blocking_ui() const;
+    void _apply_user_zoom_steps(double steps);
+    void _on_zoom_button(double steps);
+    void _on_zoom_slider(double amount);
+    void _focus_camera_on_active_zorp();
+    void _request_camera_recenter(bool snap = true);
+    void _on_cancel_mark_pressed();
+    void _leave_match();
+    // After every carve: creatures caught in the ground are freed.
+    void _on_terrain_carved(Vec2 at, double radius);
+    // The top bar: who plays, the clock, the wind.
+    void _update_hud();
+
+    // --- turn events and HUD buttons (match_controller_turns.cpp) ---
+    void _on_turn_started(Node* zorp);
+    void _on_retreat(double seconds);
+    void _on_sudden_death();
+    void _on_turn_ended(Node* zorp);
+    void _on_match_over(int winner_id);
+    void _on_zorp_died(ZorpActor* zorp);
+    void _on_weapon_selected(const std::string& weapon_id);
+    void _on_results_continue();
+    void _on_elimination_watch();
+    void _on_elimination_leave();
+    void _remember_team_weapon(int team_id, const std::string& weapon_id);
+    std::string _weapon_for_team(int team_id);
+    void _sync_weapon_tip(const std::string& weapon_id);
+    void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr);
+    // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
+    int _ammo_for_panel(const std::string& weapon_id) const;
+    ZorpActor* _active_zorp() const;
+
+    // --- what the turn machine and the creatures ask ---
+    bool should_hold_settle() override;
+    PixelTerrain* match_terrain() const override;
+    WindService* match_wind_service() const override;
+
+    // --- helpers ---
+    Game* _game() const;
+    void _log_info(std::string_view tag, std::string_view text) const;
+    void _log_warn(std::string_view tag, std::string_view text) const;
+    void _flash(const std::string& text, double seconds, Color color = Color{1.0, 0.95, 0.35}) const;
+    void _play_sfx(const std::string& key, double pitch = 1.0) const;
+    void _play_music(const std::string& key) const;
+
+private:
+    void _step(std::string_view name) const {
+        if (_trace) _trace(name);
+    }
+    // The start-up must end as soon as the scene is on its way out.
+    bool _leaving() const { return is_queued_for_deletion() || !is_inside_tree(); }
+
+    bool _startup_done = false;
+    bool _turn_hooks_connected = false;
+};
+
+}  // namespace zorps

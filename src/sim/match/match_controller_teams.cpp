@@ -1,0 +1,271 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "modes/async_match.hpp"
+#include "modes/campaign.hpp"
+#include "modes/deathmatch_mode.hpp"
+#include "modes/match_terms.hpp"
+#include "modes/training_mode.hpp"
+#include "net/online_match_bridge.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
+#include "services/services.hpp"
+#include "services/settings.hpp"
+#include "services/teams.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "sim/creature/zorp_actor.hpp"
+
+namespace zorps {
+
+namespace {
+
+constexpr const char* NAME_WORDS[6] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"};
+
+// The first `count` characters of UTF-8 text (never half a character).
+std::string first_chars(const std::string& text, int count) {
+    std::size_t i = 0;
+    int chars = 0;
+    while (i < text.size() && chars < count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        ++chars;
+    }
+    return text.substr(0, i);
+}
+
+// A team fields exactly `count` creatures: its first names, then made-up ones.
+void fit_zorp_names(TeamRecord& team, int count) {
+    if (static_cast<int>(team.zorp_names.size()) > count) {
+        team.zorp_names.resize(static_cast<std::size_t>(count));
+        return;
+    }
+    const std::string stem = first_chars(team.name.empty() ? std::string("Team") : team.name, 4);
+    for (int word = 0; static_cast<int>(team.zorp_names.size()) < count; ++word)
+        team.zorp_names.push_back(stem + " " + NAME_WORDS[word % 6]);
+}
+
+std::vector<TeamRecord> first_roster_teams(const Teams* teams, int n) {
+    std::vector<TeamRecord> out;
+    if (teams == nullptr) return out;
+    for (int i = 0; i < n && i < static_cast<int>(teams->teams.size()); ++i) out.push_back(teams->teams[i]);
+    return out;
+}
+
+}  // namespace
+
+// --- mode configuration -------------------------------------------------------------------------
+
+void MatchController::_configure_mode() {
+    Game* game = _game();
+    Teams* roster = services::teams(*this);
+    const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
+    const bool local = mode == Game::Mode::LOCAL_MATCH;
+
+    // 1-4. The teams of the slots (a local match) or the first roster teams.
+    const int n = local ? std::clamp(game ? game->local_match_team_count : 2, 2, Teams::MAX_MATCH_TEAMS)
+                        : Teams::MAX_MATCH_TEAMS;
+    if (roster) roster->ensure_min_teams(n);
+    match_teams.clear();
+    if (local && game) {
+        match_teams = game->resolve_local_match_teams(n);
+        _stamp_local_ai_sides(match_teams);
+    } else {
+        match_teams = first_roster_teams(roster, n);
+    }
+    if (match_teams.empty()) {
+        if (roster) roster->ensure_min_teams(n);
+        match_teams = first_roster_teams(roster, n);
+        if (local) _stamp_local_ai_sides(match_teams);
+    }
+
+    // 5. Scheme of the next match; the terms' scheme wins and is written back.
+    if (game) {
+        scheme_id = game->current_scheme_id;
+        if (game->match_terms) {
+            if (!game->match_terms->scheme_id.empty()) scheme_id = game->match_terms->scheme_id;
+            game->current_scheme_id = scheme_id;
+        }
+    }
+
+    // 6. Online: the shared configuration decides, as it is.
+    if (const nlohmann::json* cfg = match_util::online_config(game)) {
+        scheme_id = match_util::text_of(*cfg, "scheme_id", scheme_id);
+        if (const auto it = cfg->find("teams"); it != cfg->end() && it->is_array() && !it->empty()) {
+            match_teams.clear();
+            for (const auto& t : *it) {
+                if (!t.is_object()) continue;
+                TeamRecord team;
+                from_json(t, team);
+                match_teams.push_back(std::move(team));
+            }
+        }
+        return;
+    }
+
+    // 7. Asynchronous: the companion has put the match's teams and scheme into Game.
+    if (mode == Game::Mode::ASYNC && game && !game->async_match_teams.empty()) {
+        scheme_id = game->current_scheme_id;
+        match_teams = game->async_match_teams;
+        return;
+    }
+
+    // 8.
+    if (match_teams.empty()) {
+        _log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
+        return;
+    }
+
+    // 9. The mode's own rule.
+    const TeamRecord first = match_teams.front();
+    switch (mode) {
+        case Game::Mode::TRAINING: {
+            TeamRecord trainee = first;
+            trainee.is_ai = false;
+            trainee.zorp_names = trainee.zorp_names.empty() ? std::vector<std::string>{"Trainee"}
+                                                            : std::vector<std::string>{trainee.zorp_names.front()};
+            match_teams = {trainee};
+            scheme_id = "training";
+            training_mode = emplace_child<TrainingMode>();
+            break;
+        }
+        case Game::Mode::DEATHMATCH: {
+            const int rank = game ? game->deathmatch_rank : 1;
+            match_teams = DeathmatchMode::teams_for_rank(rank, first);
+            const LadderRank cfg = DeathmatchMode::rank_config(rank);
+            scheme_id = cfg.scheme_id.empty() ? std::string("intermediate") : cfg.scheme_id;
+            break;
+        }
+        case Game::Mode::CAMPAIGN: {
+            Campaign* c = emplace_child<Campaign>();
+            campaign = c;
+            c->mission = Campaign::load_mission(game ? game->campaign_mission_id : std::string());
+            if (c->mission.empty()) c->mission = Campaign::load_mission("mission_01");
+            if (game) game->rng.set_seed(static_cast<std::uint64_t>(c->mission.map_seed));
+            scheme_id = c->mission.scheme_id.empty() ? std::string("intermediate") : c->mission.scheme_id;
+            match_teams = c->teams_for_mission(first);
+            break;
+        }
+        default: {
+            const int per_team = match_teams.size() >= 3 ? 3 : 4;
+            for (TeamRecord& team : match_teams) fit_zorp_names(team, per_team);
+            match_teams.front().is_ai = false;
+            break;
+        }
+    }
+}
+
+void MatchController::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {
+    const Game* game = _game();
+    const int level = std::clamp(game ? game->local_ai_difficulty : 3, 1, 5);
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        teams[i].is_ai = i > 0;
+        if (i > 0) teams[i].ai_difficulty = level;
+    }
+}
+
+// --- who steers the active creature ------------------------------------------------------------
+
+bool MatchController::_team_is_ai(int team_id) const {
+    for (const TeamRecord& t : match_teams)
+        if (t.id == team_id) return t.is_ai;
+    return false;
+}
+
+bool MatchController::_human_controls_active_zorp() const {
+    const ZorpActor* z = _active_zorp();
+    if (z == nullptr) return false;
+    if (_is_online()) return online_bridge && online_bridge->local_controls_team(z->team_id);
+    if (_is_async()) return async_mode && async_mode->local_controls_team(z->team_id);
+    return !_team_is_ai(z->team_id);
+}
+
+bool MatchController::_is_ai_turn_active() const {
+    const ZorpActor* z = _active_zorp();
+    if (z == nullptr) return false;
+    const TurnMachine::State s = turn_machine->state;
+    if (s != TurnMachine::State::ACTIVE && s != TurnMachine::State::RETREAT) return false;
+    if (_is_online()) return !online_bridge || !online_bridge->local_controls_team(z->team_id);
+    if (_is_async()) return false;
+    return _team_is_ai(z->team_id);
+}
+
+ZorpActor* MatchController::_active_zorp() const {
+    if (!turn_machine) return nullptr;
+    ZorpActor* z = turn_machine->active_zorp_as<ZorpActor>();
+    return z != nullptr && !z->is_queued_for_deletion() ? z : nullptr;
+}
+
+bool MatchController::_is_online() const {
+    const Game* game = _game();
+    return game != nullptr && game->is_online;
+}
+
+bool MatchController::_is_async() const {
+    const Game* game = _game();
+    return game != nullptr && game->mode == Game::Mode::ASYNC;
+}
+
+bool MatchController::_simulates() const { return !_is_online() || match_util::net_is_server(*this); }
+
+TeamRecord MatchController::_team_data(int team_id) const {
+    for (const TeamRecord& t : match_teams)
+        if (t.id == team_id) return t;
+    return {};
+}
+
+// --- spawn decisions ---------------------------------------------------------------------------
+
+std::string MatchController::_resolve_spawn_mode() const {
+    const Game* game = _game();
+    if (game == nullptr) return "sides";
+    if (game->mode == Game::Mode::TRAINING || game->mode == Game::Mode::CAMPAIGN) return "sides";
+    if (game->is_online || game->mode == Game::Mode::ASYNC) return match_teams.size() <= 2 ? "sides" : "scatter";
+    if (game->spawn_mode == "random") return "scatter";
+    for (std::string_view m : Game::SPAWN_MODES)
+        if (game->spawn_mode == m) return std::string(m);
+    return "sides";
+}
+
+std::vector<SpawnRosterEntry> MatchController::_build_spawn_roster() const {
+    std::vector<SpawnRosterEntry> roster;
+    for (const TeamRecord& team : match_teams) {
+        static const std::vector<std::string> ONE_ZORP{"Zorp"};
+        const std::vector<std::string>& names = team.zorp_names.empty() ? ONE_ZORP : team.zorp_names;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SpawnRosterEntry e;
+            e.team = &team;
+            e.zorp_name = names[i];
+            e.name_i = static_cast<int>(i);
+            e.is_ai = team.is_ai;
+            e.on_right = team.is_ai || team.id == 2 || team.id % 2 != 0;
+            roster.push_back(std::move(e));
+        }
+    }
+    return roster;
+}
+
+// --- the scheme --------------------------------------------------------------------------------
+
+SchemeRecord MatchController::_raw_scheme() const {
+    if (const Schemes* schemes = services::schemes(*this)) return schemes->get_scheme(scheme_id);
+    return SchemeRecord{};
+}
+
+SchemeRecord MatchController::_resolved_scheme() {
+    Game* game = _game();
+    MatchTermsRecord terms = MatchTerms::defaults();
+    if (game != nullptr) {
+        if (!game->match_terms) {
+            const Settings* settings = services::settings(*this);
+            game->match_terms = settings ? MatchTerms::from_settings(*settings) : MatchTerms::defaults();
+        }
+        terms = *game->match_terms;
+    }
+    return MatchTerms::apply_to_scheme(_raw_scheme(), terms);
+}
+
+}  // namespace zorps

@@ -1,0 +1,417 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/zorp_ai.hpp"
+#include "engine/core/random.hpp"
+#include "match_fixture.hpp"
+#include "services/screens.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/maps/map_themes.hpp"
+#include "tests/support/synthetic_terrain.hpp"
+#include "visual/water_plane.hpp"
+#include "visual/weather_fx.hpp"
+
+namespace zorps {
+namespace {
+
+using testing::FakeWindow;
+using testing::MatchWorld;
+
+bool has(const std::vector<std::string>& steps, const std::string& s) {
+    return std::find(steps.begin(), steps.end(), s) != steps.end();
+}
+
+nlohmann::json two_online_teams() {
+    return nlohmann::json::array(
+        {{{"id", 1}, {"name", "Host"}, {"zorp_names", {"h1", "h2", "h3"}}, {"is_ai", false}},
+         {{"id", 2}, {"name", "Guest"}, {"zorp_names", {"g1", "g2", "g3"}}, {"is_ai", false}}});
+}
+
+class MatchRun : public MatchWorld {
+protected:
+    void TearDown() override { tree.set_window(nullptr); }
+    // Outlives every step of the test, so the tree never holds a dangling window.
+    FakeWindow window;
+};
+
+// --- random draws ------------------------------------------------------------------------------
+
+TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOrder) {
+    struct Row {
+        const char* theme;  // "" makes the start-up draw one
+        int teams;
+    };
+    for (const Row row : {Row{"classic", 2}, Row{"", 2}, Row{"cake", 3}}) {
+        SCOPED_TRACE(std::string(row.theme) + " " + std::to_string(row.teams));
+        game->last_layout_id.clear();
+        MatchController* mc = start_local(row.teams, "sides", row.theme);
+        // Where each creature was put, before physics may slide it down a slope.
+        std::map<const Node*, double> spawn_x;
+        mc->_trace = [this, mc, &spawn_x](std::string_view step) {
+            steps.emplace_back(step);
+            if (step == "spawned")
+                for (const ZorpActor* z : mc->_all_zorps()) spawn_x[z] = z->position().x;
+        };
+        run_start_up(mc);
+        ASSERT_TRUE(mc->startup_finished());
+
+        RandomNumberGenerator r(mc->_crate_rng.seed());
+        std::string theme = row.theme;
+        if (theme.empty()) theme = MapThemes::pick_random(&r);
+        EXPECT_EQ(game->current_map_theme, theme);
+        LayoutRecord layout = MapLayouts::pick(r, true, false, "", "any");
+        if (row.teams >= 3 && layout.island_mode.value_or("twin") == "twin" && r.randf() < 0.55) {
+            const LayoutRecord islands = MapLayouts::pick(r, true, false, layout.id, "islands");
+            if (!islands.empty()) layout = islands;
+        }
+        EXPECT_EQ(game->last_layout_id, layout.id);
+        const std::string weather = MapLayouts::pick_weather(r, MapThemes::get_theme(theme).weather_bias);
+        EXPECT_EQ(mc->_weather->kind, WeatherFX::kind_from_name(weather));
+        r.randi();  // the salt of the offline re-seed
+
+        const auto zorps = mc->_all_zorps();
+        if (row.teams == 2) {
+            const auto left = mc->terrain->pick_exciting_spawn_xs(4, false, r);
+            const auto right = mc->terrain->pick_exciting_spawn_xs(4, true, r);
+            ASSERT_EQ(zorps.size(), 8u);
+            std::size_t li = 0, ri = 0;
+            for (const ZorpActor* z : zorps) {
+                const bool on_right = z->team_id != 0;
+                const auto& xs = on_right ? right : left;
+                std::size_t& i = on_right ? ri : li;
+                const double x = mc->terrain->find_dry_spawn_x(xs[std::min(i, xs.size() - 1)], on_right);
+                ++i;
+                EXPECT_NEAR(spawn_x[z], x, 1.0) << z->zorp_name;
+            }
+        } else {
+            const auto spots = mc->terrain->pick_mixed_spawn_spots(9, r, false, 0.0, 0.1);
+            ASSERT_EQ(zorps.size(), 9u);
+            for (std::size_t i = 0; i < zorps.size(); ++i)
+                EXPECT_NEAR(spawn_x[zorps[i]], spots[std::min(i, spots.size() - 1)].x, 1.0) << i;
+        }
+        tree.change_scene(std::make_unique<Node>("Between"));
+        tree.step(1);
+        steps.clear();
+    }
+}
+
+// --- turns -------------------------------------------------------------------------------------
+
+TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
+    MatchController* mc = start_local(2);
+    game->match_terms->turn_time = 3;
+    run_start_up(mc);
+    ASSERT_TRUE(mc->startup_finished());
+    TurnMachine* tm = mc->turn_machine.get();
+    ASSERT_NE(tm, nullptr);
+    ASSERT_EQ(tm->state, TurnMachine::State::ACTIVE);
+    EXPECT_DOUBLE_EQ(tm->turn_time, 3.0);
+
+    std::vector<const ZorpActor*> order{mc->_active_zorp()};
+    tm->turn_started.connect([&order](Node* n) { order.push_back(dynamic_cast<ZorpActor*>(n)); });
+    tree.step_seconds(26.0);
+
+    ASSERT_GE(order.size(), 6u);
+    std::map<int, std::vector<std::string>> by_team;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_NE(order[i], nullptr);
+        if (i > 0) {
+            EXPECT_NE(order[i]->team_id, order[i - 1]->team_id) << "turn " << i;
+        }
+        by_team[order[i]->team_id].push_back(order[i]->zorp_name);
+    }
+    const std::vector<std::string> blaze{"Blaze", "Ember", "Crimson", "Flare"};
+    const auto& humans = by_team[0];
+    for (std::size_t i = 0; i < humans.size(); ++i) EXPECT_EQ(humans[i], blaze[i % 4]);
+    EXPECT_GE(mc->ai_controller->turns_taken(), 3);
+    EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
+    EXPECT_TRUE(logged("I/turn turn 2: "));
+}
+
+TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
+    game->local_ai_difficulty = 7;
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    ASSERT_TRUE(mc->startup_finished());
+    TurnMachine* tm = mc->turn_machine.get();
+    ASSERT_NE(tm, nullptr);
+    // Hand the turn on until the computer's team plays.
+    bool handed_on = false;
+    for (int i = 0; i < 4 && mc->_active_zorp() != nullptr && !mc->_team_is_ai(mc->_active_zorp()->team_id); ++i) {
+        handed_on = true;
+        tm->skip_turn();
+        for (int f = 0; f < 1200 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
+    }
+    const ZorpActor* cpu = mc->_active_zorp();
+    ASSERT_NE(cpu, nullptr);
+    ASSERT_TRUE(mc->_team_is_ai(cpu->team_id));
+    EXPECT_FALSE(cpu->input_enabled);
+    // The opening turn's banner gives way to the match banner at once.
+    if (handed_on) {
+        EXPECT_EQ(mc->_hud->banner_text().rfind("CPU TURN \u00b7 ", 0), 0u) << mc->_hud->banner_text();
+    }
+    tree.step(1);
+    EXPECT_EQ(mc->ai_controller->last_level(), 5);
+
+    tree.step_seconds(ZorpAI::THINK_SECONDS - 0.1);
+    EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE) << "still thinking";
+    tree.step_seconds(0.2);
+    EXPECT_EQ(tm->state, TurnMachine::State::SETTLE) << "the turn is passed";
+    for (int f = 0; f < 600 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
+    ASSERT_NE(mc->_active_zorp(), nullptr);
+    EXPECT_FALSE(mc->_team_is_ai(mc->_active_zorp()->team_id));
+}
+
+TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    ASSERT_TRUE(mc->_hud);
+    const std::string banner = mc->_hud->banner_text();
+    EXPECT_EQ(banner.rfind("FIGHT!  \u00b7  ", 0), 0u) << banner;
+    EXPECT_EQ(banner, "FIGHT!  \u00b7  " + mc->_hud->map_theme_label());
+    EXPECT_NE(mc->_hud->map_theme_label().find("Classic Islands  \u00b7  "), std::string::npos);
+    EXPECT_TRUE(mc->_hud->ammo_provider());
+    EXPECT_EQ(mc->_hud->ammo_provider()("spore_bazooka"), -1);
+}
+
+TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    ASSERT_TRUE(mc->terrain);
+    const double water = mc->terrain->water_line_y;
+    ASSERT_TRUE(mc->_water_plane);
+    EXPECT_DOUBLE_EQ(mc->_water_plane->water_line_y, water);
+    EXPECT_DOUBLE_EQ(mc->_weather->water_line_y, water);
+    for (const ZorpActor* z : mc->_all_zorps()) EXPECT_DOUBLE_EQ(z->water_line_y, water);
+}
+
+// --- the reveal --------------------------------------------------------------------------------
+
+TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
+    tree.set_window(&window);
+    MatchController* mc = start_local(2);
+    // Where everyone stands when the drop wait ends (the tour that follows gives them time to
+    // slide down a slope).
+    // Nobody hangs more than 24 px above the floor it was meant for, unless it was put on the
+    // surface of its column.
+    int landed = 0;
+    mc->_trace = [this, mc, &landed](std::string_view step) {
+        steps.emplace_back(step);
+        if (step != "drops_landed") return;
+        for (const ZorpActor* z : mc->_all_zorps()) {
+            ++landed;
+            EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
+            const double foot = z->position().y + 18.0;
+            const double floor = z->get_meta<double>("spawn_floor_y", 0.0);
+            const double surface = mc->terrain->surface_y_at(z->position().x);
+            EXPECT_TRUE(foot >= floor - 24.5 || std::abs(foot - surface) <= 2.0)
+                << z->zorp_name << " foot " << foot << " floor " << floor << " surface " << surface;
+        }
+    };
+    run_start_up(mc, 3000);
+    ASSERT_TRUE(mc->startup_finished());
+    EXPECT_TRUE(has(steps, "reveal"));
+    EXPECT_FALSE(has(steps, "drops_seated"));
+    EXPECT_EQ(landed, 8);
+    for (const ZorpActor* z : mc->_all_zorps()) {
+        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
+        EXPECT_TRUE(z->can_drown);
+    }
+    ASSERT_TRUE(mc->camera);
+    EXPECT_TRUE(mc->camera->is_processing());
+    EXPECT_FALSE(mc->camera->user_zoom_locked);
+    EXPECT_EQ(mc->_hud->banner_text().rfind("FIGHT!  \u00b7  ", 0), 0u);
+}
+
+TEST_F(MatchRun, TourPansTakeDistanceOver700Seconds) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    CameraFX* cam = mc->camera.get();
+    ASSERT_NE(cam, nullptr);
+    cam->set_process(false);
+    mc->turn_machine->set_process(false);
+    struct Row {
+        double distance;
+        int frames;
+    };
+    for (const Row row : {Row{1400.0, 60}, Row{100.0, 27}}) {
+        cam->set_position(Vec2{500.0, 400.0});
+        const double duration = std::clamp(row.distance / MatchController::TOUR_SPEED, 0.45, 1.0);
+        mc->start(mc->_camera_pan_to(Vec2{500.0 + row.distance, 400.0}, 1.14, duration));
+        tree.step(row.frames - 2);
+        EXPECT_LT(cam->position().x, 500.0 + row.distance - 0.01);
+        tree.step(4);
+        EXPECT_NEAR(cam->position().x, 500.0 + row.distance, 1e-6);
+        EXPECT_DOUBLE_EQ(cam->zoom(), 1.14);
+    }
+}
+
+// --- leaving -------------------------------------------------------------------------------------
+
+TEST_F(MatchRun, LeavingMidStartUpNeverResumesIntoTheFreedScene) {
+    tree.set_window(&window);
+    for (const int frames : {0, 1, 2, 3, 4, 8, 40, 120, 300, 600}) {
+        SCOPED_TRACE(frames);
+        steps.clear();
+        MatchController* mc = start_local(2);
+        const NodeRef<MatchController> ref(mc);
+        tree.step(frames);
+        const bool finished = mc->startup_finished();
+        tree.change_scene(std::make_unique<Node>("Elsewhere"));
+        tree.step(1);
+        EXPECT_FALSE(ref) << "the match scene is gone";
+        const std::size_t seen = steps.size();
+        tree.step(900);
+        EXPECT_EQ(steps.size(), seen) << "nothing of the start-up ran after leaving";
+        if (!finished) {
+            EXPECT_FALSE(has(steps, "done"));
+        }
+    }
+}
+
+TEST_F(MatchRun, LeavingDuringHandPlacementEndsIt) {
+    MatchController* mc = start_local(2, "pick");
+    const NodeRef<MatchController> ref(mc);
+    tree.step(30);
+    ASSERT_TRUE(mc->_placing);
+    tree.change_scene(std::make_unique<Node>("Elsewhere"));
+    tree.step(60);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(has(steps, "done"));
+}
+
+TEST_F(MatchRun, EveryoneLostDuringTheRevealIsRescuedAndTheTurnsStillStart) {
+    tree.set_window(&window);
+    MatchController* mc = start_local(2);
+    for (int i = 0; i < 900 && !has(steps, "reveal"); ++i) tree.step(1);
+    ASSERT_TRUE(has(steps, "reveal"));
+    for (ZorpActor* z : mc->_all_zorps()) z->take_damage(1000.0);
+    ASSERT_EQ(mc->_living_zorp_count(), 0);
+    run_start_up(mc, 2400);
+    ASSERT_TRUE(mc->startup_finished());
+    EXPECT_TRUE(logged("W/spawn rescue: zero living zorps"));
+    EXPECT_EQ(mc->_living_zorp_count(), 8);
+    EXPECT_EQ(mc->_all_zorps().size(), 8u) << "the lost creatures left the match";
+    ASSERT_TRUE(mc->turn_machine);
+    const ZorpActor* active = mc->_active_zorp();
+    ASSERT_NE(active, nullptr) << "the respawned creatures take the turns";
+    EXPECT_TRUE(active->is_alive());
+    EXPECT_EQ(mc->turn_machine->state, TurnMachine::State::ACTIVE);
+    EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
+}
+
+TEST_F(MatchRun, PauseLeavesForTheMainMenuAtAnyMoment) {
+    MatchController* mc = start_local(2);
+    tree.step(1);
+    mc->unhandled_input(InputEvent::action_event("pause_game", true));
+    EXPECT_EQ(game->mode, Game::Mode::MENU);
+    tree.step(1);
+    auto* shown = dynamic_cast<PlaceholderScreen*>(tree.current_scene());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->screen_path(), "scenes/menus/main_menu");
+}
+
+// --- pre-baked maps --------------------------------------------------------------------------------
+
+class MatchPrebaked : public MatchWorld {
+protected:
+    void SetUp() override {
+        MatchWorld::SetUp();
+        cached = testing::flat_terrain_image(1800, 450, 250);
+        ASSERT_TRUE(MapPool::save_baked(cached, 350.0, "twin_shores", pool->cache_dir(), "cache_1_twin_shores"));
+    }
+    void go_online(std::uint64_t seed) {
+        game->mode = Game::Mode::LOBBY;
+        game->is_online = true;
+        game->online_match_config = {{"seed", seed},          {"scheme_id", "intermediate"},
+                                     {"map_theme", "classic"}, {"layout_id", "twin_shores"},
+                                     {"weather", "snow"},      {"teams", two_online_teams()}};
+    }
+    Image cached;
+};
+
+TEST_F(MatchPrebaked, AnOfflineMatchTakesTheCachedMapWithItsWaterLineScaled) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    ASSERT_TRUE(has(steps, "prebaked"));
+    EXPECT_FALSE(has(steps, "terrain_generated"));
+    ASSERT_TRUE(mc->terrain && mc->terrain->has_image());
+    EXPECT_EQ(mc->terrain->width(), 3600);
+    EXPECT_EQ(mc->terrain->height(), 900);
+    EXPECT_EQ(*mc->terrain->image, cached.resized_nearest(3600, 900));
+    // 350 of 450 rows is 700 of 900: the water stays where it was against the land.
+    EXPECT_DOUBLE_EQ(mc->terrain->water_line_y, 700.0);
+    EXPECT_DOUBLE_EQ(mc->_water_plane->water_line_y, 700.0);
+    EXPECT_TRUE(logged("I/map prebaked cache_1_twin_shores layout=twin_shores (cache)"));
+    EXPECT_EQ(mc->terrain->layout_profile.id, "twin_shores");
+}
+
+TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
+    go_online(4242);
+    MatchController* mc = enter_match();
+    run_start_up(mc);
+    ASSERT_TRUE(mc->startup_finished());
+    EXPECT_FALSE(has(steps, "prebaked"));
+    EXPECT_TRUE(has(steps, "terrain_generated"));
+    ASSERT_TRUE(mc->terrain && mc->terrain->has_image());
+    const Image first = *mc->terrain->image;
+    EXPECT_NE(first, cached.resized_nearest(3600, 900));
+    EXPECT_EQ(mc->terrain->layout_profile.id, "twin_shores");
+    EXPECT_EQ(mc->_weather->kind, WeatherFX::Kind::SNOW);
+    EXPECT_EQ(mc->match_teams.size(), 2u);
+
+    // Another peer with the same configuration builds the very same ground.
+    tree.change_scene(std::make_unique<Node>("Between"));
+    tree.step(1);
+    go_online(4242);
+    steps.clear();
+    MatchController* again = enter_match();
+    run_start_up(again);
+    ASSERT_TRUE(again->terrain && again->terrain->has_image());
+    EXPECT_EQ(*again->terrain->image, first);
+}
+
+TEST_F(MatchPrebaked, AnAsynchronousMatchBuildsFromItsSeedToo) {
+    game->mode = Game::Mode::ASYNC;
+    game->async_match_uid = "m-1";
+    game->async_match_data = {{"config", {{"seed", 99}, {"map_theme", "candy"}, {"layout_id", "deep_bay"},
+                                          {"scheme_id", "pro"}}},
+                              {"teams", two_online_teams()}};
+    MatchController* mc = enter_match();
+    run_start_up(mc);
+    ASSERT_TRUE(mc->startup_finished());
+    EXPECT_TRUE(has(steps, "async_setup"));
+    EXPECT_FALSE(has(steps, "prebaked"));
+    EXPECT_TRUE(has(steps, "terrain_generated"));
+    EXPECT_FALSE(has(steps, "reseed"));
+    EXPECT_EQ(mc->terrain->layout_profile.id, "deep_bay");
+    EXPECT_EQ(game->current_map_theme, "candy");
+    EXPECT_EQ(mc->scheme_id, "pro");
+    EXPECT_EQ(mc->_crate_rng.seed(), 99u);
+    ASSERT_TRUE(mc->turn_machine);
+    EXPECT_NE(mc->turn_machine->active_zorp.get(), nullptr) << "the companion started the turns";
+}
+
+TEST_F(MatchRun, AnAsynchronousMatchThatCannotLoadGoesBackToItsList) {
+    game->mode = Game::Mode::ASYNC;
+    game->async_match_uid.clear();
+    ::testing::internal::CaptureStderr();
+    enter_match();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Async match failed to load"), std::string::npos);
+    EXPECT_TRUE(has(steps, "async_failed"));
+    EXPECT_FALSE(has(steps, "seeds"));
+    tree.step(1);
+    auto* shown = dynamic_cast<PlaceholderScreen*>(tree.current_scene());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->screen_path(), "scenes/menus/async_select");
+}
+
+}  // namespace
+}  // namespace zorps

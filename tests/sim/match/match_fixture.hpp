@@ -1,0 +1,137 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/io/paths.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "engine/scene/window_control.hpp"
+#include "modes/match_terms.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
+#include "services/settings.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "sim/maps/map_pool.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace zorps::testing {
+
+// A folder of its own for one test: user data and (empty) game resources.
+class MatchTempDir : public TempDir {
+public:
+    MatchTempDir() : TempDir("zorps_match") {
+        std::filesystem::create_directories(path() / "user");
+        std::filesystem::create_directories(path() / "res");
+    }
+};
+
+// Makes the tree believe a window is open, so the opening reveal plays.
+class FakeWindow : public WindowControl {
+public:
+    void set_fullscreen(bool on) override { _full = on; }
+    bool is_fullscreen() const override { return _full; }
+    Vec2 size() const override { return {1280.0, 720.0}; }
+    void set_title(const char*) override {}
+
+private:
+    bool _full = false;
+};
+
+// A controller that does not start its start-up by itself: tests drive single steps.
+class IdleMatch : public MatchController {
+public:
+    void ready() override {}
+};
+
+// The process-wide services a match needs, on a headless tree, with files in a temp folder and
+// no game resources (so no theme bitmap, no built-in maps, no sprites).
+class MatchWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_user_data_dir(dir.path() / "user");
+        set_resource_roots({dir.path() / "res"});
+        DebugLog::Options opts;
+        opts.file = dir.path() / "user" / "zorps_debug.log";
+        opts.remote = false;
+        opts.echo_stdout = false;
+        log = tree.root().add_child(std::make_unique<DebugLog>(opts));
+        settings = tree.root().add_child(std::make_unique<Settings>(dir.path() / "user" / "settings.cfg"));
+        ::testing::internal::CaptureStdout();
+        game = tree.root().add_child(std::make_unique<Game>());
+        ::testing::internal::GetCapturedStdout();
+        weapons = tree.root().add_child(std::make_unique<Weapons>());
+        schemes = tree.root().add_child(std::make_unique<Schemes>(*weapons));
+        teams = tree.root().add_child(std::make_unique<Teams>(dir.path() / "user" / "teams.json"));
+        tree.root().add_child(std::make_unique<Cutscenes>());
+        pool = tree.root().add_child(std::make_unique<MapPool>());
+        MatchController::register_screen();
+    }
+    void TearDown() override {
+        tree.set_window(nullptr);
+        set_resource_roots({});
+    }
+
+    // A local match as the quick game sets it up, the match scene made current at once.
+    MatchController* start_local(int team_count = 2, const std::string& spawn = "sides",
+                                 const std::string& theme = "classic") {
+        game->mode = Game::Mode::LOCAL_MATCH;
+        teams->ensure_min_teams(team_count);
+        game->local_match_team_count = team_count;
+        game->active_team_ids.clear();
+        for (int i = 0; i < team_count; ++i) game->active_team_ids.push_back(i);
+        game->spawn_mode = spawn;
+        game->arena_filter = "any";
+        game->match_terms = MatchTerms::from_settings(*settings);
+        game->current_map_theme = theme;
+        return enter_match();
+    }
+
+    // The match scene as the registry builds it, made current now, with the trace connected.
+    MatchController* enter_match() {
+        auto made = std::make_unique<MatchController>();
+        made->terrain_size = world;
+        made->_trace = [this](std::string_view step) { steps.emplace_back(step); };
+        auto* mc = static_cast<MatchController*>(tree.set_current_scene(std::move(made)));
+        return mc;
+    }
+
+    // Steps until the start-up has finished (or `max_frames` passed).
+    void run_start_up(MatchController* mc, int max_frames = 600) {
+        for (int i = 0; i < max_frames && !mc->startup_finished(); ++i) tree.step(1);
+    }
+
+    bool logged(std::string_view needle) const {
+        for (const std::string& line : log->lines())
+            if (line.find(needle) != std::string::npos) return true;
+        return false;
+    }
+
+    MatchTempDir dir;
+    SceneTree tree;
+    DebugLog* log = nullptr;
+    Settings* settings = nullptr;
+    Game* game = nullptr;
+    Weapons* weapons = nullptr;
+    Schemes* schemes = nullptr;
+    Teams* teams = nullptr;
+    MapPool* pool = nullptr;
+    PixelTerrain::IntSize world{3600, 900};
+    std::vector<std::string> steps;
+};
+
+}  // namespace zorps::testing
