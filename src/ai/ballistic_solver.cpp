@@ -1,0 +1,191 @@
+#include "ai/ballistic_solver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "ai/ai_difficulty.hpp"
+#include "engine/core/random.hpp"
+#include "services/weapon_record.hpp"
+#include "services/weapons.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+
+namespace zorps {
+namespace {
+
+constexpr double DEG = std::numbers::pi / 180.0;
+
+Vec2 aim_direction(double aim_angle_deg, int facing) {
+    const double a = aim_angle_deg * DEG;
+    return {facing >= 0 ? std::cos(a) : -std::cos(a), std::sin(a)};
+}
+
+}  // namespace
+
+BallisticSolver::BallisticSolver(const PixelTerrain* terrain, const Weapons& weapons, double wind_force,
+                                 double gravity)
+    : _terrain(terrain != nullptr && terrain->has_image() ? terrain : nullptr),
+      _weapons(weapons),
+      _wind_force(wind_force),
+      _gravity(gravity) {
+    if (_terrain != nullptr) {
+        _bounds.left = std::max(VOID_LEFT, -SIDE_SLACK);
+        _bounds.right = std::min(VOID_RIGHT, _terrain->width() + SIDE_SLACK);
+        _bounds.bottom = std::min(VOID_BOTTOM, _terrain->height() + FLOOR_SLACK);
+    }
+}
+
+BallisticSolver::Launch BallisticSolver::launch_for(const WeaponRecord& weapon, double charge) const {
+    const bool lobbed = weapon.behavior_type == "lobbed";
+    Launch l;
+    l.speed = weapon.projectile_speed * Weapons::charge_speed_mul(charge);
+    if (weapon.id == "spore_cluster") l.speed *= 1.08;
+    l.loft = _weapons.charge_projectile_loft(charge, lobbed, weapon.id);
+    l.grav_scale = weapon.gravity_scale * _weapons.charge_gravity_mul(charge, lobbed, weapon.id);
+    l.wind = weapon.wind_affected ? _wind_force : 0.0;
+    return l;
+}
+
+double BallisticSolver::search_margin(const WeaponRecord& weapon) {
+    return std::max(1.55 * weapon.blast_radius, 125.0);
+}
+
+bool BallisticSolver::_solid(double x, double y) const {
+    // Also false for NaN.
+    if (!(x >= 0.0 && y >= 0.0)) return false;
+    const auto ix = static_cast<unsigned>(x), iy = static_cast<unsigned>(y);
+    if (ix >= static_cast<unsigned>(_terrain->width()) || iy >= static_cast<unsigned>(_terrain->height()))
+        return false;
+    return _terrain->solid_px(static_cast<int>(ix), static_cast<int>(iy));
+}
+
+Vec2 BallisticSolver::_simulate_flight(Vec2 start, double aim_angle_deg, int facing, double speed, double loft,
+                                       double grav_scale, double gravity, double wind_force) const {
+    ++_flights;
+    const Vec2 d = aim_direction(aim_angle_deg, facing);
+    double x = start.x + START_DISTANCE * d.x, y = start.y + START_DISTANCE * d.y;
+    double vx = speed * d.x, vy = speed * d.y + loft;
+    const double dvy = gravity * grav_scale * STEP;
+    const double dvx = wind_force * WIND_ACCELERATION * STEP;
+    const Bounds b = _bounds;
+    for (int i = 0; i < MAX_STEPS; ++i) {
+        vy += dvy;
+        vx += dvx;
+        x += vx * STEP;
+        y += vy * STEP;
+        if (y > b.bottom || y < b.top || x < b.left || x > b.right) break;
+        if (_terrain != nullptr && _solid(x, y)) break;
+    }
+    return {x, y};
+}
+
+Vec2 BallisticSolver::simulate(Vec2 start, double aim_angle_deg, int facing, const Launch& l) const {
+    return _simulate_flight(start, aim_angle_deg, facing, l.speed, l.loft, l.grav_scale, _gravity, l.wind);
+}
+
+std::optional<BallisticSolver::Solution> BallisticSolver::_grid_search(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
+                                                        int level, bool target_near_edge) const {
+    level = AiDifficulty::clamp_level(level);
+    const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
+    const Vec2 aim = target + Vec2{0.0, -AIM_POINT_HEIGHT};
+    const int facing = aim.x >= muzzle.x ? 1 : -1;
+    const double margin = search_margin(weapon);
+    const bool lobbed = weapon.behavior_type == "lobbed";
+    const bool bazooka = weapon.id == "spore_bazooka";
+    const double aim_side = aim.x - muzzle.x;
+    const double edge_bonus = level >= 4 && target_near_edge ? 45.0 + 10.0 * level : 0.0;
+
+    const int charges = 8 + 2 * level;
+    const int angles = 36 + 10 * level;
+    Solution best{-42.0, 0.85, -std::numeric_limits<double>::infinity(), facing};
+    for (int i = 0; i < charges; ++i) {
+        const double c = CHARGE_MIN + (CHARGE_MAX - CHARGE_MIN) * i / (charges - 1);
+        const Launch l = launch_for(weapon, c);
+        for (int j = 0; j < angles; ++j) {
+            const double a = ANGLE_MIN + (ANGLE_MAX - ANGLE_MIN) * j / (angles - 1);
+            const Vec2 impact = simulate(muzzle, a, facing, l);
+            const double travel = impact.distance_to(muzzle);
+            if (travel < margin || impact.distance_to(origin) < margin) continue;
+            const double miss = impact.distance_to(aim);
+            double score = 420.0 - miss;
+            if (bazooka) {
+                if (travel > 1.6 * margin) score += 0.55 * std::clamp(a + 20.0, -40.0, 30.0);  // flatter
+            } else if (lobbed) {
+                score += 0.35 * std::clamp(-(a + 35.0), -20.0, 40.0);  // higher lobs
+            }
+            if (miss < 18.0)
+                score += 160.0 + 12.0 * level;
+            else if (miss < 28.0)
+                score += 130.0;
+            else if (miss < 55.0)
+                score += 55.0;
+            if (miss < 70.0) score += edge_bonus;
+            if ((impact.x - muzzle.x) * aim_side < 0.0) score -= 180.0;  // landed behind the firer
+            if (score > best.score) best = {a, c, score, facing};
+        }
+    }
+    if (best.score < -1000.0) return std::nullopt;
+    return best;
+}
+
+BallisticSolver::Solution BallisticSolver::_solve_ballistic(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
+                                                            int level, bool target_near_edge,
+                                                            RandomSource& rng) const {
+    level = AiDifficulty::clamp_level(level);
+    const std::optional<Solution> found = _grid_search(origin, target, weapon, level, target_near_edge);
+    const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
+    const int facing = target.x >= muzzle.x ? 1 : -1;
+    if (!found) return {FALLBACK_ANGLE, FALLBACK_CHARGE, FALLBACK_SCORE, facing};
+    Solution best = *found;
+    const double margin = search_margin(weapon);
+
+    if (level >= 4) {
+        const Solution refined = _refine_ballistic(origin, target, weapon, best);
+        best.aim_angle = refined.aim_angle;
+        best.charge = refined.charge;
+        best.score = std::max(best.score, refined.score);
+    }
+
+    const double n = AiDifficulty::aim_noise_deg(level);
+    const double k = AiDifficulty::charge_noise(level);
+    const double noisy_angle =
+        std::clamp(best.aim_angle + rng.randf_range(-n, n), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+    const double noisy_charge = std::clamp(best.charge + rng.randf_range(-k, k), 0.55, 1.0);
+    if (_ballistic_is_safe(origin, weapon, noisy_angle, noisy_charge, facing, margin))
+        return {noisy_angle, noisy_charge, best.score, facing};
+    return best;
+}
+
+BallisticSolver::Solution BallisticSolver::_refine_ballistic(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
+                                                             const Solution& seed) const {
+    const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
+    const Vec2 aim = target + Vec2{0.0, -AIM_POINT_HEIGHT};
+    const double margin = search_margin(weapon);
+    Solution best{seed.aim_angle, seed.charge, -std::numeric_limits<double>::infinity(), seed.facing};
+    for (int i = 0; i < 5; ++i) {
+        const double c = std::clamp(seed.charge + (i - 2) * 0.035, 0.55, 1.0);
+        const Launch l = launch_for(weapon, c);
+        for (int j = 0; j < 9; ++j) {
+            const double a = seed.aim_angle + (j - 4) * 1.4;
+            const Vec2 impact = simulate(muzzle, a, seed.facing, l);
+            if (impact.distance_to(muzzle) < margin || impact.distance_to(origin) < margin) continue;
+            const double miss = impact.distance_to(aim);
+            double score = 500.0 - 1.35 * miss;
+            if (miss < 14.0) score += 80.0;
+            if (score > best.score) best = {a, c, score, seed.facing};
+        }
+    }
+    if (best.score < -100.0)
+        return {seed.aim_angle, seed.charge, -std::numeric_limits<double>::infinity(), seed.facing};
+    return best;
+}
+
+bool BallisticSolver::_ballistic_is_safe(Vec2 origin, const WeaponRecord& weapon, double aim_angle, double charge,
+                                         int facing, double min_safe) const {
+    const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
+    const Vec2 impact = simulate(muzzle, aim_angle, facing, launch_for(weapon, charge));
+    return impact.distance_to(muzzle) >= min_safe && impact.distance_to(origin) >= min_safe;
+}
+
+}  // namespace zorps

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <limits>
+#include <optional>
+
+#include "engine/core/vec2.hpp"
+
+namespace zorps {
+
+class PixelTerrain;
+class RandomSource;
+class Weapons;
+struct WeaponRecord;
+
+// Finds an aim angle and a charge for a rocket, shell or grenade by flying the shot the match
+// would launch for every pair of a grid, scoring where each lands against the target.
+//
+// A flight knows only the terrain: it ignores creatures, bounces, fuses, water and homing. One
+// flight is at most MAX_STEPS steps of one pixel probe each and allocates nothing; a level-5
+// search is 1,548 flights (plus 45 refining and one or two safety flights).
+class BallisticSolver {
+public:
+    static constexpr int MAX_STEPS = 240;
+    static constexpr double STEP = 1.0 / 60.0;
+    static constexpr double DEFAULT_GRAVITY = 980.0;
+    static constexpr double WIND_ACCELERATION = 220.0;
+    static constexpr double START_DISTANCE = 22.0;
+    static constexpr double MUZZLE_HEIGHT = 14.0;
+    static constexpr double AIM_POINT_HEIGHT = 8.0;
+    static constexpr double CHARGE_MIN = 0.58;
+    static constexpr double CHARGE_MAX = 1.0;
+    static constexpr double ANGLE_MIN = -85.0;
+    static constexpr double ANGLE_MAX = 50.0;
+    // Where a shell stops counting: the projectile's own void limits, ...
+    static constexpr double VOID_LEFT = -1600.0;
+    static constexpr double VOID_RIGHT = 4800.0;
+    static constexpr double VOID_TOP = -1800.0;
+    static constexpr double VOID_BOTTOM = 2600.0;
+    // ... drawn in to this much beyond the terrain's sides and below its bottom, past which a
+    // shell only falls away from everything it could hit.
+    static constexpr double SIDE_SLACK = 400.0;
+    static constexpr double FLOOR_SLACK = 1100.0;
+
+    // The launch of one shot, exactly as the match's spawner makes it.
+    struct Launch {
+        double speed = 0.0;
+        double loft = 0.0;        // added to the vertical launch speed (negative: upward)
+        double grav_scale = 1.0;  // factor on the world gravity
+        double wind = 0.0;        // the wind force for a wind-affected weapon, else 0
+    };
+
+    struct Solution {
+        double aim_angle = 0.0;
+        double charge = 0.0;
+        double score = -std::numeric_limits<double>::infinity();
+        int facing = 1;  // the side the creature faces for this shot
+    };
+
+    // What the search answers when no pair of its grid is safe.
+    static constexpr double FALLBACK_ANGLE = -48.0;
+    static constexpr double FALLBACK_CHARGE = 0.9;
+    static constexpr double FALLBACK_SCORE = -800.0;
+
+    struct Bounds {
+        double left = VOID_LEFT;
+        double right = VOID_RIGHT;
+        double top = VOID_TOP;
+        double bottom = VOID_BOTTOM;
+    };
+
+    // `terrain` may be null (flights then meet nothing). `weapons` gives the charge curves.
+    BallisticSolver(const PixelTerrain* terrain, const Weapons& weapons, double wind_force,
+                    double gravity = DEFAULT_GRAVITY);
+
+    Launch launch_for(const WeaponRecord& weapon, double charge) const;
+    const Bounds& bounds() const { return _bounds; }
+    // The search's safety margin: impacts nearer than this to the firer are never taken.
+    static double search_margin(const WeaponRecord& weapon);
+
+    // The impact point of one shot from `start` (the muzzle); the shell begins START_DISTANCE
+    // along the aim.
+    Vec2 _simulate_flight(Vec2 start, double aim_angle_deg, int facing, double speed, double loft,
+                          double grav_scale, double gravity, double wind_force) const;
+    Vec2 simulate(Vec2 start, double aim_angle_deg, int facing, const Launch& launch) const;
+
+    // `origin` is the firer's position (its muzzle MUZZLE_HEIGHT above), `target` the target's;
+    // `target_near_edge` feeds the edge bonus of levels 4 and 5. Draws the noise from `rng`.
+    Solution _solve_ballistic(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level,
+                              bool target_near_edge, RandomSource& rng) const;
+    // The best pair of the grid before refinement and noise (ties go to the lower charge, then
+    // the lower angle); none when every pair lands too near the firer.
+    std::optional<Solution> _grid_search(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level,
+                          bool target_near_edge) const;
+    // Around the seed pair; a score of minus infinity when nothing near it is good enough.
+    Solution _refine_ballistic(Vec2 origin, Vec2 target, const WeaponRecord& weapon, const Solution& seed) const;
+    bool _ballistic_is_safe(Vec2 origin, const WeaponRecord& weapon, double aim_angle, double charge, int facing,
+                            double min_safe) const;
+
+    // How many flights this solver has flown (benchmarks, tests).
+    long flights() const { return _flights; }
+
+private:
+    bool _solid(double x, double y) const;
+
+    const PixelTerrain* _terrain;
+    const Weapons& _weapons;
+    double _wind_force;
+    double _gravity;
+    Bounds _bounds;
+    mutable long _flights = 0;
+};
+
+}  // namespace zorps
