@@ -26,8 +26,8 @@ Task<void> ZorpAI::_play_turn(NodeRef<MatchController> controller, NodeRef<ZorpA
     if (turn != _turn_serial) co_return;
     MatchController* mc = controller.get();
     ZorpActor* z = zorp.get();
-    if (mc == nullptr || z == nullptr || !mc->turn_machine) co_return;
-    TurnMachine* tm = mc->turn_machine.get();
+    if (mc == nullptr || z == nullptr || mc->turn_machine() == nullptr) co_return;
+    TurnMachine* tm = mc->turn_machine();
     if (tm->state != TurnMachine::State::ACTIVE || tm->active_zorp.get() != z) co_return;
     tm->skip_turn();
 }

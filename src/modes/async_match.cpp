@@ -47,10 +47,10 @@ Task<bool> AsyncMatch::prepare_config() {
 
 Task<void> AsyncMatch::begin_session() {
     MatchController* mc = controller.get();
-    if (mc == nullptr || !mc->turn_machine) co_return;
+    if (mc == nullptr || mc->turn_machine() == nullptr) co_return;
     std::vector<TurnTeam> teams;
-    for (const TeamRecord& t : mc->match_teams) teams.push_back(TurnTeam{t.id, t.zorp_names});
-    mc->turn_machine->start_match(std::move(teams), mc->_resolved_scheme());
+    for (const TeamRecord& t : mc->match_teams()) teams.push_back(TurnTeam{t.id, t.zorp_names});
+    mc->turn_machine()->start_match(std::move(teams), mc->_resolved_scheme());
     co_return;
 }
 

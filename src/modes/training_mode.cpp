@@ -20,14 +20,14 @@ void TrainingMode::setup(MatchController* mc, std::string_view id) {
     if (mc == nullptr) return;
     const Lesson& l = lesson(id);
     lesson_id = std::string(l.id);
-    mc->selected_weapon_id = std::string(l.weapon);
+    mc->set_selected_weapon_id(std::string(l.weapon));
     for (int i = 0; i < l.targets; ++i) {
         auto target = std::make_unique<ZorpActor>("Target" + std::to_string(i + 1));
         target->team_id = 1;
         target->turn_exempt = true;
         target->zorp_name = "Target " + std::to_string(i + 1);
         target->team_color = Color{0.95, 0.35, 0.25};
-        if (mc->terrain) target->water_line_y = mc->terrain->water_line_y;
+        if (const PixelTerrain* terrain = mc->terrain()) target->water_line_y = terrain->water_line_y;
         target->set_position(mc->_spawn_position(2 * i + 3, 7));
         ZorpActor* t = mc->add_child(std::move(target));
         t->died.connect(mc->handle(), [mc](ZorpActor* z) { mc->_on_zorp_died(z); });

@@ -86,16 +86,16 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
     }
     ASSERT_NE(mc, nullptr);
     ASSERT_TRUE(mc->startup_finished());
-    ASSERT_TRUE(mc->turn_machine);
-    ASSERT_TRUE(mc->terrain);
-    EXPECT_NE(TerrainDisplay::display_of(*mc->terrain), nullptr);
-    EXPECT_EQ(mc->match_teams.size(), 2u);
-    EXPECT_FALSE(mc->match_teams[0].is_ai);
-    EXPECT_TRUE(mc->match_teams[1].is_ai);
+    ASSERT_TRUE(mc->turn_machine());
+    ASSERT_TRUE(mc->terrain());
+    EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr);
+    EXPECT_EQ(mc->match_teams().size(), 2u);
+    EXPECT_FALSE(mc->match_teams()[0].is_ai);
+    EXPECT_TRUE(mc->match_teams()[1].is_ai);
 
     std::vector<int> teams_seen;
-    if (const auto* z = mc->turn_machine->active_zorp_as<ZorpActor>()) teams_seen.push_back(z->team_id);
-    mc->turn_machine->turn_started.connect(mc->handle(), [&teams_seen](Node* n) {
+    if (const auto* z = mc->turn_machine()->active_zorp_as<ZorpActor>()) teams_seen.push_back(z->team_id);
+    mc->turn_machine()->turn_started.connect(mc->handle(), [&teams_seen](Node* n) {
         if (auto* z = dynamic_cast<ZorpActor*>(n)) teams_seen.push_back(z->team_id);
     });
     // Long enough for a few turns even when each settle runs to its 10 s cap.
@@ -104,10 +104,10 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
 
     ASSERT_GE(teams_seen.size(), 4u);
     for (std::size_t i = 1; i < teams_seen.size(); ++i) EXPECT_NE(teams_seen[i], teams_seen[i - 1]) << i;
-    EXPECT_NE(mc->turn_machine->state, TurnMachine::State::MATCH_OVER);
-    ASSERT_TRUE(mc->_hud);
-    EXPECT_FALSE(mc->_hud->active_name().empty());
-    EXPECT_FALSE(mc->_hud->map_theme_label().empty());
+    EXPECT_NE(mc->turn_machine()->state, TurnMachine::State::MATCH_OVER);
+    ASSERT_TRUE(mc->hud());
+    EXPECT_FALSE(mc->hud()->active_name().empty());
+    EXPECT_FALSE(mc->hud()->map_theme_label().empty());
 
     const std::string log = log_text();
     EXPECT_NE(log.find("I/spawn mode=sides teams=2 zorps=8"), std::string::npos);
@@ -119,7 +119,7 @@ TEST_F(FirstScreen, ThePlayersCreatureWalksAndJumpsOnTheKeyboardOnItsTurn) {
     SceneTree tree;
     MatchController* mc = start_quick_game(tree);
     ASSERT_NE(mc, nullptr);
-    TurnMachine* tm = mc->turn_machine.get();
+    TurnMachine* tm = mc->turn_machine();
     ASSERT_NE(tm, nullptr);
     // The computer may open: its turn passes by itself.
     const auto active = [tm] { return tm->active_zorp_as<ZorpActor>(); };

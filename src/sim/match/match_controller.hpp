@@ -25,6 +25,16 @@
 #include "sim/match/spawn_roster_entry.hpp"
 #include "sim/terrain/spawn_spot.hpp"
 #include "sim/maps/theme_record.hpp"
+#include "sim/match/match_aiming.hpp"
+#include "sim/match/match_deaths.hpp"
+#include "sim/match/match_end.hpp"
+#include "sim/match/match_firing.hpp"
+#include "sim/match/match_frame_loop.hpp"
+#include "sim/match/match_input.hpp"
+#include "sim/match/match_spawning.hpp"
+#include "sim/match/match_startup.hpp"
+#include "sim/match/match_teams.hpp"
+#include "sim/match/turn_hooks.hpp"
 #include "sim/match/turn_machine_host.hpp"
 #include "sim/match/zorp_match_hooks.hpp"
 #include "weapons/weapon_runtime.hpp"
@@ -50,15 +60,27 @@ class ZorpActor;
 class ZorpAI;
 struct InputEvent;
 
+namespace testing {
+struct MatchProbe;
+}
+
 // The root of the match scene and the hub of a match. When it enters the tree it builds every
-// match object in a fixed order (one coroutine, started on itself, so leaving the match ends
-// it wherever it waits), then the turn machine runs the turns. Weapon behaviours, tools, the
-// computer opponent, the mode companions and the online bridge reach the match through it.
+// match object in a fixed order, then the turn machine runs the turns. Weapon behaviours, tools,
+// the computer opponent, the mode companions and the online bridge reach the match through it.
 //
-// Split by concern: match_controller.cpp (state, start-up, layout and weather),
-// match_controller_teams.cpp (teams, scheme and control by mode), match_controller_spawn.cpp
-// (spawning, placement, the opening reveal and the rescue), match_controller_turns.cpp (the
-// turn machine's events and the HUD's buttons), match_controller_input.cpp (frame step and input).
+// How the hub is put together (follow this when adding to it):
+// - Each concern of the match is a part: a plain class in its own file under src/sim/match
+//   (MatchStartup, MatchTeams, MatchSpawning, MatchAiming, MatchFrameLoop, MatchInput,
+//   MatchFiring, TurnHooks, MatchDeaths, MatchEnd, ...) that owns that concern's state and its
+//   algorithms. A part is made with the controller and lives exactly as long as it.
+// - The controller's public face is the operations other match code calls; each one forwards
+//   to the part that owns it, in one line in match_controller.cpp. This file holds no algorithm.
+// - Everything else is private. Parts are friends: a part reaches the match objects
+//   (`_mc._terrain`, `_mc._camera`, ...), the shared helpers and the other parts
+//   (`_mc._aiming._strike_targeting`) through its `_mc`. Code outside the match layer's parts
+//   uses the public operations and the accessors below, never a part.
+// - A new part is: its header and source, one `friend class`, one member below, and the
+//   forwarding operations it adds to the public face.
 class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks {
 public:
     static constexpr const char* SCENE_PATH = "scenes/match/match";
@@ -74,8 +96,7 @@ public:
     static constexpr Color PLACE_REFUSED_COLOR{1.0, 0.45, 0.35};
     static constexpr Color PLACE_DONE_COLOR{0.7, 1.0, 0.55};
     static constexpr Color PLACE_NO_TEAM_COLOR{0.45, 0.95, 0.55, 0.9};
-    static constexpr Vec2 NO_POINT{std::numeric_limits<double>::infinity(),
-                                   std::numeric_limits<double>::infinity()};
+    static constexpr Vec2 NO_POINT = MatchAiming::NO_POINT;
     static constexpr const char* FALLBACK_WEAPONS[5] = {"spore_bazooka", "culture_grenade", "serum_shotgun",
                                                         "pilus_rope", "skip_go"};
 
@@ -96,110 +117,58 @@ public:
     // up as the main menu's quick game sets it up (the first roster teams, spawn "sides").
     static void start_quick_local_match(Game& game, int team_count = 2);
 
-    // --- settings of the scene ---
+    // --- settings of the scene, set before it enters the tree ---
     std::string scheme_id = "intermediate";
     PixelTerrain::IntSize terrain_size{3600, 900};
+    // Each start-up step reports its name here as it runs (tests, diagnostics).
+    std::function<void(std::string_view)> _trace;
 
     Signal<const std::string&, const ObjectiveData&> objective_updated;
 
-    // --- match objects, each made once by the start-up ---
-    NodeRef<PixelTerrain> terrain;
-    NodeRef<WindService> wind;
-    NodeRef<CameraFX> camera;
-    NodeRef<MatchHUD> _hud;
-    NodeRef<TurnMachine> turn_machine;
-    NodeRef<ZorpAI> ai_controller;
-    WeaponRuntime weapon_runtime;
-    NodeRef<AimReticle> _reticle_node;
-    NodeRef<WorldBackdrop> _backdrop;
-    NodeRef<WeatherFX> _weather;
-    NodeRef<WaterPlane> _water_plane;
-    NodeRef<SoftProps> _soft_props;
-    NodeRef<OnlineMatchBridge> online_bridge;
-    NodeRef<AsyncMatch> async_mode;
-    NodeRef<TrainingMode> training_mode;
-    NodeRef<Campaign> campaign;
+    // --- the match objects (none until the start-up made them) ---
+    PixelTerrain* terrain() const;
+    WindService* wind() const;
+    CameraFX* camera() const;
+    MatchHUD* hud() const;
+    TurnMachine* turn_machine() const;
+    ZorpAI* ai_controller() const;
+    WeaponRuntime& weapon_runtime() { return _weapon_runtime; }
+    const WeaponRuntime& weapon_runtime() const { return _weapon_runtime; }
+    AimReticle* reticle_node() const;
+    WorldBackdrop* backdrop() const;
+    WeatherFX* weather() const;
+    WaterPlane* water_plane() const;
+    SoftProps* soft_props() const;
+    OnlineMatchBridge* online_bridge() const;
+    AsyncMatch* async_mode() const;
+    TrainingMode* training_mode() const;
+    Campaign* campaign() const;
 
     // --- match state ---
-    std::vector<TeamRecord> match_teams;
-    std::string selected_weapon_id = "spore_bazooka";
-    std::map<int, std::string> _selected_weapon_by_team;
-    nlohmann::json mission_flags = nlohmann::json::object();
-    int match_winner_id = -2;
-    RandomNumberGenerator _crate_rng;
-    Vec2 aim_reticle_world;
-    bool _results_shown = false;
-
-    // --- aiming and marks ---
-    bool _strike_targeting = false;
-    bool _homing_marking = false;
-    bool _homing_armed = false;
-    bool _teleport_targeting = false;
-    double _strike_input_grace = 0.0;
-    double _homing_input_grace = 0.0;
-    double _teleport_input_grace = 0.0;
-    Vec2 _homing_target;
-    Vec2 _pending_teleport_landing = NO_POINT;
-    Vec2 _aim_mouse_screen = NO_POINT;
-
-    // --- firing ---
-    bool _charging = false;
-    double _charge_time = 0.0;
-    NodeRef<Node> _active_tool;
-    int _turn_shots_left = 0;
-    std::string _turn_shot_weapon;
-    bool _firer_locked = false;
-    bool _hitscan_spraying = false;
-    bool _kamikaze_diving = false;
-
-    // --- camera direction ---
-    bool _cam_follow_locked = true;
-    bool _cam_drag_active = false;
-    Vec2 _cam_drag_last;
-    NodeRef<Node> _follow_projectile;
-    double _death_cam_left = 0.0;
-    double _action_cam_left = 0.0;
-    NodeRef<ZorpActor> _death_focus;
-    NodeRef<Node> _action_focus;
-    Vec2 _action_cam_pos;
-    double _hud_acc = 0.0;
-
-    // --- deaths and elimination (keyed by the attacked creature) ---
-    std::map<const Node*, int> _last_attacker_team;
-    std::map<const Node*, NodeRef<ZorpActor>> _last_attacker_zorp;
-    int _death_seq = 0;
-    std::uint64_t _speech_cool_msec = 0;
-    bool _elimination_hold = false;
-    bool _local_elim_prompted = false;
-    bool _pending_elim_check = false;
-    bool _spectating_after_death = false;
-
-    // --- manual placement ---
-    bool _placing = false;
-    std::vector<SpawnRosterEntry> _place_queue;
-    int _place_index = 0;
-    NodeRef<SpawnPlaceGhost> _place_ghost;
-    bool _place_valid = false;
-    Vec2 _place_world;
-
-    // Each start-up step reports its name here as it runs (tests, diagnostics).
-    std::function<void(std::string_view)> _trace;
+    const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams; }
+    const std::string& selected_weapon_id() const { return _aiming.selected_weapon_id; }
+    void set_selected_weapon_id(std::string weapon_id) { _aiming.selected_weapon_id = std::move(weapon_id); }
+    nlohmann::json& mission_flags() { return _mission_flags; }
+    int match_winner_id() const { return _end.match_winner_id; }
+    Vec2 aim_reticle_world() const { return _aiming.aim_reticle_world; }
     // True once the whole start-up has run.
-    bool startup_finished() const { return _startup_done; }
+    bool startup_finished() const { return _startup._startup_done; }
 
     // --- lifecycle ---
     void ready() override;
     void process(double dt) override;
     void unhandled_input(const InputEvent& event) override;
 
-    // --- start-up (match_controller.cpp) ---
+    // --- start-up ---
     Task<void> _run_start_up();
     LayoutRecord _pick_match_layout();
     std::string _pick_match_weather(const ThemeRecord& theme);
     // Hides the reveal: a headless display, the web build.
     bool _reveal_allowed() const;
+    // After every carve: creatures caught in the ground are freed.
+    void _on_terrain_carved(Vec2 at, double radius);
 
-    // --- teams, scheme and control (match_controller_teams.cpp) ---
+    // --- teams, scheme and control ---
     void _configure_mode();
     bool _human_controls_active_zorp() const;
     bool _is_ai_turn_active() const;
@@ -216,8 +185,9 @@ public:
     bool _simulates() const;
     bool _is_online() const;
     bool _is_async() const;
+    ZorpActor* _active_zorp() const;
 
-    // --- spawning and the reveal (match_controller_spawn.cpp) ---
+    // --- spawning and the reveal ---
     Task<void> _spawn_teams_async();
     std::vector<SpawnSpot> _classic_side_spots(const std::vector<SpawnRosterEntry>& roster);
     void _spawn_roster_at_spots(const std::vector<SpawnRosterEntry>& roster, const std::vector<SpawnSpot>& spots,
@@ -249,48 +219,51 @@ public:
     std::vector<ZorpActor*> _living_zorps() const;
     std::vector<ZorpActor*> _all_zorps() const;
 
-    // --- aim point ---
+    // --- aim point and weapon choice ---
     void _build_aim_reticle();
     Vec2 _clamp_aim(Vec2 p) const;
     Vec2 _screen_to_world(Vec2 screen) const;
     void move_aim_reticle(Vec2 delta);
     // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
     Vec2 _pointer_screen() const;
+    void _on_weapon_selected(const std::string& weapon_id);
+    void _remember_team_weapon(int team_id, const std::string& weapon_id);
+    std::string _weapon_for_team(int team_id);
+    void _sync_weapon_tip(const std::string& weapon_id);
+    // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
+    int _ammo_for_panel(const std::string& weapon_id) const;
 
-    // --- frame and input (match_controller_input.cpp) ---
+    // --- frame step and camera direction ---
+    void _focus_camera_on_active_zorp();
+    void _request_camera_recenter(bool snap = true);
+    void _on_cancel_mark_pressed();
+    // The top bar: who plays, the clock, the wind.
+    void _update_hud();
+
+    // --- input ---
     bool _handle_camera_zoom_input(const InputEvent& event);
     bool _handle_camera_drag_input(const InputEvent& event);
     bool _is_pointer_over_blocking_ui() const;
     void _apply_user_zoom_steps(double steps);
     void _on_zoom_button(double steps);
     void _on_zoom_slider(double amount);
-    void _focus_camera_on_active_zorp();
-    void _request_camera_recenter(bool snap = true);
-    void _on_cancel_mark_pressed();
     void _leave_match();
-    // After every carve: creatures caught in the ground are freed.
-    void _on_terrain_carved(Vec2 at, double radius);
-    // The top bar: who plays, the clock, the wind.
-    void _update_hud();
 
-    // --- turn events and HUD buttons (match_controller_turns.cpp) ---
+    // --- turn events ---
     void _on_turn_started(Node* zorp);
     void _on_retreat(double seconds);
     void _on_sudden_death();
     void _on_turn_ended(Node* zorp);
-    void _on_match_over(int winner_id);
+
+    // --- deaths and elimination ---
     void _on_zorp_died(ZorpActor* zorp);
-    void _on_weapon_selected(const std::string& weapon_id);
-    void _on_results_continue();
+    void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr);
     void _on_elimination_watch();
     void _on_elimination_leave();
-    void _remember_team_weapon(int team_id, const std::string& weapon_id);
-    std::string _weapon_for_team(int team_id);
-    void _sync_weapon_tip(const std::string& weapon_id);
-    void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr);
-    // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
-    int _ammo_for_panel(const std::string& weapon_id) const;
-    ZorpActor* _active_zorp() const;
+
+    // --- the match end ---
+    void _on_match_over(int winner_id);
+    void _on_results_continue();
 
     // --- what the turn machine and the creatures ask ---
     bool should_hold_settle() override;
@@ -306,14 +279,57 @@ public:
     void _play_music(const std::string& key) const;
 
 private:
+    friend class MatchStartup;
+    friend class MatchTeams;
+    friend class MatchSpawning;
+    friend class MatchAiming;
+    friend class MatchFrameLoop;
+    friend class MatchInput;
+    friend class MatchFiring;
+    friend class TurnHooks;
+    friend class MatchDeaths;
+    friend class MatchEnd;
+    friend struct testing::MatchProbe;
+
     void _step(std::string_view name) const {
         if (_trace) _trace(name);
     }
     // The start-up must end as soon as the scene is on its way out.
     bool _leaving() const { return is_queued_for_deletion() || !is_inside_tree(); }
 
-    bool _startup_done = false;
-    bool _turn_hooks_connected = false;
+    // The match objects, each made once by the start-up.
+    NodeRef<PixelTerrain> _terrain;
+    NodeRef<WindService> _wind;
+    NodeRef<CameraFX> _camera;
+    NodeRef<MatchHUD> _hud;
+    NodeRef<TurnMachine> _turn_machine;
+    NodeRef<ZorpAI> _ai_controller;
+    WeaponRuntime _weapon_runtime;
+    NodeRef<AimReticle> _reticle_node;
+    NodeRef<WorldBackdrop> _backdrop;
+    NodeRef<WeatherFX> _weather;
+    NodeRef<WaterPlane> _water_plane;
+    NodeRef<SoftProps> _soft_props;
+    NodeRef<OnlineMatchBridge> _online_bridge;
+    NodeRef<AsyncMatch> _async_mode;
+    NodeRef<TrainingMode> _training_mode;
+    NodeRef<Campaign> _campaign;
+
+    // Match state no single part owns.
+    RandomNumberGenerator _crate_rng;
+    nlohmann::json _mission_flags = nlohmann::json::object();
+
+    // The parts, in the order they are made.
+    MatchStartup _startup{*this};
+    MatchTeams _teams{*this};
+    MatchSpawning _spawning{*this};
+    MatchAiming _aiming{*this};
+    MatchFrameLoop _frame_loop{*this};
+    MatchInput _input{*this};
+    MatchFiring _firing{*this};
+    TurnHooks _turn_hooks{*this};
+    MatchDeaths _deaths{*this};
+    MatchEnd _end{*this};
 };
 
 }  // namespace zorps

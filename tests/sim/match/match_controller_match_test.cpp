@@ -21,6 +21,7 @@ namespace zorps {
 namespace {
 
 using testing::FakeWindow;
+using testing::MatchProbe;
 using testing::MatchWorld;
 
 bool has(const std::vector<std::string>& steps, const std::string& s) {
@@ -61,7 +62,7 @@ TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOr
         run_start_up(mc);
         ASSERT_TRUE(mc->startup_finished());
 
-        RandomNumberGenerator r(mc->_crate_rng.seed());
+        RandomNumberGenerator r(MatchProbe::crate_rng(*mc).seed());
         std::string theme = row.theme;
         if (theme.empty()) theme = MapThemes::pick_random(&r);
         EXPECT_EQ(game->current_map_theme, theme);
@@ -72,25 +73,25 @@ TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOr
         }
         EXPECT_EQ(game->last_layout_id, layout.id);
         const std::string weather = MapLayouts::pick_weather(r, MapThemes::get_theme(theme).weather_bias);
-        EXPECT_EQ(mc->_weather->kind, WeatherFX::kind_from_name(weather));
+        EXPECT_EQ(mc->weather()->kind, WeatherFX::kind_from_name(weather));
         r.randi();  // the salt of the offline re-seed
 
         const auto zorps = mc->_all_zorps();
         if (row.teams == 2) {
-            const auto left = mc->terrain->pick_exciting_spawn_xs(4, false, r);
-            const auto right = mc->terrain->pick_exciting_spawn_xs(4, true, r);
+            const auto left = mc->terrain()->pick_exciting_spawn_xs(4, false, r);
+            const auto right = mc->terrain()->pick_exciting_spawn_xs(4, true, r);
             ASSERT_EQ(zorps.size(), 8u);
             std::size_t li = 0, ri = 0;
             for (const ZorpActor* z : zorps) {
                 const bool on_right = z->team_id != 0;
                 const auto& xs = on_right ? right : left;
                 std::size_t& i = on_right ? ri : li;
-                const double x = mc->terrain->find_dry_spawn_x(xs[std::min(i, xs.size() - 1)], on_right);
+                const double x = mc->terrain()->find_dry_spawn_x(xs[std::min(i, xs.size() - 1)], on_right);
                 ++i;
                 EXPECT_NEAR(spawn_x[z], x, 1.0) << z->zorp_name;
             }
         } else {
-            const auto spots = mc->terrain->pick_mixed_spawn_spots(9, r, false, 0.0, 0.1);
+            const auto spots = mc->terrain()->pick_mixed_spawn_spots(9, r, false, 0.0, 0.1);
             ASSERT_EQ(zorps.size(), 9u);
             for (std::size_t i = 0; i < zorps.size(); ++i)
                 EXPECT_NEAR(spawn_x[zorps[i]], spots[std::min(i, spots.size() - 1)].x, 1.0) << i;
@@ -108,7 +109,7 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     game->match_terms->turn_time = 3;
     run_start_up(mc);
     ASSERT_TRUE(mc->startup_finished());
-    TurnMachine* tm = mc->turn_machine.get();
+    TurnMachine* tm = mc->turn_machine();
     ASSERT_NE(tm, nullptr);
     ASSERT_EQ(tm->state, TurnMachine::State::ACTIVE);
     EXPECT_DOUBLE_EQ(tm->turn_time, 3.0);
@@ -129,7 +130,7 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     const std::vector<std::string> blaze{"Blaze", "Ember", "Crimson", "Flare"};
     const auto& humans = by_team[0];
     for (std::size_t i = 0; i < humans.size(); ++i) EXPECT_EQ(humans[i], blaze[i % 4]);
-    EXPECT_GE(mc->ai_controller->turns_taken(), 3);
+    EXPECT_GE(mc->ai_controller()->turns_taken(), 3);
     EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
     EXPECT_TRUE(logged("I/turn turn 2: "));
 }
@@ -139,7 +140,7 @@ TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
     ASSERT_TRUE(mc->startup_finished());
-    TurnMachine* tm = mc->turn_machine.get();
+    TurnMachine* tm = mc->turn_machine();
     ASSERT_NE(tm, nullptr);
     // Hand the turn on until the computer's team plays.
     bool handed_on = false;
@@ -154,10 +155,10 @@ TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
     EXPECT_FALSE(cpu->input_enabled);
     // The opening turn's banner gives way to the match banner at once.
     if (handed_on) {
-        EXPECT_EQ(mc->_hud->banner_text().rfind("CPU TURN \u00b7 ", 0), 0u) << mc->_hud->banner_text();
+        EXPECT_EQ(mc->hud()->banner_text().rfind("CPU TURN \u00b7 ", 0), 0u) << mc->hud()->banner_text();
     }
     tree.step(1);
-    EXPECT_EQ(mc->ai_controller->last_level(), 5);
+    EXPECT_EQ(mc->ai_controller()->last_level(), 5);
 
     tree.step_seconds(ZorpAI::THINK_SECONDS - 0.1);
     EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE) << "still thinking";
@@ -171,23 +172,23 @@ TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
 TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
-    ASSERT_TRUE(mc->_hud);
-    const std::string banner = mc->_hud->banner_text();
+    ASSERT_TRUE(mc->hud());
+    const std::string banner = mc->hud()->banner_text();
     EXPECT_EQ(banner.rfind("FIGHT!  \u00b7  ", 0), 0u) << banner;
-    EXPECT_EQ(banner, "FIGHT!  \u00b7  " + mc->_hud->map_theme_label());
-    EXPECT_NE(mc->_hud->map_theme_label().find("Classic Islands  \u00b7  "), std::string::npos);
-    EXPECT_TRUE(mc->_hud->ammo_provider());
-    EXPECT_EQ(mc->_hud->ammo_provider()("spore_bazooka"), -1);
+    EXPECT_EQ(banner, "FIGHT!  \u00b7  " + mc->hud()->map_theme_label());
+    EXPECT_NE(mc->hud()->map_theme_label().find("Classic Islands  \u00b7  "), std::string::npos);
+    EXPECT_TRUE(mc->hud()->ammo_provider());
+    EXPECT_EQ(mc->hud()->ammo_provider()("spore_bazooka"), -1);
 }
 
 TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
-    ASSERT_TRUE(mc->terrain);
-    const double water = mc->terrain->water_line_y;
-    ASSERT_TRUE(mc->_water_plane);
-    EXPECT_DOUBLE_EQ(mc->_water_plane->water_line_y, water);
-    EXPECT_DOUBLE_EQ(mc->_weather->water_line_y, water);
+    ASSERT_TRUE(mc->terrain());
+    const double water = mc->terrain()->water_line_y;
+    ASSERT_TRUE(mc->water_plane());
+    EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, water);
+    EXPECT_DOUBLE_EQ(mc->weather()->water_line_y, water);
     for (const ZorpActor* z : mc->_all_zorps()) EXPECT_DOUBLE_EQ(z->water_line_y, water);
 }
 
@@ -209,7 +210,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
             EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
             const double foot = z->position().y + 18.0;
             const double floor = z->get_meta<double>("spawn_floor_y", 0.0);
-            const double surface = mc->terrain->surface_y_at(z->position().x);
+            const double surface = mc->terrain()->surface_y_at(z->position().x);
             EXPECT_TRUE(foot >= floor - 24.5 || std::abs(foot - surface) <= 2.0)
                 << z->zorp_name << " foot " << foot << " floor " << floor << " surface " << surface;
         }
@@ -223,19 +224,19 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
         EXPECT_TRUE(z->can_drown);
     }
-    ASSERT_TRUE(mc->camera);
-    EXPECT_TRUE(mc->camera->is_processing());
-    EXPECT_FALSE(mc->camera->user_zoom_locked);
-    EXPECT_EQ(mc->_hud->banner_text().rfind("FIGHT!  \u00b7  ", 0), 0u);
+    ASSERT_TRUE(mc->camera());
+    EXPECT_TRUE(mc->camera()->is_processing());
+    EXPECT_FALSE(mc->camera()->user_zoom_locked);
+    EXPECT_EQ(mc->hud()->banner_text().rfind("FIGHT!  \u00b7  ", 0), 0u);
 }
 
 TEST_F(MatchRun, TourPansTakeDistanceOver700Seconds) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
-    CameraFX* cam = mc->camera.get();
+    CameraFX* cam = mc->camera();
     ASSERT_NE(cam, nullptr);
     cam->set_process(false);
-    mc->turn_machine->set_process(false);
+    mc->turn_machine()->set_process(false);
     struct Row {
         double distance;
         int frames;
@@ -279,7 +280,7 @@ TEST_F(MatchRun, LeavingDuringHandPlacementEndsIt) {
     MatchController* mc = start_local(2, "pick");
     const NodeRef<MatchController> ref(mc);
     tree.step(30);
-    ASSERT_TRUE(mc->_placing);
+    ASSERT_TRUE(MatchProbe::spawning(*mc)._placing);
     tree.change_scene(std::make_unique<Node>("Elsewhere"));
     tree.step(60);
     EXPECT_FALSE(ref);
@@ -298,11 +299,11 @@ TEST_F(MatchRun, EveryoneLostDuringTheRevealIsRescuedAndTheTurnsStillStart) {
     EXPECT_TRUE(logged("W/spawn rescue: zero living zorps"));
     EXPECT_EQ(mc->_living_zorp_count(), 8);
     EXPECT_EQ(mc->_all_zorps().size(), 8u) << "the lost creatures left the match";
-    ASSERT_TRUE(mc->turn_machine);
+    ASSERT_TRUE(mc->turn_machine());
     const ZorpActor* active = mc->_active_zorp();
     ASSERT_NE(active, nullptr) << "the respawned creatures take the turns";
     EXPECT_TRUE(active->is_alive());
-    EXPECT_EQ(mc->turn_machine->state, TurnMachine::State::ACTIVE);
+    EXPECT_EQ(mc->turn_machine()->state, TurnMachine::State::ACTIVE);
     EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
 }
 
@@ -341,15 +342,15 @@ TEST_F(MatchPrebaked, AnOfflineMatchTakesTheCachedMapWithItsWaterLineScaled) {
     run_start_up(mc);
     ASSERT_TRUE(has(steps, "prebaked"));
     EXPECT_FALSE(has(steps, "terrain_generated"));
-    ASSERT_TRUE(mc->terrain && mc->terrain->has_image());
-    EXPECT_EQ(mc->terrain->width(), 3600);
-    EXPECT_EQ(mc->terrain->height(), 900);
-    EXPECT_EQ(*mc->terrain->image, cached.resized_nearest(3600, 900));
+    ASSERT_TRUE(mc->terrain() && mc->terrain()->has_image());
+    EXPECT_EQ(mc->terrain()->width(), 3600);
+    EXPECT_EQ(mc->terrain()->height(), 900);
+    EXPECT_EQ(*mc->terrain()->image, cached.resized_nearest(3600, 900));
     // 350 of 450 rows is 700 of 900: the water stays where it was against the land.
-    EXPECT_DOUBLE_EQ(mc->terrain->water_line_y, 700.0);
-    EXPECT_DOUBLE_EQ(mc->_water_plane->water_line_y, 700.0);
+    EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, 700.0);
+    EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, 700.0);
     EXPECT_TRUE(logged("I/map prebaked cache_1_twin_shores layout=twin_shores (cache)"));
-    EXPECT_EQ(mc->terrain->layout_profile.id, "twin_shores");
+    EXPECT_EQ(mc->terrain()->layout_profile.id, "twin_shores");
 }
 
 TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
@@ -359,12 +360,12 @@ TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
     ASSERT_TRUE(mc->startup_finished());
     EXPECT_FALSE(has(steps, "prebaked"));
     EXPECT_TRUE(has(steps, "terrain_generated"));
-    ASSERT_TRUE(mc->terrain && mc->terrain->has_image());
-    const Image first = *mc->terrain->image;
+    ASSERT_TRUE(mc->terrain() && mc->terrain()->has_image());
+    const Image first = *mc->terrain()->image;
     EXPECT_NE(first, cached.resized_nearest(3600, 900));
-    EXPECT_EQ(mc->terrain->layout_profile.id, "twin_shores");
-    EXPECT_EQ(mc->_weather->kind, WeatherFX::Kind::SNOW);
-    EXPECT_EQ(mc->match_teams.size(), 2u);
+    EXPECT_EQ(mc->terrain()->layout_profile.id, "twin_shores");
+    EXPECT_EQ(mc->weather()->kind, WeatherFX::Kind::SNOW);
+    EXPECT_EQ(mc->match_teams().size(), 2u);
 
     // Another peer with the same configuration builds the very same ground.
     tree.change_scene(std::make_unique<Node>("Between"));
@@ -373,8 +374,8 @@ TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
     steps.clear();
     MatchController* again = enter_match();
     run_start_up(again);
-    ASSERT_TRUE(again->terrain && again->terrain->has_image());
-    EXPECT_EQ(*again->terrain->image, first);
+    ASSERT_TRUE(again->terrain() && again->terrain()->has_image());
+    EXPECT_EQ(*again->terrain()->image, first);
 }
 
 TEST_F(MatchPrebaked, AnAsynchronousMatchBuildsFromItsSeedToo) {
@@ -390,12 +391,12 @@ TEST_F(MatchPrebaked, AnAsynchronousMatchBuildsFromItsSeedToo) {
     EXPECT_FALSE(has(steps, "prebaked"));
     EXPECT_TRUE(has(steps, "terrain_generated"));
     EXPECT_FALSE(has(steps, "reseed"));
-    EXPECT_EQ(mc->terrain->layout_profile.id, "deep_bay");
+    EXPECT_EQ(mc->terrain()->layout_profile.id, "deep_bay");
     EXPECT_EQ(game->current_map_theme, "candy");
     EXPECT_EQ(mc->scheme_id, "pro");
-    EXPECT_EQ(mc->_crate_rng.seed(), 99u);
-    ASSERT_TRUE(mc->turn_machine);
-    EXPECT_NE(mc->turn_machine->active_zorp.get(), nullptr) << "the companion started the turns";
+    EXPECT_EQ(MatchProbe::crate_rng(*mc).seed(), 99u);
+    ASSERT_TRUE(mc->turn_machine());
+    EXPECT_NE(mc->turn_machine()->active_zorp.get(), nullptr) << "the companion started the turns";
 }
 
 TEST_F(MatchRun, AnAsynchronousMatchThatCannotLoadGoesBackToItsList) {

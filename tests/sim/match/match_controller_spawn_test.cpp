@@ -15,6 +15,7 @@ namespace zorps {
 namespace {
 
 using testing::IdleMatch;
+using testing::MatchProbe;
 using testing::MatchWorld;
 
 constexpr int FLOOR = 600;
@@ -24,7 +25,7 @@ class MatchSpawn : public MatchWorld {
 protected:
     IdleMatch* idle_with(const Image& img, double water = WATER) {
         mc = static_cast<IdleMatch*>(tree.set_current_scene(std::make_unique<IdleMatch>()));
-        mc->terrain = testing::add_terrain(*mc, img, water);
+        MatchProbe::terrain(*mc) = testing::add_terrain(*mc, img, water);
         return mc;
     }
     void local(int count, const std::string& spawn) {
@@ -90,7 +91,7 @@ TEST_F(MatchSpawn, BothTeamsOnTheRightShareTheRightBand) {
     b.name = "Odd too";
     b.zorp_names = {"p1", "p2"};
     b.is_ai = true;
-    mc->match_teams = {a, b};
+    MatchProbe::match_teams(*mc) = {a, b};
     game->mode = Game::Mode::LOCAL_MATCH;
     game->spawn_mode = "sides";
     spawn();
@@ -108,7 +109,7 @@ TEST_F(MatchSpawn, SidesWithThreeTeamsScattersTheRosterInterleaved) {
     spawn();
     const auto all = zorps();
     ASSERT_EQ(all.size(), 9u);
-    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->team_id, mc->match_teams[i % 3].id) << i;
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->team_id, mc->match_teams()[i % 3].id) << i;
     EXPECT_TRUE(logged("mode=sides teams=3 zorps=9"));
     EXPECT_TRUE(logged("scatter n="));
 }
@@ -121,7 +122,7 @@ TEST_F(MatchSpawn, InterleavingTakesAtMostThirtyThreeOfATeam) {
     TeamRecord small;
     small.id = 1;
     small.zorp_names = {"s"};
-    mc->match_teams = {big, small};
+    MatchProbe::match_teams(*mc) = {big, small};
     const auto mixed = mc->_interleave_roster_by_team(mc->_build_spawn_roster());
     ASSERT_EQ(mixed.size(), 34u);
     EXPECT_EQ(mixed[0].zorp_name, "z0");
@@ -193,16 +194,16 @@ protected:
     bool tap(double x, double y) {
         return mc->_handle_placement_input(InputEvent::mouse_button(1, true, {x, y}));
     }
-    std::string banner() const { return mc->_hud ? mc->_hud->banner_text() : std::string(); }
+    std::string banner() const { return mc->hud() ? mc->hud()->banner_text() : std::string(); }
 };
 
 TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     // The HUD is made by the start-up; this controller did not run one, so add it.
-    mc->_hud = mc->emplace_child<MatchHUD>();
+    MatchProbe::hud(*mc) = mc->emplace_child<MatchHUD>();
     mc->_banner_placement();
-    ASSERT_TRUE(mc->_placing);
-    ASSERT_TRUE(mc->_place_ghost);
-    EXPECT_EQ(mc->_place_ghost->name(), "SpawnPlaceGhost");
+    ASSERT_TRUE(MatchProbe::spawning(*mc)._placing);
+    ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);
+    EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->name(), "SpawnPlaceGhost");
     EXPECT_EQ(banner(), "PLACE BLAZE  \u00b7  surface or cavern  \u00b7  R random  (3 left)");
 
     EXPECT_TRUE(tap(500, 590));
@@ -226,20 +227,20 @@ TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     // R places the last one somewhere valid.
     EXPECT_TRUE(mc->_handle_placement_input(InputEvent::key('r', true)));
     EXPECT_EQ(zorps().size(), 3u);
-    EXPECT_FALSE(mc->_placing);
+    EXPECT_FALSE(MatchProbe::spawning(*mc)._placing);
     EXPECT_EQ(banner(), "PLACEMENT DONE");
     ZorpActor* third = zorps()[2];
     EXPECT_LT(third->position().y + 18.0, 880.0 - 50.0) << "a random place is on dry land";
 
     tree.step(2);
-    EXPECT_FALSE(mc->_place_ghost);
+    EXPECT_FALSE(MatchProbe::spawning(*mc)._place_ghost);
     const auto all = zorps();
     ASSERT_EQ(all.size(), 12u);
     int dropping = 0;
     for (ZorpActor* z : all)
         if (z->get_meta<bool>("intro_drop", false)) ++dropping;
     EXPECT_EQ(dropping, 9);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)]->team_id, mc->match_teams[0].id);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)]->team_id, mc->match_teams()[0].id);
 }
 
 TEST_F(MatchPlacement, OtherInputIsLeftToTheMatch) {
@@ -249,14 +250,14 @@ TEST_F(MatchPlacement, OtherInputIsLeftToTheMatch) {
 }
 
 TEST_F(MatchPlacement, ThePinFollowsThePointerInTheTeamColour) {
-    mc->camera = mc->emplace_child<CameraFX>("CameraFX");
+    MatchProbe::camera(*mc) = mc->emplace_child<CameraFX>("CameraFX");
     mc->_update_placement(1.0 / 60.0);
-    ASSERT_TRUE(mc->_place_ghost);
-    const Color team = Teams::get_color(mc->match_teams[0]);
-    if (mc->_place_valid)
-        EXPECT_EQ(mc->_place_ghost->draw_color(), team.with_alpha(0.95));
+    ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);
+    const Color team = Teams::get_color(mc->match_teams()[0]);
+    if (MatchProbe::spawning(*mc)._place_valid)
+        EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->draw_color(), team.with_alpha(0.95));
     else
-        EXPECT_EQ(mc->_place_ghost->draw_color(), SpawnPlaceGhost::INVALID_COLOR);
+        EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->draw_color(), SpawnPlaceGhost::INVALID_COLOR);
 }
 
 // --- drops, the rescue, the line-up -----------------------------------------------------------
@@ -360,7 +361,7 @@ TEST_F(MatchSpawn, PickOutsideALocalMatchScatters) {
     game->spawn_mode = "pick";
     mc->_configure_mode();
     spawn();
-    EXPECT_FALSE(mc->_placing);
+    EXPECT_FALSE(MatchProbe::spawning(*mc)._placing);
     EXPECT_TRUE(logged("mode=pick"));
     EXPECT_TRUE(logged("scatter n="));
     EXPECT_FALSE(zorps().empty());

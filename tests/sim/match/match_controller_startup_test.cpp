@@ -28,8 +28,8 @@ TEST_F(MatchStartUp, HeadlessLocalMatchBuildsInOrder) {
         "terrain_generated", "wind", "scenery", "turn_machine", "ai", "hud_signals", "spawned", "ammo",
         "drops_seated", "rescue_check", "start_match", "match_banner", "done"};
     EXPECT_EQ(steps, expected);
-    ASSERT_TRUE(mc->terrain);
-    EXPECT_NE(TerrainDisplay::display_of(*mc->terrain), nullptr) << "the terrain is on screen";
+    ASSERT_TRUE(mc->terrain());
+    EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr) << "the terrain is on screen";
 }
 
 TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
@@ -45,11 +45,11 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
         "camera", "terrain_image", "terrain_collision", "wind", "scenery", "turn_machine", "ai", "hud_signals",
         "spawned", "ammo", "reveal", "drops_landed", "rescue_check", "start_match", "match_banner", "done"};
     EXPECT_EQ(steps, expected);
-    ASSERT_TRUE(mc->terrain);
-    EXPECT_NE(TerrainDisplay::display_of(*mc->terrain), nullptr);
-    EXPECT_DOUBLE_EQ(mc->terrain->water_line_y, 820.0);
-    ASSERT_TRUE(mc->turn_machine);
-    EXPECT_EQ(mc->turn_machine->state, TurnMachine::State::ACTIVE);
+    ASSERT_TRUE(mc->terrain());
+    EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr);
+    EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, 820.0);
+    ASSERT_TRUE(mc->turn_machine());
+    EXPECT_EQ(mc->turn_machine()->state, TurnMachine::State::ACTIVE);
     for (ZorpActor* z : mc->_living_zorps()) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
         EXPECT_FALSE(z->get_meta<bool>("defer_drown", true)) << z->zorp_name;

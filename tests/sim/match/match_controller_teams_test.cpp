@@ -13,6 +13,7 @@ namespace zorps {
 namespace {
 
 using testing::IdleMatch;
+using testing::MatchProbe;
 using testing::MatchWorld;
 
 TeamRecord team(int id, std::string name, std::vector<std::string> zorps, bool is_ai = false) {
@@ -45,9 +46,9 @@ TEST_F(MatchTeams, LocalMatchFieldsFourPerTeamForTwoTeamsAndThreeForMore) {
         local(count);
         IdleMatch* mc = idle();
         mc->_configure_mode();
-        ASSERT_EQ(static_cast<int>(mc->match_teams.size()), count);
+        ASSERT_EQ(static_cast<int>(mc->match_teams().size()), count);
         const std::size_t per = count >= 3 ? 3 : 4;
-        for (const TeamRecord& t : mc->match_teams) EXPECT_EQ(t.zorp_names.size(), per) << t.name;
+        for (const TeamRecord& t : mc->match_teams()) EXPECT_EQ(t.zorp_names.size(), per) << t.name;
         EXPECT_EQ(mc->_build_spawn_roster().size(), per * static_cast<std::size_t>(count));
     }
 }
@@ -57,9 +58,9 @@ TEST_F(MatchTeams, ShortTeamsGetNamesFromTheirTeamName) {
     local(2);
     IdleMatch* mc = idle();
     mc->_configure_mode();
-    ASSERT_EQ(mc->match_teams.size(), 2u);
-    EXPECT_EQ(names_of(mc->match_teams[0]), (std::vector<std::string>{"Toxin", "Sludge", "Veno Alpha", "Veno Beta"}));
-    EXPECT_EQ(names_of(mc->match_teams[1]),
+    ASSERT_EQ(mc->match_teams().size(), 2u);
+    EXPECT_EQ(names_of(mc->match_teams()[0]), (std::vector<std::string>{"Toxin", "Sludge", "Veno Alpha", "Veno Beta"}));
+    EXPECT_EQ(names_of(mc->match_teams()[1]),
               (std::vector<std::string>{"Bo Alpha", "Bo Beta", "Bo Gamma", "Bo Delta"}));
 }
 
@@ -74,12 +75,12 @@ TEST_F(MatchTeams, LocalSlotZeroIsThePlayerAndEveryOtherSlotTheComputerAtOneLeve
         game->local_ai_difficulty = row.level;
         IdleMatch* mc = idle();
         mc->_configure_mode();
-        ASSERT_EQ(mc->match_teams.size(), 3u);
-        EXPECT_FALSE(mc->match_teams[0].is_ai);
-        EXPECT_TRUE(mc->match_teams[1].is_ai);
-        EXPECT_TRUE(mc->match_teams[2].is_ai);
-        EXPECT_EQ(mc->match_teams[1].ai_difficulty, row.expected);
-        EXPECT_EQ(mc->match_teams[2].ai_difficulty, row.expected);
+        ASSERT_EQ(mc->match_teams().size(), 3u);
+        EXPECT_FALSE(mc->match_teams()[0].is_ai);
+        EXPECT_TRUE(mc->match_teams()[1].is_ai);
+        EXPECT_TRUE(mc->match_teams()[2].is_ai);
+        EXPECT_EQ(mc->match_teams()[1].ai_difficulty, row.expected);
+        EXPECT_EQ(mc->match_teams()[2].ai_difficulty, row.expected);
         EXPECT_FALSE(mc->_team_is_ai(0));
         EXPECT_TRUE(mc->_team_is_ai(2));
         EXPECT_FALSE(mc->_team_is_ai(42));
@@ -97,11 +98,11 @@ TEST_F(MatchTeams, OnlineConfigTeamsAreKeptExactly) {
           {{"id", 2}, {"name", "Guest"}, {"zorp_names", {"g1", "g2", "g3"}}, {"is_ai", false}}}}};
     IdleMatch* mc = idle();
     mc->_configure_mode();
-    ASSERT_EQ(mc->match_teams.size(), 2u);
-    EXPECT_EQ(mc->match_teams[0].id, 1);
-    EXPECT_EQ(names_of(mc->match_teams[0]), (std::vector<std::string>{"h1", "h2", "h3"}));
-    EXPECT_EQ(names_of(mc->match_teams[1]), (std::vector<std::string>{"g1", "g2", "g3"}));
-    EXPECT_FALSE(mc->match_teams[1].is_ai);
+    ASSERT_EQ(mc->match_teams().size(), 2u);
+    EXPECT_EQ(mc->match_teams()[0].id, 1);
+    EXPECT_EQ(names_of(mc->match_teams()[0]), (std::vector<std::string>{"h1", "h2", "h3"}));
+    EXPECT_EQ(names_of(mc->match_teams()[1]), (std::vector<std::string>{"g1", "g2", "g3"}));
+    EXPECT_FALSE(mc->match_teams()[1].is_ai);
     EXPECT_EQ(mc->scheme_id, "pro");
 }
 
@@ -110,16 +111,16 @@ TEST_F(MatchTeams, TrainingFieldsTheFirstCreatureOfTheFirstTeamAlone) {
     teams->teams = {team(0, "A", {"w", "x", "y", "z"}, true), team(1, "B", {"b"})};
     IdleMatch* mc = idle();
     mc->_configure_mode();
-    ASSERT_EQ(mc->match_teams.size(), 1u);
-    EXPECT_EQ(names_of(mc->match_teams[0]), std::vector<std::string>{"w"});
-    EXPECT_FALSE(mc->match_teams[0].is_ai);
+    ASSERT_EQ(mc->match_teams().size(), 1u);
+    EXPECT_EQ(names_of(mc->match_teams()[0]), std::vector<std::string>{"w"});
+    EXPECT_FALSE(mc->match_teams()[0].is_ai);
     EXPECT_EQ(mc->scheme_id, "training");
-    EXPECT_TRUE(mc->training_mode);
+    EXPECT_TRUE(mc->training_mode());
 
     teams->teams[0].zorp_names.clear();
     IdleMatch* again = idle();
     again->_configure_mode();
-    EXPECT_EQ(names_of(again->match_teams[0]), std::vector<std::string>{"Trainee"});
+    EXPECT_EQ(names_of(again->match_teams()[0]), std::vector<std::string>{"Trainee"});
 }
 
 TEST_F(MatchTeams, LadderRankFourFieldsTwoComputerLabs) {
@@ -128,14 +129,14 @@ TEST_F(MatchTeams, LadderRankFourFieldsTwoComputerLabs) {
     teams->teams = {team(5, "Mine", {"m1", "m2", "m3", "m4"}), team(1, "B", {"b"})};
     IdleMatch* mc = idle();
     mc->_configure_mode();
-    ASSERT_EQ(mc->match_teams.size(), 3u);
-    EXPECT_EQ(mc->match_teams[0].id, 0);
-    EXPECT_EQ(names_of(mc->match_teams[0]), (std::vector<std::string>{"m1", "m2"}));
-    EXPECT_EQ(mc->match_teams[1].name, "Rank 4 Lab 1");
-    EXPECT_EQ(mc->match_teams[2].name, "Rank 4 Lab 2");
-    EXPECT_EQ(names_of(mc->match_teams[2]), (std::vector<std::string>{"Rank 4-1", "Rank 4-2"}));
-    EXPECT_EQ(mc->match_teams[2].ai_difficulty, 2);
-    EXPECT_TRUE(mc->match_teams[1].is_ai);
+    ASSERT_EQ(mc->match_teams().size(), 3u);
+    EXPECT_EQ(mc->match_teams()[0].id, 0);
+    EXPECT_EQ(names_of(mc->match_teams()[0]), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(mc->match_teams()[1].name, "Rank 4 Lab 1");
+    EXPECT_EQ(mc->match_teams()[2].name, "Rank 4 Lab 2");
+    EXPECT_EQ(names_of(mc->match_teams()[2]), (std::vector<std::string>{"Rank 4-1", "Rank 4-2"}));
+    EXPECT_EQ(mc->match_teams()[2].ai_difficulty, 2);
+    EXPECT_TRUE(mc->match_teams()[1].is_ai);
     EXPECT_EQ(mc->scheme_id, "intermediate");
 }
 
@@ -149,17 +150,17 @@ TEST_F(MatchTeams, CampaignFallsBackToTheFirstMissionAndTakesItsSeedSchemeAndTea
     game->campaign_mission_id = "no_such_mission";
     IdleMatch* mc = idle();
     mc->_configure_mode();
-    ASSERT_TRUE(mc->campaign);
+    ASSERT_TRUE(mc->campaign());
     EXPECT_EQ(mc->scheme_id, "beginner");
     EXPECT_EQ(game->rng.seed(), 777u);
-    ASSERT_EQ(mc->match_teams.size(), 3u);
-    EXPECT_EQ(mc->match_teams[0].id, 0);
-    EXPECT_FALSE(mc->match_teams[0].is_ai);
-    EXPECT_EQ(mc->match_teams[1].id, 1);
-    EXPECT_EQ(mc->match_teams[1].ai_difficulty, 2);
-    EXPECT_EQ(mc->match_teams[2].id, 2);
-    EXPECT_EQ(mc->match_teams[2].ai_difficulty, 5);
-    EXPECT_TRUE(mc->match_teams[2].is_ai);
+    ASSERT_EQ(mc->match_teams().size(), 3u);
+    EXPECT_EQ(mc->match_teams()[0].id, 0);
+    EXPECT_FALSE(mc->match_teams()[0].is_ai);
+    EXPECT_EQ(mc->match_teams()[1].id, 1);
+    EXPECT_EQ(mc->match_teams()[1].ai_difficulty, 2);
+    EXPECT_EQ(mc->match_teams()[2].id, 2);
+    EXPECT_EQ(mc->match_teams()[2].ai_difficulty, 5);
+    EXPECT_TRUE(mc->match_teams()[2].is_ai);
 }
 
 TEST_F(MatchTeams, TheTermsSchemeWinsAndIsWrittenBack) {
@@ -198,14 +199,14 @@ TEST_F(MatchTeams, SpawnModeByMode) {
         game->is_online = r.online;
         game->spawn_mode = r.chosen;
         IdleMatch* mc = idle();
-        for (int i = 0; i < r.teams; ++i) mc->match_teams.push_back(team(i, "T", {"z"}));
+        for (int i = 0; i < r.teams; ++i) MatchProbe::match_teams(*mc).push_back(team(i, "T", {"z"}));
         EXPECT_EQ(mc->_resolve_spawn_mode(), r.expected) << r.chosen << " teams " << r.teams;
     }
 }
 
 TEST_F(MatchTeams, RosterSidesAndOrder) {
     IdleMatch* mc = idle();
-    mc->match_teams = {team(0, "A", {"a1", "a2"}), team(1, "B", {"b1"}), team(2, "C", {"c1"}),
+    MatchProbe::match_teams(*mc) = {team(0, "A", {"a1", "a2"}), team(1, "B", {"b1"}), team(2, "C", {"c1"}),
                        team(3, "D", {"d1"}),       team(4, "E", {"e1"}), team(6, "F", {"f1"}, true),
                        team(8, "G", {})};
     const auto roster = mc->_build_spawn_roster();
@@ -218,13 +219,13 @@ TEST_F(MatchTeams, RosterSidesAndOrder) {
         EXPECT_EQ(roster[i].on_right, expected[i].second) << roster[i].zorp_name;
     }
     EXPECT_EQ(roster[1].name_i, 1);
-    EXPECT_EQ(roster[1].team, &mc->match_teams[0]);
+    EXPECT_EQ(roster[1].team, &mc->match_teams()[0]);
     EXPECT_TRUE(roster[6].is_ai);
 }
 
 TEST_F(MatchTeams, NobodyControlsATurnBeforeTheTurnMachineExists) {
     IdleMatch* mc = idle();
-    mc->match_teams = {team(0, "A", {"a"}), team(1, "B", {"b"}, true)};
+    MatchProbe::match_teams(*mc) = {team(0, "A", {"a"}), team(1, "B", {"b"}, true)};
     EXPECT_FALSE(mc->_human_controls_active_zorp());
     EXPECT_FALSE(mc->_is_ai_turn_active());
 }

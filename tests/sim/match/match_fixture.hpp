@@ -22,6 +22,7 @@
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
 #include "sim/maps/map_pool.hpp"
+#include "sim/fx/camera_fx.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/match/turn_machine.hpp"
@@ -30,6 +31,22 @@
 #include "tests/support/temp_dir.hpp"
 
 namespace zorps::testing {
+
+// The tests' way to the controller's private state: the parts and the match objects they set up
+// by hand. Match code never uses it.
+struct MatchProbe {
+    static std::vector<TeamRecord>& match_teams(MatchController& mc) { return mc._teams.match_teams; }
+    static NodeRef<PixelTerrain>& terrain(MatchController& mc) { return mc._terrain; }
+    static NodeRef<CameraFX>& camera(MatchController& mc) { return mc._camera; }
+    static NodeRef<MatchHUD>& hud(MatchController& mc) { return mc._hud; }
+    static NodeRef<TurnMachine>& turn_machine(MatchController& mc) { return mc._turn_machine; }
+    static RandomNumberGenerator& crate_rng(MatchController& mc) { return mc._crate_rng; }
+    static MatchSpawning& spawning(MatchController& mc) { return mc._spawning; }
+    static MatchAiming& aiming(MatchController& mc) { return mc._aiming; }
+    static MatchFrameLoop& frame_loop(MatchController& mc) { return mc._frame_loop; }
+    static MatchInput& input(MatchController& mc) { return mc._input; }
+    static MatchFiring& firing(MatchController& mc) { return mc._firing; }
+};
 
 // A folder of its own for one test: user data and (empty) game resources.
 class MatchTempDir : public TempDir {

@@ -1,3 +1,5 @@
+#include "sim/match/match_teams.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -14,10 +16,10 @@
 #include "services/services.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
+#include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
-#include "sim/creature/zorp_actor.hpp"
 
 namespace zorps {
 
@@ -57,11 +59,9 @@ std::vector<TeamRecord> first_roster_teams(const Teams* teams, int n) {
 
 }  // namespace
 
-// --- mode configuration -------------------------------------------------------------------------
-
-void MatchController::_configure_mode() {
-    Game* game = _game();
-    Teams* roster = services::teams(*this);
+void MatchTeams::_configure_mode() {
+    Game* game = _mc._game();
+    Teams* roster = services::teams(_mc);
     const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
     const bool local = mode == Game::Mode::LOCAL_MATCH;
 
@@ -84,16 +84,16 @@ void MatchController::_configure_mode() {
 
     // 5. Scheme of the next match; the terms' scheme wins and is written back.
     if (game) {
-        scheme_id = game->current_scheme_id;
+        _mc.scheme_id = game->current_scheme_id;
         if (game->match_terms) {
-            if (!game->match_terms->scheme_id.empty()) scheme_id = game->match_terms->scheme_id;
-            game->current_scheme_id = scheme_id;
+            if (!game->match_terms->scheme_id.empty()) _mc.scheme_id = game->match_terms->scheme_id;
+            game->current_scheme_id = _mc.scheme_id;
         }
     }
 
     // 6. Online: the shared configuration decides, as it is.
     if (const nlohmann::json* cfg = match_util::online_config(game)) {
-        scheme_id = match_util::text_of(*cfg, "scheme_id", scheme_id);
+        _mc.scheme_id = match_util::text_of(*cfg, "scheme_id", _mc.scheme_id);
         if (const auto it = cfg->find("teams"); it != cfg->end() && it->is_array() && !it->empty()) {
             match_teams.clear();
             for (const auto& t : *it) {
@@ -108,14 +108,14 @@ void MatchController::_configure_mode() {
 
     // 7. Asynchronous: the companion has put the match's teams and scheme into Game.
     if (mode == Game::Mode::ASYNC && game && !game->async_match_teams.empty()) {
-        scheme_id = game->current_scheme_id;
+        _mc.scheme_id = game->current_scheme_id;
         match_teams = game->async_match_teams;
         return;
     }
 
     // 8.
     if (match_teams.empty()) {
-        _log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
+        _mc._log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
         return;
     }
 
@@ -128,24 +128,24 @@ void MatchController::_configure_mode() {
             trainee.zorp_names = trainee.zorp_names.empty() ? std::vector<std::string>{"Trainee"}
                                                             : std::vector<std::string>{trainee.zorp_names.front()};
             match_teams = {trainee};
-            scheme_id = "training";
-            training_mode = emplace_child<TrainingMode>();
+            _mc.scheme_id = "training";
+            _mc._training_mode = _mc.emplace_child<TrainingMode>();
             break;
         }
         case Game::Mode::DEATHMATCH: {
             const int rank = game ? game->deathmatch_rank : 1;
             match_teams = DeathmatchMode::teams_for_rank(rank, first);
             const LadderRank cfg = DeathmatchMode::rank_config(rank);
-            scheme_id = cfg.scheme_id.empty() ? std::string("intermediate") : cfg.scheme_id;
+            _mc.scheme_id = cfg.scheme_id.empty() ? std::string("intermediate") : cfg.scheme_id;
             break;
         }
         case Game::Mode::CAMPAIGN: {
-            Campaign* c = emplace_child<Campaign>();
-            campaign = c;
+            Campaign* c = _mc.emplace_child<Campaign>();
+            _mc._campaign = c;
             c->mission = Campaign::load_mission(game ? game->campaign_mission_id : std::string());
             if (c->mission.empty()) c->mission = Campaign::load_mission("mission_01");
             if (game) game->rng.set_seed(static_cast<std::uint64_t>(c->mission.map_seed));
-            scheme_id = c->mission.scheme_id.empty() ? std::string("intermediate") : c->mission.scheme_id;
+            _mc.scheme_id = c->mission.scheme_id.empty() ? std::string("intermediate") : c->mission.scheme_id;
             match_teams = c->teams_for_mission(first);
             break;
         }
@@ -158,8 +158,8 @@ void MatchController::_configure_mode() {
     }
 }
 
-void MatchController::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {
-    const Game* game = _game();
+void MatchTeams::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {
+    const Game* game = _mc._game();
     const int level = std::clamp(game ? game->local_ai_difficulty : 3, 1, 5);
     for (std::size_t i = 0; i < teams.size(); ++i) {
         teams[i].is_ai = i > 0;
@@ -167,60 +167,56 @@ void MatchController::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) cons
     }
 }
 
-// --- who steers the active creature ------------------------------------------------------------
-
-bool MatchController::_team_is_ai(int team_id) const {
+bool MatchTeams::_team_is_ai(int team_id) const {
     for (const TeamRecord& t : match_teams)
         if (t.id == team_id) return t.is_ai;
     return false;
 }
 
-bool MatchController::_human_controls_active_zorp() const {
+bool MatchTeams::_human_controls_active_zorp() const {
     const ZorpActor* z = _active_zorp();
     if (z == nullptr) return false;
-    if (_is_online()) return online_bridge && online_bridge->local_controls_team(z->team_id);
-    if (_is_async()) return async_mode && async_mode->local_controls_team(z->team_id);
+    if (_is_online()) return _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
+    if (_is_async()) return _mc._async_mode && _mc._async_mode->local_controls_team(z->team_id);
     return !_team_is_ai(z->team_id);
 }
 
-bool MatchController::_is_ai_turn_active() const {
+bool MatchTeams::_is_ai_turn_active() const {
     const ZorpActor* z = _active_zorp();
     if (z == nullptr) return false;
-    const TurnMachine::State s = turn_machine->state;
+    const TurnMachine::State s = _mc._turn_machine->state;
     if (s != TurnMachine::State::ACTIVE && s != TurnMachine::State::RETREAT) return false;
-    if (_is_online()) return !online_bridge || !online_bridge->local_controls_team(z->team_id);
+    if (_is_online()) return !_mc._online_bridge || !_mc._online_bridge->local_controls_team(z->team_id);
     if (_is_async()) return false;
     return _team_is_ai(z->team_id);
 }
 
-ZorpActor* MatchController::_active_zorp() const {
-    if (!turn_machine) return nullptr;
-    ZorpActor* z = turn_machine->active_zorp_as<ZorpActor>();
+ZorpActor* MatchTeams::_active_zorp() const {
+    if (!_mc._turn_machine) return nullptr;
+    ZorpActor* z = _mc._turn_machine->active_zorp_as<ZorpActor>();
     return z != nullptr && !z->is_queued_for_deletion() ? z : nullptr;
 }
 
-bool MatchController::_is_online() const {
-    const Game* game = _game();
+bool MatchTeams::_is_online() const {
+    const Game* game = _mc._game();
     return game != nullptr && game->is_online;
 }
 
-bool MatchController::_is_async() const {
-    const Game* game = _game();
+bool MatchTeams::_is_async() const {
+    const Game* game = _mc._game();
     return game != nullptr && game->mode == Game::Mode::ASYNC;
 }
 
-bool MatchController::_simulates() const { return !_is_online() || match_util::net_is_server(*this); }
+bool MatchTeams::_simulates() const { return !_is_online() || match_util::net_is_server(_mc); }
 
-TeamRecord MatchController::_team_data(int team_id) const {
+TeamRecord MatchTeams::_team_data(int team_id) const {
     for (const TeamRecord& t : match_teams)
         if (t.id == team_id) return t;
     return {};
 }
 
-// --- spawn decisions ---------------------------------------------------------------------------
-
-std::string MatchController::_resolve_spawn_mode() const {
-    const Game* game = _game();
+std::string MatchTeams::_resolve_spawn_mode() const {
+    const Game* game = _mc._game();
     if (game == nullptr) return "sides";
     if (game->mode == Game::Mode::TRAINING || game->mode == Game::Mode::CAMPAIGN) return "sides";
     if (game->is_online || game->mode == Game::Mode::ASYNC) return match_teams.size() <= 2 ? "sides" : "scatter";
@@ -230,7 +226,7 @@ std::string MatchController::_resolve_spawn_mode() const {
     return "sides";
 }
 
-std::vector<SpawnRosterEntry> MatchController::_build_spawn_roster() const {
+std::vector<SpawnRosterEntry> MatchTeams::_build_spawn_roster() const {
     std::vector<SpawnRosterEntry> roster;
     for (const TeamRecord& team : match_teams) {
         static const std::vector<std::string> ONE_ZORP{"Zorp"};
@@ -248,19 +244,17 @@ std::vector<SpawnRosterEntry> MatchController::_build_spawn_roster() const {
     return roster;
 }
 
-// --- the scheme --------------------------------------------------------------------------------
-
-SchemeRecord MatchController::_raw_scheme() const {
-    if (const Schemes* schemes = services::schemes(*this)) return schemes->get_scheme(scheme_id);
+SchemeRecord MatchTeams::_raw_scheme() const {
+    if (const Schemes* schemes = services::schemes(_mc)) return schemes->get_scheme(_mc.scheme_id);
     return SchemeRecord{};
 }
 
-SchemeRecord MatchController::_resolved_scheme() {
-    Game* game = _game();
+SchemeRecord MatchTeams::_resolved_scheme() {
+    Game* game = _mc._game();
     MatchTermsRecord terms = MatchTerms::defaults();
     if (game != nullptr) {
         if (!game->match_terms) {
-            const Settings* settings = services::settings(*this);
+            const Settings* settings = services::settings(_mc);
             game->match_terms = settings ? MatchTerms::from_settings(*settings) : MatchTerms::defaults();
         }
         terms = *game->match_terms;

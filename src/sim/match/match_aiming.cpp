@@ -1,0 +1,137 @@
+#include "sim/match/match_aiming.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "ai/zorp_ai.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/scene/awaitables.hpp"
+#include "modes/async_match.hpp"
+#include "modes/campaign.hpp"
+#include "modes/training_mode.hpp"
+#include "net/online_match_bridge.hpp"
+#include "services/audio_bus.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
+#include "services/screens.hpp"
+#include "services/services.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/maps/map_pool.hpp"
+#include "sim/maps/map_themes.hpp"
+#include "sim/maps/wind_service.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "visual/aim_reticle.hpp"
+#include "visual/soft_props.hpp"
+#include "visual/terrain_display.hpp"
+#include "visual/water_plane.hpp"
+#include "visual/weather_fx.hpp"
+#include "visual/world_backdrop.hpp"
+
+namespace zorps {
+
+void MatchAiming::_build_aim_reticle() {
+    AimReticle* reticle = _mc.emplace_child<AimReticle>("AimReticle");
+    _mc._reticle_node = reticle;
+    const double water = _mc._terrain ? _mc._terrain->water_line_y : 620.0;
+    aim_reticle_world = _clamp_aim(Vec2{0.5 * _mc.terrain_size.x, water - 120.0});
+    reticle->set_position(aim_reticle_world);
+    reticle->hide();
+}
+
+Vec2 MatchAiming::_clamp_aim(Vec2 p) const {
+    return Vec2{std::clamp(p.x, 20.0, static_cast<double>(_mc.terrain_size.x) - 20.0),
+                std::clamp(p.y, 20.0, static_cast<double>(_mc.terrain_size.y) - 20.0)};
+}
+
+Vec2 MatchAiming::_screen_to_world(Vec2 screen) const {
+    if (SceneTree* st = _mc.tree()) return Viewport::of(*st).screen_to_world(screen);
+    return screen;
+}
+
+Vec2 MatchAiming::_pointer_screen() const {
+    if (SceneTree* st = _mc.tree()) return Viewport::of(*st).pointer_position();
+    return {};
+}
+
+void MatchAiming::move_aim_reticle(Vec2 delta) {
+    aim_reticle_world = _clamp_aim(aim_reticle_world + delta);
+    if (AimReticle* r = _mc._reticle_node.get()) {
+        r->set_position(aim_reticle_world);
+        r->show();
+        r->queue_redraw();
+    }
+}
+
+void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
+    const Weapons* weapons = services::weapons(_mc);
+    if (_mc._firing._turn_shots_left > 0 && !_mc._firing._turn_shot_weapon.empty() && weapon_id != _mc._firing._turn_shot_weapon) {
+        selected_weapon_id = _mc._firing._turn_shot_weapon;
+        const WeaponRecord rec = weapons ? weapons->get_weapon(_mc._firing._turn_shot_weapon) : WeaponRecord{};
+        char line[160];
+        std::snprintf(line, sizeof line, "FINISH %s (%d LEFT)",
+                      rec.display_name.empty() ? "SHOTS" : rec.display_name.c_str(), _mc._firing._turn_shots_left);
+        _mc._flash(line, 0.9);
+        return;
+    }
+    selected_weapon_id = weapon_id;
+    if (ZorpActor* z = _mc._active_zorp()) {
+        _remember_team_weapon(z->team_id, weapon_id);
+        z->held_weapon_id = weapon_id;
+        if (!_mc._input._charging) z->aim_preview_charge = 0.55;
+        z->queue_redraw();
+    }
+    _sync_weapon_tip(weapon_id);
+    if (_mc._firing._active_tool) {
+        _mc._firing._active_tool->queue_free();
+        _mc._firing._active_tool.reset();
+    }
+}
+
+void MatchAiming::_remember_team_weapon(int team_id, const std::string& weapon_id) {
+    if (team_id < 0 || weapon_id.empty()) return;
+    _selected_weapon_by_team[team_id] = weapon_id;
+}
+
+std::string MatchAiming::_weapon_for_team(int team_id) {
+    if (const auto it = _selected_weapon_by_team.find(team_id);
+        it != _selected_weapon_by_team.end() && _mc._weapon_runtime.can_use(team_id, it->second))
+        return it->second;
+    for (const char* id : MatchController::FALLBACK_WEAPONS) {
+        if (_mc._weapon_runtime.can_use(team_id, id)) {
+            _remember_team_weapon(team_id, id);
+            return id;
+        }
+    }
+    return "spore_bazooka";
+}
+
+void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
+    MatchHUD* hud = _mc._hud.get();
+    if (hud == nullptr) return;
+    const Weapons* weapons = services::weapons(_mc);
+    const WeaponRecord rec = weapons ? weapons->get_weapon(weapon_id) : WeaponRecord{};
+    hud->set_weapon_tip(rec.notes, rec.display_name.empty() ? weapon_id : rec.display_name);
+}
+
+int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
+    if (const ZorpActor* z = _mc._active_zorp()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
+    return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams.empty() ? 0 : _mc._teams.match_teams.front().id, weapon_id);
+}
+
+}  // namespace zorps

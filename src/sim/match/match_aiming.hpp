@@ -1,0 +1,56 @@
+#pragma once
+
+#include <limits>
+#include <map>
+#include <string>
+
+#include "engine/core/vec2.hpp"
+
+namespace zorps {
+
+class MatchController;
+class Node;
+class ZorpActor;
+struct InputEvent;
+
+// The one aim point of the match and its reticle, and the weapon the active creature holds.
+class MatchAiming {
+public:
+    // The "none" value of a point.
+    static constexpr Vec2 NO_POINT{std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::infinity()};
+
+    explicit MatchAiming(MatchController& mc) : _mc(mc) {}
+
+    void _build_aim_reticle();
+    Vec2 _clamp_aim(Vec2 p) const;
+    Vec2 _screen_to_world(Vec2 screen) const;
+    // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
+    Vec2 _pointer_screen() const;
+    void move_aim_reticle(Vec2 delta);
+    void _on_weapon_selected(const std::string& weapon_id);
+    void _remember_team_weapon(int team_id, const std::string& weapon_id);
+    std::string _weapon_for_team(int team_id);
+    void _sync_weapon_tip(const std::string& weapon_id);
+    // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
+    int _ammo_for_panel(const std::string& weapon_id) const;
+
+    std::string selected_weapon_id = "spore_bazooka";
+    std::map<int, std::string> _selected_weapon_by_team;
+    Vec2 aim_reticle_world;
+    bool _strike_targeting = false;
+    bool _homing_marking = false;
+    bool _homing_armed = false;
+    bool _teleport_targeting = false;
+    double _strike_input_grace = 0.0;
+    double _homing_input_grace = 0.0;
+    double _teleport_input_grace = 0.0;
+    Vec2 _homing_target;
+    Vec2 _pending_teleport_landing = NO_POINT;
+    Vec2 _aim_mouse_screen = NO_POINT;
+
+private:
+    MatchController& _mc;
+};
+
+}  // namespace zorps

@@ -1,0 +1,131 @@
+#include "sim/match/match_frame_loop.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "ai/zorp_ai.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/scene/awaitables.hpp"
+#include "engine/scene/input_event.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "modes/async_match.hpp"
+#include "modes/campaign.hpp"
+#include "modes/training_mode.hpp"
+#include "net/online_match_bridge.hpp"
+#include "services/audio_bus.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
+#include "services/screens.hpp"
+#include "services/services.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/maps/map_pool.hpp"
+#include "sim/maps/map_themes.hpp"
+#include "sim/maps/wind_service.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "visual/aim_reticle.hpp"
+#include "visual/soft_props.hpp"
+#include "visual/terrain_display.hpp"
+#include "visual/water_plane.hpp"
+#include "visual/weather_fx.hpp"
+#include "visual/world_backdrop.hpp"
+
+namespace zorps {
+
+void MatchFrameLoop::process(double dt) {
+    if (_mc._spawning._placing) {
+        _mc._update_placement(dt);
+        return;
+    }
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr) return;
+    _mc._aiming._strike_input_grace = std::max(0.0, _mc._aiming._strike_input_grace - dt);
+    _mc._aiming._homing_input_grace = std::max(0.0, _mc._aiming._homing_input_grace - dt);
+    _mc._aiming._teleport_input_grace = std::max(0.0, _mc._aiming._teleport_input_grace - dt);
+
+    if (ZorpActor* z = _mc._active_zorp()) {
+        if (tm->state == TurnMachine::State::RETREAT) {
+            if (_mc._firing._firer_locked) {
+                z->strip_walk_control();
+                z->input_enabled = false;
+                z->charging = false;
+                z->velocity.x = 0.0;
+            } else if (_mc._is_online()) {
+                const bool mine = _mc._simulates() && _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
+                z->input_enabled = mine;
+                z->prefer_net_input = mine;
+            } else {
+                z->input_enabled = !_mc._team_is_ai(z->team_id);
+            }
+        } else if (tm->state == TurnMachine::State::SETTLE) {
+            z->strip_walk_control();
+        }
+    }
+
+    _death_cam_left = std::max(0.0, _death_cam_left - dt);
+    _action_cam_left = std::max(0.0, _action_cam_left - dt);
+
+    _hud_acc += dt;
+    if (_hud_acc >= 0.1) {
+        _hud_acc = 0.0;
+        _update_hud();
+    }
+}
+
+void MatchFrameLoop::_update_hud() {
+    MatchHUD* hud = _mc._hud.get();
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (hud == nullptr || tm == nullptr || tm->state == TurnMachine::State::MATCH_OVER) return;
+    const ZorpActor* z = _mc._active_zorp();
+    std::string weapon_text = _mc._aiming.selected_weapon_id;
+    if (const Weapons* weapons = services::weapons(_mc)) {
+        const WeaponRecord rec = weapons->get_weapon(_mc._aiming.selected_weapon_id);
+        if (!rec.display_name.empty()) weapon_text = rec.display_name;
+    }
+    if (z != nullptr && !_mc._aiming.selected_weapon_id.empty()) {
+        const int stock = _mc._weapon_runtime.get_ammo(z->team_id, _mc._aiming.selected_weapon_id);
+        if (stock >= 0) weapon_text += " \u00d7" + std::to_string(stock);
+    }
+    hud->update_match(z ? z->zorp_name : std::string(), static_cast<int>(std::ceil(tm->_time_remaining)),
+                      _mc._wind ? _mc._wind->wind_force() : 0.0, weapon_text, std::string(),
+                      tm->state == TurnMachine::State::RETREAT, z ? z->team_color : colors::WHITE);
+}
+
+void MatchFrameLoop::_focus_camera_on_active_zorp() { _request_camera_recenter(true); }
+
+void MatchFrameLoop::_request_camera_recenter(bool snap) {
+    _cam_follow_locked = true;
+    _cam_drag_active = false;
+    ZorpActor* z = _mc._active_zorp();
+    if (z != nullptr && _mc._camera) _mc._camera->follow(z, 1.08, CameraFX::FollowMode::FULL, snap);
+}
+
+void MatchFrameLoop::_on_cancel_mark_pressed() {
+    if (!(_mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._homing_armed || _mc._aiming._teleport_targeting)) return;
+    _mc._aiming._strike_targeting = _mc._aiming._homing_marking = _mc._aiming._homing_armed = _mc._aiming._teleport_targeting = false;
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+    if (AimReticle* r = _mc._reticle_node.get()) r->hide();
+    if (ZorpActor* z = _mc._active_zorp();
+        z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
+        z->input_enabled = _mc._human_controls_active_zorp();
+    _request_camera_recenter(false);
+}
+
+bool MatchFrameLoop::should_hold_settle() { return _action_cam_left > 0.12 || _death_cam_left > 0.12; }
+
+}  // namespace zorps

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/vec2.hpp"
+#include "engine/scene/node_ref.hpp"
+
+namespace zorps {
+
+class MatchController;
+class Node;
+class ZorpActor;
+struct InputEvent;
+
+// The controller's frame step and the camera direction it keeps.
+class MatchFrameLoop {
+public:
+    explicit MatchFrameLoop(MatchController& mc) : _mc(mc) {}
+
+    void process(double dt);
+    // The top bar: who plays, the clock, the wind.
+    void _update_hud();
+    void _focus_camera_on_active_zorp();
+    void _request_camera_recenter(bool snap = true);
+    void _on_cancel_mark_pressed();
+    bool should_hold_settle();
+
+    bool _cam_follow_locked = true;
+    bool _cam_drag_active = false;
+    Vec2 _cam_drag_last;
+    NodeRef<Node> _follow_projectile;
+    double _death_cam_left = 0.0;
+    double _action_cam_left = 0.0;
+    NodeRef<ZorpActor> _death_focus;
+    NodeRef<Node> _action_focus;
+    Vec2 _action_cam_pos;
+    double _hud_acc = 0.0;
+
+private:
+    MatchController& _mc;
+};
+
+}  // namespace zorps

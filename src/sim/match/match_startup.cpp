@@ -1,0 +1,510 @@
+#include "sim/match/match_startup.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "ai/zorp_ai.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/scene/awaitables.hpp"
+#include "engine/scene/input_event.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "modes/async_match.hpp"
+#include "modes/campaign.hpp"
+#include "modes/training_mode.hpp"
+#include "net/online_match_bridge.hpp"
+#include "services/audio_bus.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
+#include "services/screens.hpp"
+#include "services/services.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/maps/map_layouts.hpp"
+#include "sim/maps/map_pool.hpp"
+#include "sim/maps/map_themes.hpp"
+#include "sim/maps/wind_service.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "visual/aim_reticle.hpp"
+#include "visual/soft_props.hpp"
+#include "visual/terrain_display.hpp"
+#include "visual/water_plane.hpp"
+#include "visual/weather_fx.hpp"
+#include "visual/world_backdrop.hpp"
+
+namespace zorps {
+
+namespace {
+
+const auto PROCESS_START = std::chrono::steady_clock::now();
+
+std::uint64_t micros_since_start() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - PROCESS_START)
+            .count());
+}
+
+std::vector<TurnTeam> turn_teams(const std::vector<TeamRecord>& teams) {
+    std::vector<TurnTeam> out;
+    out.reserve(teams.size());
+    for (const TeamRecord& t : teams) out.push_back(TurnTeam{t.id, t.zorp_names});
+    return out;
+}
+
+
+}  // namespace
+
+Task<void> MatchStartup::_run_start_up() {
+    SceneTree& st = *_mc.tree();
+    const int w = _mc.terrain_size.x;
+    const int h = _mc.terrain_size.y;
+
+    // 1. The asynchronous companion loads the match before anything else.
+    if (_mc._is_async()) {
+        AsyncMatch* am = _mc.emplace_child<AsyncMatch>();
+        _mc._async_mode = am;
+        am->setup(&_mc);
+        _mc._step("async_setup");
+        const bool loaded = co_await am->prepare_config();
+        if (_mc._leaving()) co_return;
+        if (!loaded) {
+            std::fprintf(stderr, "Async match failed to load\n");
+            _mc._step("async_failed");
+            if (Game* g = _mc._game()) g->go_to("scenes/menus/async_select");
+            co_return;
+        }
+    }
+
+    // 2. Seeds: the shared seed online and in asynchronous matches, a fresh one otherwise.
+    Game* game = _mc._game();
+    if (const nlohmann::json* cfg = match_util::online_config(game)) {
+        if (const auto seed = match_util::seed_of(*cfg)) {
+            _mc._crate_rng.set_seed(*seed);
+            game->rng.set_seed(*seed);
+        }
+    } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
+        const std::uint64_t seed = match_util::seed_of(*acfg).value_or(game->rng.seed());
+        _mc._crate_rng.set_seed(seed);
+        game->rng.set_seed(seed);
+    } else {
+        _mc._crate_rng.randomize();
+    }
+    _mc._step("seeds");
+
+    // 3. Teams, scheme and companions of the mode.
+    _mc._configure_mode();
+    _mc._step("configure_mode");
+
+    // 4. Battle music.
+    if (AudioBus* bus = services::audio_bus(_mc)) {
+        bus->stop_all_sfx();
+        bus->play_music("battle");
+    }
+    _mc._step("music");
+
+    // 5. Theme.
+    std::string theme_id = game ? game->current_map_theme : std::string(MapThemes::DEFAULT_THEME);
+    if (const nlohmann::json* cfg = match_util::online_config(game)) {
+        theme_id = match_util::text_of(*cfg, "map_theme", game->current_map_theme);
+        game->current_map_theme = theme_id;
+    } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
+        theme_id = match_util::text_of(*acfg, "map_theme", game->current_map_theme);
+        if (!theme_id.empty()) game->current_map_theme = theme_id;
+    } else if (game && (game->mode == Game::Mode::CAMPAIGN || game->current_map_theme.empty())) {
+        theme_id = MapThemes::pick_random(&_mc._crate_rng);
+        game->current_map_theme = theme_id;
+    }
+    const ThemeRecord theme = MapThemes::get_theme(theme_id);
+    _mc._step("theme");
+
+    // 6. Layout and weather.
+    LayoutRecord layout = _pick_match_layout();
+    const std::string weather_kind = _pick_match_weather(theme);
+    _mc._step("layout_weather");
+
+    // 7. Offline the terrain must not follow from the previous match's draws.
+    if (game && !_mc._is_online() && !_mc._is_async()) {
+        const std::uint32_t salt = _mc._crate_rng.randi();
+        const std::uint32_t hash = match_util::hash32(layout.id.empty() ? std::string("layout") : layout.id);
+        game->rng.set_seed(static_cast<std::uint64_t>(hash ^ salt) ^ micros_since_start());
+        _mc._step("reseed");
+    }
+
+    // 8. The terrain object, built once it is in the tree.
+    auto terrain_obj = std::make_unique<PixelTerrain>("Terrain");
+    terrain_obj->layout_profile = layout;
+    terrain_obj->dirt_tint = theme.dirt_tint;
+    terrain_obj->grass_tint = theme.grass_tint;
+    terrain_obj->gen_size = _mc.terrain_size;
+    terrain_obj->auto_generate = false;
+    terrain_obj->defer_ready_build = true;
+
+    // 9. Preset water line.
+    terrain_obj->water_line_y =
+        static_cast<double>(h - 60) + std::clamp(layout.water_line_offset.value_or(0.0), -40.0, 24.0);
+
+    // 10. A pre-baked map, never for a match whose peers must build the same terrain from the
+    // shared seed (each machine holds its own cache, and the pick itself draws from that seed).
+    bool prebaked = false;
+    MapPool* pool = services::find<MapPool>(_mc, MapPool::NAME);
+    if (!layout.use_bitmap.value_or(false) && !_mc._is_online() && !_mc._is_async() && pool != nullptr &&
+        pool->has_any() && game != nullptr) {
+        const BakedMapEntry entry =
+            pool->pick_random(game->rng, layout.id, layout.island_mode.value_or(std::string()));
+        if (entry.image && !entry.image->empty()) {
+            Image img = *entry.image;
+            const double water = entry.water_line_y.value_or(terrain_obj->water_line_y);
+            terrain_obj->water_line_y = match_util::fit_image_to_world(img, water, w, h);
+            terrain_obj->image = std::move(img);
+            const std::string baked_layout =
+                entry.layout_id.empty() ? (layout.id.empty() ? std::string("prebaked") : layout.id) : entry.layout_id;
+            const std::string kept_name = layout.display_name.empty() ? std::string("Battlefield") : layout.display_name;
+            layout = MapLayouts::get_layout(baked_layout);
+            layout.id = baked_layout;
+            layout.display_name = kept_name;
+            terrain_obj->layout_profile = layout;
+            _mc._log_info("map", "prebaked " + (entry.id.empty() ? std::string("?") : entry.id) + " layout=" + baked_layout +
+                                 " (" + (entry.source.empty() ? std::string("?") : entry.source) + ")");
+            prebaked = true;
+            _mc._step("prebaked");
+        }
+    }
+
+    // 11. The theme's painted map.
+    bool theme_bitmap = false;
+    if (!prebaked && layout.use_bitmap.value_or(false)) {
+        if (auto img = MapThemes::load_map_image(theme_id)) {
+            if (img->width() != w || img->height() != h) img->resize_nearest(w, h);
+            terrain_obj->image = std::move(*img);
+            theme_bitmap = true;
+            _mc._step("theme_bitmap");
+        }
+    }
+    const bool has_image = terrain_obj->has_image();
+
+    // 12. Loading curtain.
+    if (Cutscenes* cs = services::cutscenes(_mc)) cs->play_loading();
+    _mc._step("curtain");
+
+    // 13. HUD.
+    _mc._hud = _mc.emplace_child<MatchHUD>();
+    _mc._flash(has_image ? "PREPARING BATTLE\u2026" : "LOADING MAP\u2026", 2.0);
+    _mc._step("hud");
+
+    // 14. Camera: ours replaces any the layout brought.
+    for (std::size_t i = _mc.child_count(); i-- > 0;)
+        if (auto* old_cam = dynamic_cast<Camera2D*>(_mc.child(i)); old_cam != nullptr && !dynamic_cast<CameraFX*>(old_cam))
+            old_cam->queue_free();
+    CameraFX* cam = _mc.emplace_child<CameraFX>("CameraFX");
+    _mc._camera = cam;
+    cam->make_current();
+    cam->configure_limits(w, h);
+    cam->release_follow();
+    cam->set_smoothing_enabled(false);
+    cam->set_position(Vec2{0.5 * w, 0.45 * h});
+    cam->set_zoom(0.48);
+    _mc._step("camera");
+
+    // 15. Let the curtain and the banner show before the heavy work.
+    co_await next_frame(st);
+    if (_mc._leaving()) co_return;
+
+    // 16. Terrain build.
+    PixelTerrain* t = _mc.add_child(std::move(terrain_obj));
+    _mc._terrain = t;
+    // The picture follows every later change of the image through its dirty rectangle.
+    TerrainDisplay::attach(*t);
+    if (!has_image) {
+        t->generate_hills(w, h);
+        _mc._step("terrain_generated");
+    } else {
+        if (theme_bitmap) {
+            t->_finalize_playable_terrain_fast(w, h);
+            t->fit_water_to_land(w, h);
+            t->_paint_exposed_grass_fast(w, h);
+            t->_paint_surface_outline(w, h);
+        }
+        t->_refresh_display();
+        _mc._step("terrain_image");
+        co_await next_frame(st);
+        if (_mc._leaving()) co_return;
+        _mc._flash("PREPARING BATTLE\u2026", 1.5);
+        if (_mc._terrain) _mc._terrain->rebuild_collision();
+        _mc._step("terrain_collision");
+    }
+
+    // 17.
+    co_await next_frame(st);
+    if (_mc._leaving() || !_mc._terrain) co_return;
+    t = _mc._terrain.get();
+    const double water_line = t->water_line_y;
+
+    // 18. Wind, rolled only where the match is simulated.
+    WindService* ws = _mc.emplace_child<WindService>("Wind");
+    _mc._wind = ws;
+    if (_mc._simulates()) ws->randomize_wind(_mc._raw_scheme().wind_max);
+    _mc._step("wind");
+
+    // 19. Backdrop, behind everything.
+    WorldBackdrop* backdrop = _mc.emplace_child<WorldBackdrop>();
+    _mc._backdrop = backdrop;
+    backdrop->setup(w, h, _mc._camera.get(), theme_id);
+    _mc.move_child(backdrop, 0);
+
+    // 20. Sky colour behind the backdrop.
+    Viewport::of(st).set_clear_color(MapThemes::sky_fill_color(theme_id));
+
+    // 21-23. Weather, water, scenery hook.
+    WeatherFX* weather = _mc.emplace_child<WeatherFX>();
+    _mc._weather = weather;
+    weather->setup(w, h, weather_kind, ws, water_line);
+    WaterPlane* water = _mc.emplace_child<WaterPlane>();
+    _mc._water_plane = water;
+    water->setup(w, h, water_line);
+    water->set_tint(theme.water_tint);
+    SoftProps* props = _mc.emplace_child<SoftProps>();
+    _mc._soft_props = props;
+    props->setup(w, h, t);
+    _mc._step("scenery");
+
+    // 24. Carves.
+    t->carved_circle.connect(_mc.handle(), [this](Vec2 at, double radius) { _on_terrain_carved(at, radius); });
+
+    // 25. Aim reticle.
+    _mc._build_aim_reticle();
+
+    // 26. Turn machine.
+    TurnMachine* tm = _mc.emplace_child<TurnMachine>();
+    _mc._turn_machine = tm;
+    tm->turn_started.connect(_mc.handle(), [this](Node* z) { _mc._on_turn_started(z); });
+    tm->turn_ended.connect(_mc.handle(), [this](Node* z) { _mc._on_turn_ended(z); });
+    tm->retreat_started.connect(_mc.handle(), [this](double s) { _mc._on_retreat(s); });
+    tm->sudden_death_started.connect(_mc.handle(), [this] { _mc._on_sudden_death(); });
+    tm->match_over.connect(_mc.handle(), [this](int winner) { _mc._on_match_over(winner); });
+    _mc._step("turn_machine");
+
+    // 27. Computer opponent.
+    _mc._ai_controller = _mc.emplace_child<ZorpAI>();
+    _mc._step("ai");
+
+    // 28. HUD controls.
+    if (MatchHUD* hud = _mc._hud.get()) {
+        hud->weapon_selected.connect(_mc.handle(), [this](const std::string& id) { _mc._on_weapon_selected(id); });
+        hud->reticle_moved.connect(_mc.handle(), [this](Vec2 d) { _mc.move_aim_reticle(d); });
+        hud->focus_zorp_pressed.connect(_mc.handle(), [this] { _mc._focus_camera_on_active_zorp(); });
+        hud->cancel_strike_pressed.connect(_mc.handle(), [this] { _mc._on_cancel_mark_pressed(); });
+        hud->zoom_requested.connect(_mc.handle(), [this](double steps) { _mc._on_zoom_button(steps); });
+        hud->zoom_slider_changed.connect(_mc.handle(), [this](double amount) { _mc._on_zoom_slider(amount); });
+        hud->sync_zoom_controls(cam->user_zoom);
+        hud->results_continue_pressed.connect(_mc.handle(), [this] { _mc._on_results_continue(); });
+        hud->elimination_watch_pressed.connect(_mc.handle(), [this] { _mc._on_elimination_watch(); });
+        hud->elimination_leave_pressed.connect(_mc.handle(), [this] { _mc._on_elimination_leave(); });
+    }
+    _mc._step("hud_signals");
+
+    // 29. Spawning (waits for manual placement when that mode is in force).
+    co_await _mc._spawn_teams_async();
+    if (_mc._leaving()) co_return;
+    _mc._step("spawned");
+
+    // 30. Dropping creatures hang in the air until the reveal lets them go.
+    for (ZorpActor* z : _mc._all_zorps()) {
+        if (!z->get_meta<bool>("intro_drop", false)) continue;
+        z->set_physics_process(false);
+        z->velocity = Vec2{};
+        z->can_drown = false;
+    }
+
+    // 31-32. Ammo and the HUD's view of it.
+    const SchemeRecord scheme = _mc._resolved_scheme();
+    _mc._weapon_runtime.weapons = services::weapons(_mc);
+    _mc._weapon_runtime.configure(scheme, _mc._teams.match_teams);
+    if (MatchHUD* hud = _mc._hud.get())
+        hud->bind_ammo_provider([ref = NodeRef<MatchController>(&_mc)](const std::string& weapon_id) {
+            const MatchController* mc = ref.get();
+            return mc != nullptr ? mc->_ammo_for_panel(weapon_id) : 0;
+        });
+    _mc._step("ammo");
+
+    // 33.
+    co_await next_physics_frame(st);
+    if (_mc._leaving() || !_mc._terrain) co_return;
+
+    // 34. Cavern spawns stand on their own floor again after the first physics step.
+    for (ZorpActor* z : _mc._living_zorps()) {
+        if (z->get_meta<bool>("intro_drop", false) || !z->get_meta<bool>("spawn_cave", false)) continue;
+        z->place_on_floor(*_mc._terrain, z->position().x,
+                          z->get_meta<double>("spawn_floor_y", z->position().y + MatchController::FLOOR_OFFSET));
+    }
+
+    // 35. A checkpoint to restore means the match is already under way.
+    const bool has_checkpoint =
+        _mc._is_async() && game != nullptr && game->async_match_data.contains("checkpoint") &&
+        game->async_match_data["checkpoint"].is_object();
+
+    // 36. Online: the bridge; clients only show what the server sends.
+    const bool online = _mc._is_online();
+    const bool client = online && !match_util::net_is_server(_mc);
+    if (online) {
+        OnlineMatchBridge* bridge = _mc.emplace_child<OnlineMatchBridge>();
+        _mc._online_bridge = bridge;
+        bridge->setup(&_mc);
+        if (client) {
+            tm->set_process(false);
+            if (_mc._ai_controller) _mc._ai_controller->set_process(false);
+            for (ZorpActor* z : _mc._all_zorps()) {
+                z->set_physics_process(false);
+                z->input_enabled = false;
+            }
+        }
+        _mc._step("online_bridge");
+    }
+
+    // 37. The opening reveal, or everyone seated at once.
+    if (!has_checkpoint && !client && _reveal_allowed()) {
+        _mc._step("reveal");
+        co_await _mc._play_battlefield_reveal();
+        if (_mc._leaving()) co_return;
+    } else {
+        _mc._release_intro_drops(true);
+        _mc._step("drops_seated");
+    }
+
+    // 38.
+    _mc._arm_match_drown(false);
+    _mc._ensure_living_roster_or_rescue();
+    _mc._step("rescue_check");
+
+    // 40. Turns. An asynchronous match leaves them to its companion.
+    if (!(_mc._is_async() && _mc._async_mode)) {
+        tm->start_match(turn_teams(_mc._teams.match_teams), scheme);
+        _mc._step("start_match");
+        if (tm->active_zorp.get() == nullptr && tm->state != TurnMachine::State::MATCH_OVER) {
+            _mc._ensure_living_roster_or_rescue();
+            tm->start_match(turn_teams(_mc._teams.match_teams), scheme);
+            _mc._step("start_match_again");
+        }
+    }
+
+    // 41.
+    _mc._arm_match_drown(true);
+
+    // 42.
+    {
+        const ZorpActor* active = _mc._active_zorp();
+        char line[160];
+        std::snprintf(line, sizeof line, "live_zorps=%d active=%s", _mc._living_zorp_count(),
+                      active != nullptr ? active->zorp_name.c_str() : "none");
+        _mc._log_info("spawn", line);
+    }
+
+    // 43. Labels.
+    const std::string theme_label = theme.display_name.empty() ? theme_id : theme.display_name;
+    const std::string layout_label = layout.display_name.empty() ? std::string("Battlefield") : layout.display_name;
+    const std::string weather_label = _mc._weather ? _mc._weather->display_name() : weather_kind;
+    const std::string variant = theme_label + "  \u00b7  " + layout_label + "  \u00b7  " + weather_label;
+
+    // 44.
+    if (Cutscenes* cs = services::cutscenes(_mc)) cs->stop_loading();
+
+    // 45. The match banner replaces the first turn's.
+    const char* head = online ? "DIVEZUV  \u00b7  " : (_mc._is_async() ? "ASYNC  \u00b7  " : "FIGHT!  \u00b7  ");
+    _mc._flash(head + variant, 1.6);
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_map_theme_label(variant);
+    _mc._step("match_banner");
+
+    // 46. Mode hooks.
+    if (game != nullptr) {
+        if (game->mode == Game::Mode::TRAINING && _mc._training_mode) {
+            _mc._training_mode->setup(&_mc, game->campaign_mission_id);
+            _mc._step("training_setup");
+        } else if (game->mode == Game::Mode::CAMPAIGN && _mc._campaign) {
+            _mc._campaign->begin(&_mc, _mc._campaign->mission);
+            _mc._step("campaign_begin");
+        } else if (_mc._is_async() && _mc._async_mode) {
+            _mc._step("async_session");
+            co_await _mc._async_mode->begin_session();
+            if (_mc._leaving()) co_return;
+        }
+    }
+    _startup_done = true;
+    _mc._step("done");
+}
+
+LayoutRecord MatchStartup::_pick_match_layout() {
+    Game* game = _mc._game();
+    const auto from_config = [game](const nlohmann::json& cfg) {
+        const std::string id = match_util::text_of(cfg, "layout_id", "");
+        if (!id.empty()) return MapLayouts::get_layout(id);
+        const auto seed = match_util::seed_of(cfg);
+        return MapLayouts::pick_from_seed(static_cast<std::int64_t>(seed.value_or(game->rng.seed())));
+    };
+    if (const nlohmann::json* cfg = match_util::online_config(game)) return from_config(*cfg);
+    if (const nlohmann::json* acfg = match_util::async_config(game)) return from_config(*acfg);
+
+    const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
+    bool safe = false;
+    if (mode == Game::Mode::TRAINING) {
+        safe = true;
+    } else if (mode == Game::Mode::CAMPAIGN) {
+        const std::string& mission = game->campaign_mission_id;
+        const bool first = mission.empty() || (mission.size() >= 2 && mission.ends_with("01")) ||
+                           mission.find("mission_01") != std::string::npos;
+        safe = first || _mc._crate_rng.randf() < 0.35;
+    }
+    const std::string filter = mode == Game::Mode::LOCAL_MATCH && game ? game->arena_filter : std::string("any");
+    const std::string avoid = game ? game->last_layout_id : std::string();
+
+    LayoutRecord layout = MapLayouts::pick(_mc._crate_rng, true, safe, avoid, filter);
+    if (layout.empty() || layout.id == avoid) layout = MapLayouts::pick(_mc._crate_rng, true, false, avoid, filter);
+
+    const int n = std::clamp(game ? game->local_match_team_count : 2, 2, Game::MAX_MATCH_TEAMS);
+    if (mode == Game::Mode::LOCAL_MATCH && n >= 3 && filter == "any" &&
+        layout.island_mode.value_or(std::string("twin")) == "twin" && _mc._crate_rng.randf() < 0.55) {
+        const LayoutRecord islands = MapLayouts::pick(_mc._crate_rng, true, false, layout.id, "islands");
+        if (!islands.empty()) layout = islands;
+    }
+    if (game) game->last_layout_id = layout.id;
+    return layout;
+}
+
+std::string MatchStartup::_pick_match_weather(const ThemeRecord& theme) {
+    Game* game = _mc._game();
+    if (const nlohmann::json* cfg = match_util::online_config(game)) {
+        const std::string w = match_util::text_of(*cfg, "weather", "");
+        if (!w.empty()) return w;
+    } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
+        const std::string w = match_util::text_of(*acfg, "weather", "");
+        if (!w.empty()) return w;
+    }
+    const SchemeRecord raw = _mc._raw_scheme();
+    if (raw.weather && !raw.weather->empty()) return *raw.weather;
+    return MapLayouts::pick_weather(_mc._crate_rng, theme.weather_bias);
+}
+
+bool MatchStartup::_reveal_allowed() const {
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return _mc.tree() != nullptr && _mc.tree()->window() != nullptr;
+#endif
+}
+
+void MatchStartup::_on_terrain_carved(Vec2 /*at*/, double /*radius*/) {
+    for (ZorpActor* z : _mc._living_zorps()) z->unstick_from_terrain();
+}
+
+}  // namespace zorps

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/task.hpp"
+#include "engine/core/vec2.hpp"
+#include "sim/maps/layout_record.hpp"
+#include "sim/maps/theme_record.hpp"
+
+namespace zorps {
+
+class MatchController;
+class Node;
+class ZorpActor;
+struct InputEvent;
+
+// Builds every match object in a fixed order when the match scene enters the tree, and picks
+// the match's layout and weather.
+class MatchStartup {
+public:
+    explicit MatchStartup(MatchController& mc) : _mc(mc) {}
+
+    Task<void> _run_start_up();
+    LayoutRecord _pick_match_layout();
+    std::string _pick_match_weather(const ThemeRecord& theme);
+    // Hides the reveal: a headless display, the web build.
+    bool _reveal_allowed() const;
+    // After every carve: creatures caught in the ground are freed.
+    void _on_terrain_carved(Vec2 at, double radius);
+
+    bool _startup_done = false;
+
+private:
+    MatchController& _mc;
+};
+
+}  // namespace zorps

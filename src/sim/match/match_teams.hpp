@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "services/scheme_record.hpp"
+#include "services/team_record.hpp"
+#include "sim/match/spawn_roster_entry.hpp"
+
+namespace zorps {
+
+class MatchController;
+class Node;
+class ZorpActor;
+struct InputEvent;
+
+// The match's teams, its scheme with the match terms, and who steers in each mode.
+class MatchTeams {
+public:
+    explicit MatchTeams(MatchController& mc) : _mc(mc) {}
+
+    void _configure_mode();
+    void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
+    bool _team_is_ai(int team_id) const;
+    bool _human_controls_active_zorp() const;
+    bool _is_ai_turn_active() const;
+    ZorpActor* _active_zorp() const;
+    bool _is_online() const;
+    bool _is_async() const;
+    // This machine simulates the match: offline, or the online server.
+    bool _simulates() const;
+    // The match team with that id, an empty record when none.
+    TeamRecord _team_data(int team_id) const;
+    std::string _resolve_spawn_mode() const;
+    std::vector<SpawnRosterEntry> _build_spawn_roster() const;
+    // The raw scheme of scheme_id (no match terms).
+    SchemeRecord _raw_scheme() const;
+    SchemeRecord _resolved_scheme();
+
+    std::vector<TeamRecord> match_teams;
+
+private:
+    MatchController& _mc;
+};
+
+}  // namespace zorps

@@ -1,0 +1,193 @@
+#include "sim/match/turn_hooks.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ai/zorp_ai.hpp"
+#include "modes/async_match.hpp"
+#include "net/online_match_bridge.hpp"
+#include "services/audio_bus.hpp"
+#include "services/game.hpp"
+#include "services/services.hpp"
+#include "services/weapons.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/maps/wind_service.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "visual/aim_reticle.hpp"
+
+namespace zorps {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string team_label(const TeamRecord& team, int team_id) {
+    if (!team.name.empty()) return team.name;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Team %d", team_id);
+    return buf;
+}
+
+// Walking, input and charging taken away; the creature stops sideways.
+void lock_firer(ZorpActor& z) {
+    z.strip_walk_control();
+    z.input_enabled = false;
+    z.charging = false;
+    z.velocity.x = 0.0;
+}
+
+}  // namespace
+
+void TurnHooks::_on_turn_started(Node* node) {
+    auto* z = dynamic_cast<ZorpActor*>(node);
+    if (z == nullptr) return;
+    const bool online = _mc._is_online();
+    const bool async = _mc._is_async();
+    const bool replaying = async && _mc._async_mode && _mc._async_mode->replaying;
+
+    // 1. A fresh wind, rolled only where the match is simulated.
+    if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._raw_scheme().wind_max);
+
+    // 2-3. Nothing of the last turn carries over.
+    const bool had_mark = _mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._homing_armed || _mc._aiming._teleport_targeting;
+    _mc._aiming._strike_targeting = _mc._aiming._homing_marking = _mc._aiming._homing_armed = _mc._aiming._teleport_targeting = false;
+    _mc._aiming._pending_teleport_landing = MatchController::NO_POINT;
+    if (had_mark) {
+        if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+        if (AimReticle* r = _mc._reticle_node.get()) r->hide();
+    }
+    _mc._firing._turn_shots_left = 0;
+    _mc._firing._turn_shot_weapon.clear();
+    _mc._firing._firer_locked = false;
+    _mc._frame_loop._action_cam_left = 0.0;
+    _mc._frame_loop._death_cam_left = 0.0;
+    _mc._frame_loop._action_focus.reset();
+    _mc._frame_loop._follow_projectile.reset();
+    _mc._frame_loop._death_focus.reset();
+
+    // 4.
+    z->block_move_input();
+    if (!z->is_knocked() && !z->kamikaze_diving) z->velocity.x = 0.0;
+
+    // 5. Who steers.
+    bool remote = false;
+    if (online) {
+        z->input_enabled = _mc._simulates();
+        z->prefer_net_input = _mc._simulates();
+        remote = !_mc._online_bridge || !_mc._online_bridge->local_controls_team(z->team_id);
+    } else if (async) {
+        z->input_enabled = _mc._async_mode && _mc._async_mode->local_controls_team(z->team_id);
+        if (_mc._async_mode && !replaying) _mc._async_mode->on_turn_started(z);
+    } else {
+        remote = _mc._team_is_ai(z->team_id);
+        z->input_enabled = !remote;
+    }
+
+    // 6. Camera.
+    z->block_move_input();
+    _mc._frame_loop._cam_follow_locked = true;
+    _mc._frame_loop._cam_drag_active = false;
+    if (CameraFX* cam = _mc._camera.get()) {
+        cam->edge_scroll_enabled = !remote;
+        cam->follow(z, remote ? 1.14 : 1.08, CameraFX::FollowMode::FULL, true);
+        cam->punch_zoom(remote ? 1.22 : 1.14, 0.18);
+    }
+
+    // 7. Weapon.
+    _mc._aiming.selected_weapon_id = _mc._weapon_for_team(z->team_id);
+    z->held_weapon_id = _mc._aiming.selected_weapon_id;
+    z->aim_preview_charge = 0.55;
+    z->queue_redraw();
+    _mc._sync_weapon_tip(_mc._aiming.selected_weapon_id);
+
+    // 8. Banner.
+    const TeamRecord team = _mc._team_data(z->team_id);
+    const Color banner_color = z->team_color.lightened(0.35);
+    const std::string zorp_up = upper(z->zorp_name);
+    const bool local_steers = online ? (_mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id))
+                                     : (async ? (_mc._async_mode && _mc._async_mode->local_controls_team(z->team_id))
+                                              : !_mc._team_is_ai(z->team_id));
+    if (!online && !async && _mc._team_is_ai(z->team_id))
+        _mc._flash("CPU TURN \u00b7 " + zorp_up, 1.35, banner_color);
+    else if (local_steers)
+        _mc._flash("YOUR TURN! \u00b7 " + zorp_up, 1.55, banner_color);
+    else
+        _mc._flash(upper(team_label(team, z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
+
+    // 10.
+    if (AudioBus* bus = services::audio_bus(_mc)) {
+        bus->cut_sticky_combat_sfx();
+        bus->play_sfx("turn");
+    }
+
+    if (_mc._turn_machine) {
+        char line[200];
+        std::snprintf(line, sizeof line, "turn %d: %s of %s", _mc._turn_machine->turn_count, z->zorp_name.c_str(),
+                      team_label(team, z->team_id).c_str());
+        _mc._log_info("turn", line);
+    }
+
+    // 11. A computer turn starts once the turn change has finished.
+    if (!online && !async && _mc._team_is_ai(z->team_id) && _mc._ai_controller) {
+        const Game* game = _mc._game();
+        const int level = std::clamp(team.id == z->team_id ? team.ai_difficulty : (game ? game->local_ai_difficulty : 3),
+                                     1, 5);
+        if (SceneTree* st = _mc.tree())
+            st->call_deferred(_mc, [this, ref = NodeRef<ZorpActor>(z), level] {
+                if (ZorpActor* zz = ref.get(); zz != nullptr && _mc._ai_controller) _mc._ai_controller->take_turn(&_mc, zz, level);
+            });
+    }
+}
+
+void TurnHooks::_on_retreat(double /*seconds*/) {
+    ZorpActor* z = _mc._active_zorp();
+    if (z == nullptr) return;
+    if (_mc._firing._firer_locked) {
+        lock_firer(*z);
+        _mc._flash("LOCKED", 0.55);
+    } else {
+        _mc._flash("RETREAT!", 0.55);
+        z->block_move_input();
+        if (!z->is_knocked()) z->velocity.x = 0.0;
+        if (_mc._is_online())
+            z->input_enabled = _mc._simulates() && _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
+        else
+            z->input_enabled = !_mc._team_is_ai(z->team_id);
+        z->block_move_input();
+    }
+    _mc._frame_loop._cam_follow_locked = true;
+    if (CameraFX* cam = _mc._camera.get()) cam->follow(z, 1.08, CameraFX::FollowMode::FULL, true);
+}
+
+void TurnHooks::_on_sudden_death() {
+    _mc._flash("SUDDEN DEATH!", 2.0);
+    _mc._play_sfx("sudden_death");
+    _mc._play_sfx("explode", 0.7);
+}
+
+void TurnHooks::_on_turn_ended(Node* node) {
+    if (AudioBus* bus = services::audio_bus(_mc)) {
+        bus->stop_sfx_key("explode");
+        bus->stop_sfx_key("crate_land");
+    }
+    auto* z = dynamic_cast<ZorpActor*>(node);
+    if (z != nullptr) z->strip_walk_control();
+    MatchController::ObjectiveData data;
+    data.team_id = z != nullptr ? z->team_id : -1;
+    data.match = &_mc;
+    _mc.objective_updated.emit("turn_ended", data);
+    if (_mc._is_async() && _mc._async_mode && !_mc._async_mode->replaying) _mc._async_mode->on_turn_ended(z);
+}
+
+}  // namespace zorps
