@@ -1,0 +1,126 @@
+#include "sim/tools/enzyme_torch.hpp"
+
+#include <algorithm>
+#include <numbers>
+
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+
+namespace zorps {
+
+namespace {
+struct Bore {
+    double along;
+    double radius;
+};
+constexpr Bore BORES[] = {{8.0, 11.0}, {16.0, 11.0}, {24.0, 9.0}, {32.0, 9.0}};
+constexpr Vec2 BODY_BORE{0.0, -8.0};
+constexpr double BODY_BORE_RADIUS = 9.0;
+constexpr int NUDGES_AHEAD = 10;
+constexpr double NUDGE_AHEAD = 2.5;
+constexpr int NUDGES_BACK = 8;
+constexpr double NUDGE_BACK = 2.0;
+}  // namespace
+
+EnzymeTorch::EnzymeTorch() : ZorpTool("EnzymeTorch") {}
+
+void EnzymeTorch::_setup() {
+    if (ZorpActor* z = zorp.get()) {
+        z->input_enabled = true;
+        z->charging = false;
+        z->aim_free = true;
+        z->tunneling = false;
+        _dig_dir = z->get_aim_dir();
+    }
+    _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
+    _banner("AIM · HOLD FIRE TO DIG", 1.2);
+}
+
+void EnzymeTorch::_restore_creature(ZorpActor& creature) {
+    creature.aim_free = false;
+    creature.tunneling = false;
+    creature.velocity = {};
+    creature.aim_angle = std::clamp(creature.aim_angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+}
+
+void EnzymeTorch::finish() { _end_channel(); }
+
+void EnzymeTorch::_steer(ZorpActor& z, double dt) {
+    if (!_digging) {
+        _mouse_aim(z, z.get_muzzle_position(), 14.0);
+        _dig_dir = z.get_aim_dir();
+        return;
+    }
+    double turn = 0.0;
+    if (_held("aim_up")) turn -= 1.0;
+    if (_held("aim_down")) turn += 1.0;
+    // Facing left, a clockwise turn on screen is the one that raises the tunnel.
+    turn *= static_cast<double>(z.facing);
+    if (turn != 0.0) _dig_dir = _dig_dir.rotated(turn * STEER_RATE * dt * std::numbers::pi / 180.0);
+    _aim_along(z, _dig_dir, 0.08);
+}
+
+void EnzymeTorch::carve_step(double dt) {
+    ZorpActor* z = zorp.get();
+    PixelTerrain* t = terrain.get();
+    if (z == nullptr || t == nullptr) return;
+    const Vec2 d = _dig_dir.normalized();
+    const Vec2 torso = z->global_position() + Vec2{0.0, -ZorpActor::TORSO_HEIGHT};
+    for (const Bore& b : BORES) t->carve_circle(torso + d * b.along, b.radius);
+    t->carve_circle(z->global_position() + BODY_BORE, BODY_BORE_RADIUS);
+
+    z->set_global_position(z->global_position() + d * (DIG_SPEED * dt));
+    z->velocity = d * DIG_VELOCITY;
+    if (z->_torso_embedded(t)) {
+        for (int i = 0; i < NUDGES_AHEAD && z->_torso_embedded(t); ++i)
+            z->set_global_position(z->global_position() + d * NUDGE_AHEAD);
+        for (int i = 0; i < NUDGES_BACK && z->_torso_embedded(t); ++i)
+            z->set_global_position(z->global_position() - d * NUDGE_BACK);
+    }
+    if (_sfx_cd <= 0.0) {
+        _sfx_cd = 0.12;
+        _sfx("shoot", _rand_range(0.7, 0.85));
+    }
+    _follow_zorp(1.05);
+}
+
+void EnzymeTorch::physics_process(double dt) {
+    if (is_finished()) return;
+    ZorpActor* z = _live_zorp();
+    if (z == nullptr || !terrain) {
+        finish();
+        return;
+    }
+    _grace = std::max(0.0, _grace - dt);
+    _sfx_cd = std::max(0.0, _sfx_cd - dt);
+    _steer(*z, dt);
+
+    bool want = false;
+    if (_auto_ai > 0.0) {
+        _auto_ai -= dt;
+        if (_auto_ai <= 0.0) {
+            carve_step(dt);
+            finish();
+            return;
+        }
+        want = true;
+    } else if (_grace <= 0.0) {
+        if (_just_pressed("skip_go") || (_digging && !_held("fire"))) {
+            finish();
+            return;
+        }
+        want = _held("fire");
+    }
+    if (!want) return;
+
+    if (!_digging) {
+        _dig_dir = z->get_aim_dir();
+        _digging = true;
+    }
+    z->tunneling = true;
+    carve_step(dt);
+    _fuel -= dt;
+    if (_fuel <= 0.0) finish();
+}
+
+}  // namespace zorps

@@ -1,0 +1,184 @@
+#include "sim/tools/scaffold_girder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/input/input_map.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/scene/input_event.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/tools/tool_host.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "weapons/weapon_runtime.hpp"
+
+namespace zorps {
+
+namespace {
+constexpr Color STEEL_FILL{0.62, 0.68, 0.75, 0.45};
+constexpr Color STEEL_EDGE{0.9, 0.95, 1.0, 0.95};
+constexpr Color REFUSED_FILL{0.95, 0.3, 0.25, 0.4};
+constexpr Color REFUSED_EDGE{1.0, 0.4, 0.35, 0.95};
+constexpr double RIVETS[] = {-0.65, -0.25, 0.25, 0.65};
+constexpr double RIVET_RADIUS = 2.4;
+constexpr double OUTLINE_WIDTH = 2.5;
+constexpr double POINTER_DEAD_ZONE = 8.0;
+constexpr Vec2 DEFAULT_OFFSET{80.0, -36.0};
+constexpr Vec2 SELF_RUN_OFFSET{90.0, -28.0};
+constexpr int MOUSE_LEFT = 1;
+constexpr int MOUSE_RIGHT = 3;
+
+double deg_to_rad(double deg) { return deg * std::numbers::pi / 180.0; }
+}  // namespace
+
+ScaffoldGirder::ScaffoldGirder() : ZorpTool("ScaffoldGirder") { set_z_index(DRAW_ORDER); }
+
+double ScaffoldGirder::snap_angle(double raw_deg) {
+    double a = std::round(raw_deg / ROT_STEP) * ROT_STEP;
+    while (a > 180.0) a -= 360.0;
+    while (a <= -180.0) a += 360.0;
+    return a;
+}
+
+Vec2 ScaffoldGirder::clamp_to_reach(Vec2 world_point) const {
+    const ZorpActor* z = zorp.get();
+    if (z == nullptr) return world_point;
+    const Vec2 from = z->global_position();
+    const Vec2 v = world_point - from;
+    const double d = v.length();
+    return d > MAX_RANGE ? from + v / d * MAX_RANGE : world_point;
+}
+
+void ScaffoldGirder::_setup() {
+    ZorpActor* z = zorp.get();
+    if (z != nullptr) {
+        z->input_enabled = true;
+        z->charging = false;
+        // The aim is measured from the facing, so a left-facing creature's beam is mirrored.
+        const double aim = z->aim_angle;
+        const double start = std::abs(aim) < FLAT_AIM ? 0.0 : std::clamp(aim, -MAX_START_ANGLE, MAX_START_ANGLE);
+        _angle_deg = z->facing < 0 && start != 0.0 ? -start : start;
+        _center = z->global_position() + Vec2{z->facing * DEFAULT_OFFSET.x, DEFAULT_OFFSET.y};
+    }
+    _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
+    _banner("CLICK / FIRE TO PLACE · AIM ROTATES · ESC CANCEL", 1.5);
+    if (ToolHost* host = controller())
+        if (MatchHUD* hud = host->tool_hud()) hud->set_strike_targeting(true, "Girder");
+    queue_redraw();
+}
+
+void ScaffoldGirder::_targeting_off() const {
+    if (ToolHost* host = controller())
+        if (MatchHUD* hud = host->tool_hud()) hud->set_strike_targeting(false);
+}
+
+bool ScaffoldGirder::try_place() {
+    if (_placed || is_finished()) return false;
+    ZorpActor* z = _live_zorp();
+    PixelTerrain* t = terrain.get();
+    if (z == nullptr || t == nullptr) return false;
+    if (z->global_position().distance_to(_center) > MAX_RANGE + RANGE_SLACK) {
+        _banner("TOO FAR", 0.8);
+        return false;
+    }
+    if (!t->fill_girder(_center, LENGTH, THICKNESS, deg_to_rad(_angle_deg))) {
+        _banner("CAN'T PLACE HERE", 0.8);
+        return false;
+    }
+    _placed = true;
+    ToolHost* host = controller();
+    if (host != nullptr) {
+        if (WeaponRuntime* runtime = host->tool_weapon_runtime()) runtime->consume(z->team_id, WEAPON_ID);
+        host->tool_refresh_ammo();
+        if (CameraFX* cam = host->tool_camera()) cam->shake(6.0);
+    }
+    _sfx("crate", _rand_range(0.85, 1.05));
+    _banner("GIRDER SET", 0.7);
+    _targeting_off();
+    _end_channel();
+    return true;
+}
+
+void ScaffoldGirder::cancel() {
+    if (is_finished()) return;
+    _targeting_off();
+    _banner("GIRDER CANCELLED", 0.7);
+    _end_released(false);
+}
+
+bool ScaffoldGirder::_accepts_pointer() const {
+    return !_placed && !is_finished() && _grace <= 0.0 && _auto_ai <= 0.0 && _live_zorp() != nullptr;
+}
+
+void ScaffoldGirder::unhandled_input(const InputEvent& event) {
+    if (!_accepts_pointer()) return;
+    SceneTree* st = tree();
+    const InputMap* map = _input();
+    const bool left = event.type == InputEvent::Type::MouseButton && event.pressed && event.button == MOUSE_LEFT;
+    const bool right = event.type == InputEvent::Type::MouseButton && event.pressed && event.button == MOUSE_RIGHT;
+    const bool esc = map != nullptr && map->event_is_action_pressed(event, "ui_cancel");
+    if (left) {
+        ToolHost* host = controller();
+        if (host == nullptr || host->tool_pointer_over_blocking_ui()) return;
+        _center = clamp_to_reach(host->tool_screen_to_world(event.position));
+        queue_redraw();
+        if (st) st->set_input_as_handled();
+        try_place();
+    } else if (right || esc) {
+        if (st) st->set_input_as_handled();
+        cancel();
+    }
+}
+
+void ScaffoldGirder::physics_process(double dt) {
+    if (is_finished()) return;
+    ZorpActor* z = _live_zorp();
+    if (z == nullptr || !terrain) {
+        cancel();
+        return;
+    }
+    _grace = std::max(0.0, _grace - dt);
+    queue_redraw();
+
+    if (_auto_ai > 0.0) {
+        _auto_ai -= dt;
+        _center = z->global_position() + Vec2{z->facing * SELF_RUN_OFFSET.x, SELF_RUN_OFFSET.y};
+        _angle_deg = 0.0;
+        if (_auto_ai <= 0.0) try_place();
+        return;
+    }
+
+    if (ToolHost* host = controller()) {
+        const Vec2 pointer = host->tool_pointer_world();
+        if (pointer.distance_to(z->global_position()) > POINTER_DEAD_ZONE) _center = clamp_to_reach(pointer);
+    }
+    if (_just_pressed("aim_up")) _angle_deg = snap_angle(_angle_deg - ROT_STEP);
+    else if (_just_pressed("aim_down")) _angle_deg = snap_angle(_angle_deg + ROT_STEP);
+
+    if (_grace > 0.0) return;
+    if (_just_pressed("fire")) try_place();
+    else if (_just_pressed("skip_go")) cancel();
+}
+
+void ScaffoldGirder::draw(Canvas& canvas) {
+    const ZorpActor* z = zorp.get();
+    if (_placed || z == nullptr) return;
+    const bool refused = z->global_position().distance_to(_center) > MAX_RANGE;
+    const Vec2 c = _center - global_position();
+    const Vec2 axis = Vec2::from_angle(deg_to_rad(_angle_deg));
+    const Vec2 across{-axis.y, axis.x};
+    const Vec2 half_l = axis * (LENGTH * 0.5);
+    const Vec2 half_t = across * (THICKNESS * 0.5);
+    const std::vector<Vec2> corners = {c - half_l - half_t, c + half_l - half_t, c + half_l + half_t,
+                                       c - half_l + half_t};
+    canvas.draw_polygon(corners, refused ? REFUSED_FILL : STEEL_FILL);
+    std::vector<Vec2> outline = corners;
+    outline.push_back(corners.front());
+    canvas.draw_polyline(outline, refused ? REFUSED_EDGE : STEEL_EDGE, OUTLINE_WIDTH, true);
+    for (const double f : RIVETS) canvas.draw_circle(c + half_l * f, RIVET_RADIUS, STEEL_EDGE, 10, true);
+}
+
+}  // namespace zorps

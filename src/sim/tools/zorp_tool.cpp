@@ -1,0 +1,151 @@
+#include "sim/tools/zorp_tool.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "engine/core/random.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "services/audio_bus.hpp"
+#include "services/services.hpp"
+#include "services/weapon_record.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/tools/tool_host.hpp"
+#include "ui/hud/match_hud.hpp"
+
+namespace zorps {
+
+ZorpTool::ZorpTool(std::string name) : Node2D(std::move(name)) {}
+
+ZorpTool::~ZorpTool() = default;
+
+void ZorpTool::setup(ZorpActor* creature, PixelTerrain* match_terrain, ToolHost* host, const WeaponRecord& weapon) {
+    (void)weapon;
+    zorp = creature;
+    terrain = match_terrain;
+    _host = host;
+    _host_node = host ? &host->tool_host_node() : nullptr;
+    _turn_runs_itself = host != nullptr && host->tool_turn_runs_itself();
+    _setup();
+}
+
+ToolHost* ZorpTool::controller() const { return _host_node ? _host : nullptr; }
+
+ZorpActor* ZorpTool::_live_zorp() const {
+    ZorpActor* z = zorp.get();
+    return z != nullptr && z->is_alive() ? z : nullptr;
+}
+
+void ZorpTool::exit_tree() {
+    _restore_once();
+    _free_busy_marker();
+    Node2D::exit_tree();
+}
+
+void ZorpTool::_restore_once() {
+    if (_restored) return;
+    _restored = true;
+    if (ZorpActor* z = zorp.get()) _restore_creature(*z);
+}
+
+void ZorpTool::_end_released(bool end_turn) {
+    if (_finished) return;
+    _finished = true;
+    _restore_once();
+    _free_busy_marker();
+    if (ToolHost* host = controller()) host->release_tool(end_turn);
+    queue_free();
+}
+
+void ZorpTool::_end_channel() {
+    if (_finished) return;
+    _finished = true;
+    _restore_once();
+    _free_busy_marker();
+    if (ToolHost* host = controller()) host->on_channel_tool_finished();
+    queue_free();
+}
+
+void ZorpTool::_end_silently() {
+    if (_finished) return;
+    _finished = true;
+    _restore_once();
+    _free_busy_marker();
+    queue_free();
+}
+
+void ZorpTool::_make_busy_marker(const char* marker_name) {
+    ToolHost* host = controller();
+    if (host == nullptr || _busy_marker) return;
+    Node* marker = host->tool_host_node().add_child(std::make_unique<Node>(marker_name));
+    marker->add_to_group("fuses");
+    _busy_marker = marker;
+}
+
+void ZorpTool::_free_busy_marker() {
+    Node* marker = _busy_marker.get();
+    _busy_marker.reset();
+    if (marker == nullptr) return;
+    // Out of the group at once, so a settle tested later this frame no longer waits for it.
+    marker->remove_from_group("fuses");
+    marker->queue_free();
+}
+
+void ZorpTool::_banner(const std::string& text, double seconds) const {
+    if (ToolHost* host = controller())
+        if (MatchHUD* hud = host->tool_hud()) hud->flash_banner(text, seconds);
+}
+
+void ZorpTool::_sfx(const std::string& key, double pitch) const {
+    if (AudioBus* bus = services::audio_bus(*this)) bus->play_sfx(key, pitch);
+}
+
+double ZorpTool::_rand_range(double a, double b) { return default_random().randf_range(a, b); }
+
+const InputMap* ZorpTool::_input() const {
+    const SceneTree* t = tree();
+    return t ? t->find_extension<InputMap>() : nullptr;
+}
+
+bool ZorpTool::_held(const char* action) const {
+    const InputMap* map = _input();
+    return map != nullptr && map->is_action_pressed(action);
+}
+
+bool ZorpTool::_just_pressed(const char* action) const {
+    const InputMap* map = _input();
+    return map != nullptr && map->is_action_just_pressed(action);
+}
+
+bool ZorpTool::_just_released(const char* action) const {
+    const InputMap* map = _input();
+    return map != nullptr && map->is_action_just_released(action);
+}
+
+void ZorpTool::_follow_zorp(double zoom, bool snap) const {
+    ToolHost* host = controller();
+    ZorpActor* z = zorp.get();
+    if (host == nullptr || z == nullptr) return;
+    if (CameraFX* cam = host->tool_camera()) cam->follow(z, zoom, CameraFX::FollowMode::FULL, snap);
+}
+
+void ZorpTool::_aim_along(ZorpActor& z, Vec2 v, double face_margin) {
+    if (std::abs(v.x) > face_margin) z.facing = v.x > 0.0 ? 1 : -1;
+    const double deg = std::atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
+    z.aim_angle = std::clamp(deg, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+}
+
+void ZorpTool::_mouse_aim(ZorpActor& z, Vec2 from, double min_length) const {
+    const ToolHost* host = controller();
+    if (host == nullptr || _turn_runs_itself) return;
+    if (_held("aim_up") || _held("aim_down")) return;
+    const Vec2 v = host->tool_pointer_world() - from;
+    if (v.length() < min_length) return;
+    _aim_along(z, v, 6.0);
+}
+
+}  // namespace zorps

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/random.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/scene/input_event.hpp"
+#include "engine/scene/node2d.hpp"
+#include "engine/scene/node_ref.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "services/weapon_record.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/maps/wind_service.hpp"
+#include "sim/match/zorp_match_hooks.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/tools/tool_host.hpp"
+#include "sim/tools/zorp_tool.hpp"
+#include "tests/support/synthetic_terrain.hpp"
+#include "ui/hud/match_hud.hpp"
+#include "weapons/weapon_runtime.hpp"
+
+namespace zorps::testing {
+
+// A stand-in for the match controller: it hosts one tool as the controller does (a release
+// frees the live tool, a channel finish forgets it) and records what the tools asked of it.
+class FakeToolHost : public Node2D, public ToolHost, public ZorpMatchHooks {
+public:
+    struct FireCall {
+        Vec2 at;
+        double seconds;
+        double radius;
+    };
+    struct AttackNote {
+        ZorpActor* target;
+        int team_id;
+        ZorpActor* source;
+    };
+
+    NodeRef<PixelTerrain> terrain;
+    NodeRef<MatchHUD> hud;
+    NodeRef<CameraFX> camera;
+    NodeRef<WindService> wind;
+    WeaponRuntime runtime;
+    NodeRef<ZorpTool> live_tool;
+
+    bool runs_itself = false;
+    Vec2 pointer_world;
+    Vec2 screen_offset;  // world = screen + offset
+    bool pointer_blocked = false;
+
+    std::vector<bool> releases;
+    int channel_finishes = 0;
+    int ammo_refreshes = 0;
+    std::vector<FireCall> fire_patches;
+    std::vector<AttackNote> attack_notes;
+
+    FakeToolHost() : Node2D("Match") {}
+
+    template <typename T>
+    T* attach(ZorpActor* z) {
+        if (ZorpTool* old = live_tool.get()) old->queue_free();
+        T* tool = add_child(std::make_unique<T>());
+        live_tool = tool;
+        tool->setup(z, terrain.get(), this, WeaponRecord{});
+        return tool;
+    }
+
+    Node& tool_host_node() override { return *this; }
+    CameraFX* tool_camera() const override { return camera.get(); }
+    WindService* tool_wind() const override { return wind.get(); }
+    WeaponRuntime* tool_weapon_runtime() override { return &runtime; }
+    MatchHUD* tool_hud() const override { return hud.get(); }
+    bool tool_turn_runs_itself() const override { return runs_itself; }
+    Vec2 tool_screen_to_world(Vec2 screen) const override { return screen + screen_offset; }
+    Vec2 tool_pointer_world() const override { return pointer_world; }
+    bool tool_pointer_over_blocking_ui() const override { return pointer_blocked; }
+    void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) override {
+        attack_notes.push_back({target, team_id, source});
+    }
+    void tool_spawn_fire_patch(Vec2 at, double seconds, double radius) override {
+        fire_patches.push_back({at, seconds, radius});
+    }
+    void tool_refresh_ammo() override { ++ammo_refreshes; }
+    void release_tool(bool end_turn) override {
+        releases.push_back(end_turn);
+        if (ZorpTool* t = live_tool.get()) t->queue_free();
+        live_tool.reset();
+    }
+    void on_channel_tool_finished() override {
+        ++channel_finishes;
+        live_tool.reset();
+    }
+
+    PixelTerrain* match_terrain() const override { return terrain.get(); }
+    WindService* match_wind_service() const override { return wind.get(); }
+};
+
+// A headless tree whose scene is a fake host with a terrain, a HUD and the input actions the
+// tools read; creatures are added under the host, before the tools, as in a match.
+struct ToolStage {
+    SceneTree tree;
+    FakeToolHost* host = nullptr;
+    PixelTerrain* terrain = nullptr;
+    ScopedDefaultRandom random{7};
+
+    explicit ToolStage(const Image& img, double water_line_y = 100000.0) {
+        host = static_cast<FakeToolHost*>(tree.set_current_scene(std::make_unique<FakeToolHost>()));
+        terrain = add_terrain(*host, img, water_line_y);
+        host->terrain = terrain;
+        host->hud = host->add_child(std::make_unique<MatchHUD>());
+        InputMap& map = tree.extension<InputMap>();
+        for (const char* a : {"fire", "skip_go", "aim_up", "aim_down", "jump", "backflip", "move_left", "move_right",
+                              "face_left", "face_right", "ui_cancel"})
+            map.add_action(a);
+    }
+
+    // An ACTIVE creature with its input on, at `pos`.
+    ZorpActor* add_zorp(Vec2 pos, int team_id = 0, const char* name = "Zorp") {
+        auto made = std::make_unique<ZorpActor>(name);
+        made->team_id = team_id;
+        made->zorp_name = name;
+        made->set_position(pos);
+        made->water_line_y = terrain->water_line_y;
+        ZorpActor* z = host->add_child(std::move(made));
+        z->set_active(true);
+        z->input_enabled = true;
+        return z;
+    }
+
+    void press(const char* action, bool down = true) {
+        tree.push_input(InputEvent::action_event(action, down));
+    }
+    void click(int button, Vec2 screen) {
+        tree.push_input(InputEvent::mouse_button(button, true, screen));
+        tree.push_input(InputEvent::mouse_button(button, false, screen));
+    }
+    // Steps until `done` holds or `max_ticks` pass; returns the ticks taken.
+    template <typename F>
+    int step_until(F done, int max_ticks) {
+        for (int i = 1; i <= max_ticks; ++i) {
+            tree.step(1);
+            if (done()) return i;
+        }
+        return max_ticks + 1;
+    }
+    const std::string& banner() const { return host->hud->banner_text(); }
+};
+
+}  // namespace zorps::testing
