@@ -1,12 +1,45 @@
 #include "weapons/weapon_runtime.hpp"
 
+#include <algorithm>
+
 #include "services/weapons.hpp"
+#include "weapons/behaviors/hitscan_weapon.hpp"
+#include "weapons/behaviors/lobbed_weapon.hpp"
+#include "weapons/behaviors/placed_weapon.hpp"
+#include "weapons/behaviors/projectile_weapon.hpp"
 
 namespace zorps {
 
+namespace {
+
+template <typename T>
+std::unique_ptr<WeaponBehavior> make_behavior(const WeaponRecord& weapon) {
+    return std::make_unique<T>(weapon);
+}
+
+}  // namespace
+
+const std::vector<WeaponRuntime::BehaviorRow> WeaponRuntime::BEHAVIORS = {
+    {"projectile", &make_behavior<ProjectileWeapon>},
+    {"lobbed", &make_behavior<LobbedWeapon>},
+    {"hitscan", &make_behavior<HitscanWeapon>},
+    {"placed", &make_behavior<PlacedWeapon>},
+    {"fire", &make_behavior<ProjectileWeapon>},
+};
+
 void WeaponRuntime::configure(const SchemeRecord& scheme, const std::vector<TeamRecord>& teams) {
     ammo_by_team.clear();
+    _scheme_ammo = scheme.ammo;
     for (const TeamRecord& team : teams) ammo_by_team[team.id] = scheme.ammo;
+}
+
+std::unique_ptr<WeaponBehavior> WeaponRuntime::get_behavior(std::string_view weapon_id) const {
+    if (weapons == nullptr) return nullptr;
+    const WeaponRecord* row = weapons->find(weapon_id);
+    if (row == nullptr) return nullptr;
+    const auto it = std::find_if(BEHAVIORS.begin(), BEHAVIORS.end(),
+                                 [&](const BehaviorRow& r) { return r.behavior_type == row->behavior_type; });
+    return it == BEHAVIORS.end() ? nullptr : it->make(*row);
 }
 
 int WeaponRuntime::_default_ammo(std::string_view weapon_id) const {
@@ -27,6 +60,14 @@ bool WeaponRuntime::consume(int team_id, std::string_view weapon_id) {
     if (AmmoTable::is_unlimited(count)) return true;
     ammo_by_team[team_id].set(weapon_id, count - 1);
     return true;
+}
+
+void WeaponRuntime::grant(int team_id, std::string_view weapon_id) {
+    auto [it, made] = ammo_by_team.try_emplace(team_id);
+    if (made) it->second = _scheme_ammo;
+    const int count = get_ammo(team_id, weapon_id);
+    if (AmmoTable::is_unlimited(count)) return;
+    it->second.set(weapon_id, count + 1);
 }
 
 }  // namespace zorps
