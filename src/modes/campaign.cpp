@@ -1,6 +1,9 @@
 #include "modes/campaign.hpp"
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
+#include "engine/io/files.hpp"
 #include "engine/io/json_file.hpp"
 #include "engine/io/paths.hpp"
 
@@ -53,6 +56,18 @@ MissionRecord Campaign::mission_from_json(const nlohmann::json& j) {
     return m;
 }
 
+std::vector<MissionRecord> Campaign::list_missions() {
+    std::vector<MissionRecord> out;
+    const auto dir = resolve_resource(MISSIONS_DIR);
+    if (!dir) return out;
+    for (const std::string& name : list_files(*dir, ".json")) {
+        MissionRecord m = load_mission(std::string_view(name).substr(0, name.size() - 5));
+        if (!m.empty()) out.push_back(std::move(m));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const MissionRecord& a, const MissionRecord& b) { return a.id < b.id; });
+    return out;
+}
+
 MissionRecord Campaign::load_mission(std::string_view mission_id) {
     if (mission_id.empty() || !is_safe_relative_path(mission_id)) return {};
     const auto path = resolve_resource(std::string(MISSIONS_DIR) + "/" + std::string(mission_id) + ".json");
@@ -77,6 +92,36 @@ std::vector<TeamRecord> Campaign::teams_for_mission(const TeamRecord& base_team)
     return teams;
 }
 
-void Campaign::begin(MatchController* /*controller*/, const MissionRecord& mission_data) { mission = mission_data; }
+namespace {
+
+// An objective's "count" or "turns": 1 when missing or not a whole number.
+int objective_amount(const nlohmann::json& objective, const char* key) {
+    const auto it = objective.find(key);
+    if (it == objective.end() || !it->is_number()) return 1;
+    if (it->is_number_integer()) return static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), INT32_MIN, INT32_MAX));
+    const double d = it->get<double>();
+    return d >= 1.0 && d < 1e9 ? static_cast<int>(d) : 1;
+}
+
+std::string objective_type(const nlohmann::json& objective) {
+    if (!objective.is_object()) return {};
+    const auto it = objective.find("type");
+    return it != objective.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+bool Campaign::has_objective(std::string_view type) const {
+    return std::any_of(mission.objectives.begin(), mission.objectives.end(),
+                       [&](const nlohmann::json& o) { return objective_type(o) == type; });
+}
+
+bool Campaign::objective_met(const nlohmann::json& objective, bool crate_collected) const {
+    const std::string type = objective_type(objective);
+    if (type == "kill_count") return kills >= objective_amount(objective, "count");
+    if (type == "survive_turns") return turns_survived >= objective_amount(objective, "turns");
+    if (type == "collect_crate") return crate_collected;
+    return false;  // "kill_all" is met by winning the match; unknown types never
+}
 
 }  // namespace zorps

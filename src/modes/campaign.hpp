@@ -32,8 +32,8 @@ struct MissionRecord {
     bool empty() const { return raw.empty(); }
 };
 
-// One campaign mission inside its match. This version loads the mission and builds its teams;
-// the briefing, the objectives and their completion come with the campaign's own work.
+// One campaign mission inside its match: its teams, its briefing on screen, and the objective
+// events of the match counted until one objective is met (or the player's team wins).
 class Campaign : public Node {
 public:
     static constexpr const char* MISSIONS_DIR = "resources/missions";
@@ -45,6 +45,8 @@ public:
     int turns_survived = 0;
     bool completed = false;
 
+    // Every mission file of the missions folder that loads, sorted by id.
+    static std::vector<MissionRecord> list_missions();
     // The parsed mission file, or an empty record when it is missing or not a JSON object.
     static MissionRecord load_mission(std::string_view mission_id);
     static MissionRecord mission_from_json(const nlohmann::json& j);
@@ -54,6 +56,17 @@ public:
     std::vector<TeamRecord> teams_for_mission(const TeamRecord& base_team) const;
 
     void begin(MatchController* controller, const MissionRecord& mission_data);
+    // True when the match end completes the mission (already completed, or team 0 won).
+    bool check_match_end(MatchController* controller, int winner_id);
+
+    // One objective event of the match ("enemy_killed", "turn_ended", "crate_collected").
+    void _on_objective_updated(const std::string& event_name, int team_id, MatchController* controller);
+    // Whether one objective record is met now; `crate_collected` is the match's mission flag.
+    bool objective_met(const nlohmann::json& objective, bool crate_collected) const;
+    bool has_objective(std::string_view type) const;
+
+private:
+    void _complete(MatchController* controller);
 };
 
 }  // namespace zorps

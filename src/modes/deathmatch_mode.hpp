@@ -19,15 +19,22 @@ struct LadderRank {
     bool operator==(const LadderRank&) const = default;
 };
 
-// The ten-rank ladder against computer sides. Its progress file comes with the ladder screens;
-// this holds what a ladder match needs to start.
+// The ten-rank ladder against computer sides, and the player's progress through it, kept in
+// deathmatch_progress.cfg ([progress] highest_rank) in the user-data folder.
 class DeathmatchMode {
 public:
     static constexpr int MAX_RANK = 10;
+    static constexpr const char* PROGRESS_FILE = "deathmatch_progress.cfg";
 
     DeathmatchMode() = delete;
 
     static LadderRank rank_config(int rank);
+    // The highest rank the player may play, 1..MAX_RANK; 1 when the file is missing or bad.
+    static int highest_unlocked();
+    static bool is_unlocked(int rank);
+    // Winning `rank` unlocks the next one; the stored rank never goes down. False when the
+    // progress could not be written.
+    static bool complete_rank(int rank);
     // The player's team (id 0, human, its first two creatures) and then the rank's computer teams.
     static std::vector<TeamRecord> teams_for_rank(int rank, const TeamRecord& player_team);
 };
