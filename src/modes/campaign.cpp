@@ -125,3 +125,9 @@ bool Campaign::objective_met(const nlohmann::json& objective, bool crate_collect
 }
 
 }  // namespace zorps
+
+namespace zorps {
+
+void Campaign::begin(MatchController* /*controller*/, const MissionRecord& mission_data) { mission = mission_data; }
+
+}  // namespace zorps

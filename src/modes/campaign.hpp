@@ -56,17 +56,9 @@ public:
     std::vector<TeamRecord> teams_for_mission(const TeamRecord& base_team) const;
 
     void begin(MatchController* controller, const MissionRecord& mission_data);
-    // True when the match end completes the mission (already completed, or team 0 won).
-    bool check_match_end(MatchController* controller, int winner_id);
-
-    // One objective event of the match ("enemy_killed", "turn_ended", "crate_collected").
-    void _on_objective_updated(const std::string& event_name, int team_id, MatchController* controller);
     // Whether one objective record is met now; `crate_collected` is the match's mission flag.
     bool objective_met(const nlohmann::json& objective, bool crate_collected) const;
     bool has_objective(std::string_view type) const;
-
-private:
-    void _complete(MatchController* controller);
 };
 
 }  // namespace zorps
