@@ -3,25 +3,29 @@
 #include <memory>
 #include <string>
 
-#include "sim/match/match_controller.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps {
 
 TrainingMode::TrainingMode() : Node("TrainingMode") {}
 
-const TrainingMode::Lesson& TrainingMode::lesson(std::string_view lesson_id) {
-    for (const Lesson& l : LESSONS)
+const TrainingMode::LessonRecord& TrainingMode::lesson(std::string_view lesson_id) {
+    for (const LessonRecord& l : LESSONS)
         if (l.id == lesson_id) return l;
     return LESSONS[0];
 }
 
 void TrainingMode::setup(MatchController* mc, std::string_view id) {
     if (mc == nullptr) return;
-    const Lesson& l = lesson(id);
+    const LessonRecord& l = lesson(id);
     lesson_id = std::string(l.id);
     mc->set_selected_weapon_id(std::string(l.weapon));
-    for (int i = 0; i < l.targets; ++i) {
+    if (l.targets > 0) _spawn_targets(mc, l.targets);
+}
+
+void TrainingMode::_spawn_targets(MatchController* mc, int count) {
+    for (int i = 0; i < count; ++i) {
         auto target = std::make_unique<ZorpActor>("Target" + std::to_string(i + 1));
         target->team_id = 1;
         target->turn_exempt = true;

@@ -9,35 +9,56 @@
 namespace zorps {
 
 class MatchController;
+class ZorpActor;
 
-// One training lesson in its match. This version selects the lesson's weapon and places the
-// practice targets; the lesson tip on screen comes with the training screens.
+// One training lesson in its match: the lesson's weapon already in hand, its tip on screen and,
+// for the shooting lessons, two practice targets that take no turns.
 class TrainingMode : public Node {
 public:
-    struct Lesson {
+    struct LessonRecord {
         std::string_view id;
         std::string_view title;
+        std::string_view tip;
         std::string_view weapon;  // "" for none
         int targets;
     };
-    static constexpr std::array<Lesson, 7> LESSONS{{
-        {"aim_basics", "Aim Basics", "spore_bazooka", 2},
-        {"movement", "Movement", "", 0},
-        {"pilus_rope", "Swing Rope", "pilus_rope", 0},
-        {"grenade_fuse", "Grenade Fuse", "culture_grenade", 2},
-        {"shotgun_two_shot", "Shotgun", "serum_shotgun", 2},
-        {"blowtorch", "Blowtorch", "enzyme_torch", 0},
-        {"girder", "Girder", "scaffold", 0},
+    // The select screen lists the lessons in this order.
+    static constexpr std::array<LessonRecord, 7> LESSONS{{
+        {"aim_basics", "Aim Basics",
+         "Aim up and down with W and S (or the arrow keys). Hold Space to charge, release to shoot.", "spore_bazooka",
+         2},
+        {"movement", "Movement",
+         "Walk left and right with A and D. Press Enter to jump across the ridge, Backspace to flip backwards.", "", 0},
+        {"pilus_rope", "Swing Rope",
+         "Press F8 (or Tab) to open the rope's panel and choose the Swing Rope. Fire it at a ceiling, then swing "
+         "across the gap with A and D.",
+         "pilus_rope", 0},
+        {"grenade_fuse", "Grenade Fuse",
+         "Lob the grenade over the hill: it bounces and explodes when its fuse runs out, not when it lands.",
+         "culture_grenade", 2},
+        {"shotgun_two_shot", "Shotgun", "The shotgun fires two shots each turn: aim, press Space, then aim again.",
+         "serum_shotgun", 2},
+        {"blowtorch", "Blowtorch",
+         "Aim first with W and S, then hold Space: the torch carves a straight tunnel in that direction.",
+         "enzyme_torch", 0},
+        {"girder", "Girder",
+         "Choose the Girder, move the pointer where it should go, turn it with W and S and click to place it as "
+         "cover.",
+         "scaffold", 0},
     }};
+    static constexpr std::string_view TIP_NODE = "TrainingTip";
 
     TrainingMode();
 
     // The lesson of that id; "aim_basics" for an unknown one.
-    static const Lesson& lesson(std::string_view lesson_id);
+    static const LessonRecord& lesson(std::string_view lesson_id);
 
     void setup(MatchController* controller, std::string_view lesson_id);
 
     std::string lesson_id;
+
+private:
+    void _spawn_targets(MatchController* mc, int count);
 };
 
 }  // namespace zorps
