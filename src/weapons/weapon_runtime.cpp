@@ -5,8 +5,13 @@
 #include "services/weapons.hpp"
 #include "weapons/behaviors/hitscan_weapon.hpp"
 #include "weapons/behaviors/lobbed_weapon.hpp"
+#include "weapons/behaviors/melee_weapon.hpp"
+#include "weapons/behaviors/meta_weapon.hpp"
 #include "weapons/behaviors/placed_weapon.hpp"
 #include "weapons/behaviors/projectile_weapon.hpp"
+#include "weapons/behaviors/strike_weapon.hpp"
+#include "weapons/behaviors/utility_weapon.hpp"
+#include "weapons/behaviors/walker_weapon.hpp"
 
 namespace zorps {
 
@@ -23,7 +28,12 @@ const std::vector<WeaponRuntime::BehaviorRow> WeaponRuntime::BEHAVIORS = {
     {"projectile", &make_behavior<ProjectileWeapon>},
     {"lobbed", &make_behavior<LobbedWeapon>},
     {"hitscan", &make_behavior<HitscanWeapon>},
+    {"melee", &make_behavior<MeleeWeapon>},
     {"placed", &make_behavior<PlacedWeapon>},
+    {"walker", &make_behavior<WalkerWeapon>},
+    {"strike", &make_behavior<StrikeWeapon>},
+    {"utility", &make_behavior<UtilityWeapon>},
+    {"meta", &make_behavior<MetaWeapon>},
     {"fire", &make_behavior<ProjectileWeapon>},
 };
 

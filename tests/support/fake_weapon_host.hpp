@@ -5,7 +5,9 @@
 
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node2d.hpp"
+#include "engine/scene/node_ref.hpp"
 #include "services/weapon_record.hpp"
+#include "sim/tools/zorp_tool.hpp"
 #include "weapons/weapon_host.hpp"
 
 namespace zorps::testing {
@@ -29,7 +31,7 @@ public:
     Node& world_host_node() override { return *this; }
     PixelTerrain* world_terrain() const override { return terrain; }
     CameraFX* world_camera() const override { return nullptr; }
-    TurnMachine* world_turn_machine() const override { return nullptr; }
+    TurnMachine* world_turn_machine() const override { return turn_machine; }
 
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) override {
         calls.push_back({"explode_at", weapon.id, position, {}, 0.0, false, source});
@@ -64,6 +66,30 @@ public:
         return nullptr;
     }
 
+    MatchHUD* weapon_hud() const override { return hud; }
+    Vec2 weapon_aim_point() const override { return aim_point; }
+    void hide_aim_reticle() override { calls.push_back({"hide_aim_reticle", "", {}, {}, 0.0, false, nullptr}); }
+    Vec2 weapon_world_size() const override { return world_size; }
+    void start_earthquake(ZorpActor* source) override {
+        calls.push_back({"start_earthquake", "", {}, {}, 0.0, false, source});
+    }
+    Node* active_tool() const override { return live_tool.get(); }
+    // Adds the tool as the match does, freeing the live one first, but does not set it up.
+    void activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) override {
+        calls.push_back({"activate_tool", weapon.id, {}, {}, 0.0, false, &zorp});
+        if (Node* old = live_tool.get()) old->queue_free();
+        live_tool = add_child(std::move(tool));
+    }
+    void begin_girder_placement() override { calls.push_back({"begin_girder_placement", "", {}, {}, 0.0, false, nullptr}); }
+    bool perform_teleport(ZorpActor& zorp) override {
+        calls.push_back({"perform_teleport", "", {}, {}, 0.0, false, &zorp});
+        return teleport_result;
+    }
+    void hand_on_water_line(double y) override {
+        calls.push_back({"hand_on_water_line", "", {0.0, y}, {}, 0.0, false, nullptr});
+        water_line = y;
+    }
+
     int count(const std::string& op) const {
         int n = 0;
         for (const Call& c : calls) n += c.op == op ? 1 : 0;
@@ -73,6 +99,13 @@ public:
     std::vector<Call> calls;
     PixelTerrain* terrain = nullptr;
     Projectile* shell_to_give = nullptr;
+    MatchHUD* hud = nullptr;
+    TurnMachine* turn_machine = nullptr;
+    Vec2 aim_point;
+    Vec2 world_size{3600.0, 900.0};
+    NodeRef<ZorpTool> live_tool;
+    bool teleport_result = true;
+    double water_line = 0.0;
 };
 
 }  // namespace zorps::testing
