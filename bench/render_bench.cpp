@@ -10,36 +10,34 @@
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "sim/match/match_controller.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
-#include "sim/world_preview.hpp"
-#include "visual/terrain_display.hpp"
+#include "sim/terrain/terrain_display.hpp"
+#include "tests/support/match_scene.hpp"
 
 namespace {
 
 using namespace zorps;
 
 // The resources made by this build, when present, so the frame carries the real pictures.
-void use_build_resources() {
+std::filesystem::path build_resources() {
     const std::filesystem::path bin = std::filesystem::path(ZORPS_BUILD_DIR) / "bin";
-    if (std::filesystem::exists(bin / "assets")) set_resource_roots({bin});
+    return std::filesystem::exists(bin / "assets") ? bin : std::filesystem::path{};
 }
 
-std::unique_ptr<SceneTree> preview_tree() {
-    use_build_resources();
-    auto tree = std::make_unique<SceneTree>();
-    WorldPreview::Options o;
-    o.seed = 77;
-    o.theme_id = "classic";
-    o.weather = "storm";
-    tree->root().add_child(std::make_unique<WorldPreview>(o));
-    tree->step(2);
-    return tree;
+// A quick game on the classic theme, its start-up done.
+std::unique_ptr<testing::MatchScene> match_scene() {
+    auto scene = std::make_unique<testing::MatchScene>(build_resources());
+    scene->start("classic");
+    scene->tree.step(2);
+    return scene;
 }
 
-// One frame of the world preview at 1280 x 720: stepping the tree and drawing it through SDL's
+// One frame of a match at 1280 x 720: stepping the tree and drawing it through SDL's
 // software renderer.
-void BM_PreviewFrameSoftware(benchmark::State& state) {
-    auto tree = preview_tree();
+void BM_MatchFrameSoftware(benchmark::State& state) {
+    auto scene = match_scene();
+    SceneTree* tree = &scene->tree;
     auto backend = SdlRenderBackend::create_offscreen(1280, 720);
     Renderer renderer(*backend);
     renderer.render_frame(*tree);
@@ -49,11 +47,12 @@ void BM_PreviewFrameSoftware(benchmark::State& state) {
     }
     state.counters["items"] = renderer.stats().items;
 }
-BENCHMARK(BM_PreviewFrameSoftware)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameSoftware)->Unit(benchmark::kMillisecond);
 
 // The same frame without rasterising: the cost of walking, recording and tessellating.
-void BM_PreviewFrameTessellateOnly(benchmark::State& state) {
-    auto tree = preview_tree();
+void BM_MatchFrameTessellateOnly(benchmark::State& state) {
+    auto scene = match_scene();
+    SceneTree* tree = &scene->tree;
     NullRenderBackend backend;
     Renderer renderer(backend);
     renderer.render_frame(*tree);
@@ -63,14 +62,14 @@ void BM_PreviewFrameTessellateOnly(benchmark::State& state) {
     }
     state.counters["triangles"] = static_cast<double>(backend.triangle_count());
 }
-BENCHMARK(BM_PreviewFrameTessellateOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameTessellateOnly)->Unit(benchmark::kMillisecond);
 
 // One carve of radius 40 on the match terrain, then the frame's display refresh and upload:
 // only the carve's dirty rectangle is copied and uploaded.
 void BM_TerrainRefreshAfterCarve(benchmark::State& state) {
-    auto tree = preview_tree();
-    auto* preview = dynamic_cast<WorldPreview*>(tree->root().child(0));
-    PixelTerrain* terrain = preview->terrain();
+    auto scene = match_scene();
+    SceneTree* tree = &scene->tree;
+    PixelTerrain* terrain = static_cast<MatchController*>(tree->current_scene())->terrain();
     auto backend = SdlRenderBackend::create_offscreen(1280, 720);
     Renderer renderer(*backend);
     renderer.render_frame(*tree);

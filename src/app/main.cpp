@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app_options.hpp"
+#include "app/app_services.hpp"
 #include "app/app_start.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/io/paths.hpp"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     // The sound card before the services, so their streams decode for it; headless stays silent.
     if (!opt.headless) tree.extension<zorps::AudioServer>().set_device(std::make_unique<zorps::SdlAudioDevice>());
     zorps::register_screens();
-    zorps::services::create_services(tree, opt);
+    zorps::create_services(tree, opt);
     if (opt.quit_after_frames == 0) return 0;
     if (!zorps::open_first_screen(tree)) {
         std::fprintf(stderr, "zorps: the game service did not start\n");

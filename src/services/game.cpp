@@ -10,8 +10,6 @@
 #include "services/screens.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
-#include "sim/maps/map_layouts.hpp"
-#include "sim/maps/map_themes.hpp"
 
 namespace zorps {
 
@@ -59,7 +57,7 @@ std::optional<std::string> Game::known_spawn_mode(std::string_view mode_id) {
 }
 
 bool Game::is_arena_filter(std::string_view filter_id) {
-    const auto& f = MapLayouts::ARENA_FILTERS;
+    const auto& f = ARENA_FILTERS;
     return std::find(f.begin(), f.end(), filter_id) != f.end();
 }
 
@@ -113,7 +111,7 @@ std::string Game::spawn_mode_label(std::string_view mode_id) const {
 }
 
 std::string Game::cycle_arena_filter() {
-    const auto& f = MapLayouts::ARENA_FILTERS;
+    const auto& f = ARENA_FILTERS;
     const auto it = std::find(f.begin(), f.end(), arena_filter);
     const std::size_t i = it == f.end() ? 0 : static_cast<std::size_t>(it - f.begin());
     arena_filter = std::string(f[(i + 1) % f.size()]);
@@ -123,14 +121,14 @@ std::string Game::cycle_arena_filter() {
 
 std::string Game::arena_filter_label(std::string_view filter_id) const {
     const std::string_view id = filter_id.empty() ? std::string_view(arena_filter) : filter_id;
-    const auto& f = MapLayouts::ARENA_FILTERS;
+    const auto& f = ARENA_FILTERS;
     for (std::size_t i = 0; i < f.size(); ++i)
-        if (f[i] == id) return std::string(MapLayouts::ARENA_FILTER_LABELS[i]);
+        if (f[i] == id) return std::string(ARENA_FILTER_LABELS[i]);
     return "Any";
 }
 
 std::string Game::cycle_map_theme() {
-    const auto& ids = MapThemes::theme_ids();
+    const auto& ids = map_theme_ids;
     if (ids.empty()) return current_map_theme;
     const auto it = std::find(ids.begin(), ids.end(), current_map_theme);
     current_map_theme = it == ids.end() ? ids.front() : ids[static_cast<std::size_t>(it - ids.begin() + 1) % ids.size()];
@@ -197,7 +195,11 @@ void Game::start_local_match(const std::string& scheme_id, const std::string& ma
     if (!is_arena_filter(arena_filter)) arena_filter = "any";
 
     rng.randomize();
-    current_map_theme = map_theme.empty() ? MapThemes::pick_random(&rng) : map_theme;
+    if (!map_theme.empty()) {
+        current_map_theme = map_theme;
+    } else if (!map_theme_ids.empty()) {
+        current_map_theme = map_theme_ids[static_cast<std::size_t>(rng.randi_range(0, static_cast<int>(map_theme_ids.size()) - 1))];
+    }
     clear_online_session();
     go_to(SCENE_MATCH);
 }

@@ -42,6 +42,9 @@ public:
     };
 
     static constexpr std::array<std::string_view, 5> SPAWN_MODES{"sides", "scatter", "cliffs", "wild", "pick"};
+    // The kinds of map a local match may be narrowed to; the layout catalogue knows what each takes.
+    static constexpr std::array<std::string_view, 5> ARENA_FILTERS{"any", "twin", "islands", "caves", "wild"};
+    static constexpr std::array<std::string_view, 5> ARENA_FILTER_LABELS{"Any", "Twin", "Islands", "Caves", "Wild"};
     static constexpr int MIN_MATCH_TEAMS = 2;
     static constexpr int MAX_MATCH_TEAMS = 4;
 
@@ -63,6 +66,9 @@ public:
     Mode mode = Mode::BOOT;
     std::string current_scheme_id = "intermediate";
     std::string current_map_theme = "classic";
+    // The theme catalogue's ids, sorted; handed in by whoever starts the services, since the
+    // catalogue sits above them. Empty: the theme stays as it is.
+    std::vector<std::string> map_theme_ids;
     std::vector<int> active_team_ids{0, 1, 2, 3};  // roster positions per local-match slot, slot 0 the player's
     int editor_team_index = -1;
     int local_match_team_count = 4;

@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/app_options.hpp"
 #include "engine/core/log.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/io/config_file.hpp"
 #include "engine/io/paths.hpp"
 #include "services/audio_bus.hpp"
@@ -16,7 +14,6 @@
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
-#include "sim/maps/map_pool.hpp"
 
 namespace zorps::services {
 
@@ -68,25 +65,6 @@ std::string join_api_url(std::string_view base, std::string_view endpoint) {
     while (!base.empty() && base.back() == '/') base.remove_suffix(1);
     while (!endpoint.empty() && endpoint.front() == '/') endpoint.remove_prefix(1);
     return std::string(base) + "/" + std::string(endpoint);
-}
-
-void create_services(SceneTree& tree, const AppOptions& /*options*/) {
-    Node& root = tree.root();
-    // The log first, so every other service's start-up lines reach it.
-    root.add_child(std::make_unique<DebugLog>());
-    // Settings before Game: Game copies the match defaults once, when it starts.
-    root.add_child(std::make_unique<Settings>());
-    root.add_child(std::make_unique<Game>());
-    // Weapons before Schemes: the built-in schemes take their ammo from the catalogue.
-    auto* weapons = root.add_child(std::make_unique<Weapons>());
-    root.add_child(std::make_unique<Schemes>(*weapons));
-    root.add_child(std::make_unique<Teams>());
-    root.add_child(std::make_unique<AudioBus>());
-    install_default_key_bindings(tree.extension<InputMap>());
-    root.add_child(std::make_unique<InputBootstrap>());
-    root.add_child(std::make_unique<Cutscenes>());
-    // The pre-baked maps a match may take instead of generating its terrain.
-    root.add_child(std::make_unique<MapPool>());
 }
 
 }  // namespace zorps::services

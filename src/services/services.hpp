@@ -8,7 +8,6 @@
 
 namespace zorps {
 
-struct AppOptions;
 class AudioBus;
 class Cutscenes;
 class DebugLog;
@@ -62,11 +61,6 @@ std::string api_base();
 std::string choose_api_base(std::string_view env_value, std::string_view settings_value);
 // `base` and `endpoint` joined by exactly one slash.
 std::string join_api_url(std::string_view base, std::string_view endpoint);
-
-// Creates every process-wide service at the root, in start-up order: DebugLog, Settings, Game,
-// Weapons, Schemes, Teams, AudioBus, InputBootstrap (after the keyboard and mouse bindings),
-// Cutscenes.
-void create_services(SceneTree& tree, const AppOptions& options);
 
 }  // namespace services
 }  // namespace zorps

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/scene/window_control.hpp"
 #include "services/audio_bus.hpp"
+#include "services/game.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,6 @@ namespace zorps {
 namespace {
 
 constexpr std::array<std::string_view, 5> SPAWN_MODES = {"sides", "scatter", "cliffs", "wild", "pick"};
-constexpr std::array<std::string_view, 5> ARENA_FILTERS = {"any", "twin", "islands", "caves", "wild"};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view value) {
@@ -79,7 +79,7 @@ void Settings::_apply_load_rules() {
     default_blast_scale = clamp_scale(default_blast_scale, 1.15);
     if (default_spawn_mode == "random") default_spawn_mode = "scatter";
     if (!listed(SPAWN_MODES, default_spawn_mode)) default_spawn_mode = "sides";
-    if (!listed(ARENA_FILTERS, default_arena_filter)) default_arena_filter = "any";
+    if (!listed(Game::ARENA_FILTERS, default_arena_filter)) default_arena_filter = "any";
     default_ai_difficulty = std::clamp(default_ai_difficulty, 1, 5);
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_options.hpp"
+#include "app/app_services.hpp"
 #include "app/app_start.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/io/paths.hpp"
@@ -18,13 +19,13 @@
 #include "modes/match_terms_record.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
-#include "sim/match/match_controller.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
-#include "sim/match/turn_machine.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_display.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "ui/hud/match_hud.hpp"
-#include "visual/terrain_display.hpp"
 
 namespace zorps {
 namespace {
@@ -51,7 +52,7 @@ protected:
     MatchController* start_quick_game(SceneTree& tree) {
         register_screens();
         ::testing::internal::CaptureStdout();
-        services::create_services(tree, AppOptions{});
+        create_services(tree, AppOptions{});
         ::testing::internal::GetCapturedStdout();
         if (!open_first_screen(tree)) return nullptr;
         MatchController* mc = nullptr;
@@ -70,7 +71,7 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
     SceneTree tree;
     register_screens();
     ::testing::internal::CaptureStdout();
-    services::create_services(tree, AppOptions{});
+    create_services(tree, AppOptions{});
     ASSERT_TRUE(open_first_screen(tree));
     Game* game = services::game(tree);
     ASSERT_NE(game, nullptr);

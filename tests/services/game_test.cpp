@@ -30,6 +30,7 @@ protected:
     void add_game() {
         ::testing::internal::CaptureStdout();
         game = tree.root().add_child(std::make_unique<Game>());
+        game->map_theme_ids = MapThemes::theme_ids();
         start_output = ::testing::internal::GetCapturedStdout();
         game->scene_change_requested.connect([this](const std::string& p) { paths.push_back(p); });
     }

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "app/app_options.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/io/paths.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
@@ -44,40 +42,6 @@ private:
     std::filesystem::path _old_dir;
     std::optional<std::string> _old_env;
 };
-
-TEST_F(ServicesTest, CreatesEveryServiceInStartUpOrder) {
-    testing::write_text(dir / "settings.cfg", "[match]\nspawn_mode = \"cliffs\"\n[net]\napi_base = \"http://127.0.0.1:1/x\"\n");
-    SceneTree tree;
-    ::testing::internal::CaptureStdout();
-    services::create_services(tree, AppOptions{});
-    const std::string out = ::testing::internal::GetCapturedStdout();
-
-    std::vector<std::string> names;
-    for (const auto& c : tree.root().children()) names.push_back(c->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"DebugLog", "Settings", "Game", "Weapons", "Schemes", "Teams",
-                                               "AudioBus", "InputBootstrap", "Cutscenes", "MapPool"}));
-    EXPECT_NE(services::game(tree), nullptr);
-    EXPECT_NE(services::settings(tree), nullptr);
-    EXPECT_NE(services::weapons(tree), nullptr);
-    EXPECT_NE(services::schemes(tree), nullptr);
-    EXPECT_NE(services::teams(tree), nullptr);
-    EXPECT_NE(services::audio_bus(tree), nullptr);
-    EXPECT_NE(services::debug_log(tree), nullptr);
-    EXPECT_NE(services::input_bootstrap(tree), nullptr);
-    EXPECT_NE(services::cutscenes(tree), nullptr);
-    EXPECT_EQ(services::game(*services::teams(tree)), services::game(tree));
-
-    // Settings came first: Game took the saved spawn mode.
-    EXPECT_EQ(services::game(tree)->spawn_mode, "cliffs");
-    // The start line and the boot line, both on standard output.
-    EXPECT_NE(out.find("Zorps 0.4.14\n"), std::string::npos);
-    EXPECT_NE(out.find("I/boot Zorps 0.4.14 session="), std::string::npos);
-    EXPECT_EQ(services::debug_log(tree)->upload_url(), "http://127.0.0.1:1/x/client_log.php");
-    // Keyboard and gamepad bindings both in place.
-    InputMap& map = tree.extension<InputMap>();
-    EXPECT_EQ(map.action_bindings("fire").front(), InputBinding::key(' '));
-    EXPECT_EQ(map.action_bindings("fire").back(), InputBinding::joy_button(10));
-}
 
 TEST_F(ServicesTest, ApiBaseFromEnvironmentSettingsOrDefault) {
     EXPECT_EQ(services::api_base(), services::DEFAULT_API_BASE);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/game.hpp"
 #include "sim/maps/layout_record.hpp"
 
 namespace zorps {
@@ -18,10 +19,8 @@ class MapLayouts {
 public:
     static constexpr int LAYOUT_COUNT = 22;
     static constexpr int PROCEDURAL_COUNT = 21;
-    static constexpr std::array<std::string_view, 5> ARENA_FILTERS{"any", "twin", "islands", "caves",
-                                                                    "wild"};
-    static constexpr std::array<std::string_view, 5> ARENA_FILTER_LABELS{"Any", "Twin", "Islands",
-                                                                          "Caves", "Wild"};
+    static constexpr auto ARENA_FILTERS = Game::ARENA_FILTERS;
+    static constexpr auto ARENA_FILTER_LABELS = Game::ARENA_FILTER_LABELS;
     static constexpr std::array<std::string_view, 10> WEATHER_POOL{
         "clear", "clear", "clear", "drizzle", "drizzle", "rain", "rain", "storm", "snow", "snow"};
 

@@ -6,7 +6,7 @@
 #include "engine/physics/static_body_2d.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/terrain/pixel_terrain_math.hpp"
-#include "visual/terrain_display.hpp"
+#include "sim/terrain/terrain_display.hpp"
 
 namespace zorps {
 

@@ -8,8 +8,8 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "sim/maps/wind_service.hpp"
+#include "sim/terrain/terrain_display.hpp"
 #include "tests/support/synthetic_terrain.hpp"
-#include "visual/terrain_display.hpp"
 #include "visual/weather_fx.hpp"
 
 namespace zorps {

@@ -11,8 +11,8 @@
 #include "engine/render/texture.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_display.hpp"
 #include "tests/sim/terrain/pixel_terrain_fixture.hpp"
-#include "visual/terrain_display.hpp"
 
 namespace zorps {
 namespace {

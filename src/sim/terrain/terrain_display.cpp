@@ -1,4 +1,4 @@
-#include "visual/terrain_display.hpp"
+#include "sim/terrain/terrain_display.hpp"
 
 #include <memory>
 

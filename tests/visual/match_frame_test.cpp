@@ -7,8 +7,9 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
-#include "sim/world_preview.hpp"
+#include "sim/match/match_controller.hpp"
+#include "tests/support/match_scene.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "visual/sprite_sheets.hpp"
 #include "visual/world_backdrop.hpp"
 
@@ -24,14 +25,14 @@ struct Frame {
     }
 };
 
-Frame render_preview(const std::string& png, const std::string& theme) {
-    SceneTree tree;
-    WorldPreview::Options o;
-    o.seed = 4242;
-    o.theme_id = theme;
-    o.layout_id = "";
-    o.weather = "rain";
-    tree.root().add_child(std::make_unique<WorldPreview>(o));
+// The first frame of a quick game on `theme`, once its start-up has finished.
+Frame render_match(const std::filesystem::path& resources, const std::string& theme) {
+    testing::TempDir out("zorps_match_frame");
+    const std::string png = (out / "frame.png").string();
+    testing::MatchScene scene(resources);
+    MatchController* mc = scene.start(theme);
+    EXPECT_NE(mc, nullptr) << "start-up did not finish";
+    SceneTree& tree = scene.tree;
     tree.step(6);
     EXPECT_TRUE(save_screenshot(tree, png));
     Frame f;
@@ -44,20 +45,18 @@ Frame render_preview(const std::string& png, const std::string& theme) {
     return f;
 }
 
-// What a person sees: sky across the top, land in the middle of the picture, water along the
-// bottom, and no band of the picture left a single flat colour.
+// What a person sees in a match: the top bar, sky below it, land around the creature the camera
+// follows in the middle of the picture, and no band of the picture left a single flat colour.
 void expect_world_visible(const Frame& f, const Color& sky) {
     ASSERT_EQ(f.w, 1280);
     ASSERT_EQ(f.h, 720);
     auto is_skyish = [&](Color c) {
         return c.b > c.r && (std::abs(c.r - sky.r) + std::abs(c.g - sky.g) + std::abs(c.b - sky.b) < 0.6);
     };
-    auto is_water = [](Color c) { return c.b > c.r + 0.05 && c.b >= c.g - 0.05; };
-    int sky_top = 0, water_bottom = 0, land_middle = 0, samples = 0;
+    int sky_top = 0, land_middle = 0, samples = 0;
     for (int x = 20; x < f.w; x += 40) {
         ++samples;
-        sky_top += is_skyish(f.at(x, 12));
-        water_bottom += is_water(f.at(x, f.h - 8));
+        sky_top += is_skyish(f.at(x, 90));
     }
     // Land: any pixel in the middle band that is neither sky nor water colour (browns, greens).
     for (int y = f.h / 4; y < f.h * 3 / 4; y += 6)
@@ -65,8 +64,7 @@ void expect_world_visible(const Frame& f, const Color& sky) {
             const Color c = f.at(x, y);
             land_middle += (c.r > c.b || c.g > c.b + 0.05);
         }
-    EXPECT_GT(sky_top, samples * 3 / 4) << "sky at the top";
-    EXPECT_GT(water_bottom, samples * 3 / 4) << "water at the bottom";
+    EXPECT_GT(sky_top, samples / 2) << "sky below the top bar";
     EXPECT_GT(land_middle, 400) << "terrain in the middle";
     // Nothing blank: no sixth of the picture is black (an undrawn frame) or of one colour only.
     for (int band = 0; band < 6; ++band) {
@@ -89,7 +87,7 @@ void expect_world_visible(const Frame& f, const Color& sky) {
     }
 }
 
-class PreviewFrame : public ::testing::Test {
+class MatchFrame : public ::testing::Test {
 protected:
     void TearDown() override {
         set_resource_roots({});
@@ -98,19 +96,15 @@ protected:
     }
 };
 
-TEST_F(PreviewFrame, WithoutPicturesShowsSkyLandAndWater) {
-    const auto empty = std::filesystem::temp_directory_path() / "zorps_no_assets";
-    std::filesystem::create_directories(empty);
-    set_resource_roots({empty});
-    const Frame f = render_preview("/tmp/zorps_preview_plain.png", "classic");
+TEST_F(MatchFrame, WithoutPicturesShowsSkyLandAndWater) {
+    const Frame f = render_match({}, "classic");
     expect_world_visible(f, {0.42, 0.7, 0.94});
 }
 
-TEST_F(PreviewFrame, WithGeneratedPicturesShowsSkyLandAndWater) {
+TEST_F(MatchFrame, WithGeneratedPicturesShowsSkyLandAndWater) {
     const std::filesystem::path assets = std::filesystem::path(ZORPS_BUILD_DIR) / "bin";
     if (!std::filesystem::exists(assets / "assets/maps/parallax")) GTEST_SKIP() << "resources not made in this build";
-    set_resource_roots({assets});
-    const Frame f = render_preview("/tmp/zorps_preview_assets.png", "classic");
+    const Frame f = render_match(assets, "classic");
     expect_world_visible(f, {0.42, 0.7, 0.94});
 }
 

@@ -1,0 +1,43 @@
+#include "app/app_services.hpp"
+
+#include <memory>
+
+#include "app/app_options.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "services/audio_bus.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/input_bootstrap.hpp"
+#include "services/schemes.hpp"
+#include "services/settings.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "sim/maps/map_pool.hpp"
+#include "sim/maps/map_themes.hpp"
+
+namespace zorps {
+
+void create_services(SceneTree& tree, const AppOptions& /*options*/) {
+    Node& root = tree.root();
+    // The log first, so every other service's start-up lines reach it.
+    root.add_child(std::make_unique<DebugLog>());
+    // Settings before Game: Game copies the match defaults once, when it starts.
+    root.add_child(std::make_unique<Settings>());
+    auto game = std::make_unique<Game>();
+    game->map_theme_ids = MapThemes::theme_ids();
+    root.add_child(std::move(game));
+    // Weapons before Schemes: the built-in schemes take their ammo from the catalogue.
+    auto* weapons = root.add_child(std::make_unique<Weapons>());
+    root.add_child(std::make_unique<Schemes>(*weapons));
+    root.add_child(std::make_unique<Teams>());
+    root.add_child(std::make_unique<AudioBus>());
+    install_default_key_bindings(tree.extension<InputMap>());
+    root.add_child(std::make_unique<InputBootstrap>());
+    root.add_child(std::make_unique<Cutscenes>());
+    // The pre-baked maps a match may take instead of generating its terrain.
+    root.add_child(std::make_unique<MapPool>());
+}
+
+}  // namespace zorps

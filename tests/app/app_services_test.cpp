@@ -1,0 +1,96 @@
+#include "app/app_services.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_options.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "services/audio_bus.hpp"
+#include "services/cutscenes.hpp"
+#include "services/debug_log.hpp"
+#include "services/game.hpp"
+#include "services/input_bootstrap.hpp"
+#include "services/schemes.hpp"
+#include "services/services.hpp"
+#include "services/settings.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "sim/maps/map_themes.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace zorps {
+namespace {
+
+void write_text(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Points the user-data folder and the web address at the test's own, and back afterwards.
+class AppServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _old_dir = user_data_dir();
+        set_user_data_dir(dir.path());
+        if (const char* env = std::getenv("ZORPS_API_BASE")) _old_env = env;
+        unsetenv("ZORPS_API_BASE");
+    }
+    void TearDown() override {
+        set_user_data_dir(_old_dir);
+        if (_old_env) {
+            setenv("ZORPS_API_BASE", _old_env->c_str(), 1);
+        } else {
+            unsetenv("ZORPS_API_BASE");
+        }
+    }
+    testing::TempDir dir{"zorps_app_services"};
+
+private:
+    std::filesystem::path _old_dir;
+    std::optional<std::string> _old_env;
+};
+
+TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
+    write_text(dir / "settings.cfg", "[match]\nspawn_mode = \"cliffs\"\n[net]\napi_base = \"http://127.0.0.1:1/x\"\n");
+    SceneTree tree;
+    ::testing::internal::CaptureStdout();
+    create_services(tree, AppOptions{});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> names;
+    for (const auto& c : tree.root().children()) names.push_back(c->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"DebugLog", "Settings", "Game", "Weapons", "Schemes", "Teams",
+                                               "AudioBus", "InputBootstrap", "Cutscenes", "MapPool"}));
+    EXPECT_NE(services::game(tree), nullptr);
+    EXPECT_NE(services::settings(tree), nullptr);
+    EXPECT_NE(services::weapons(tree), nullptr);
+    EXPECT_NE(services::schemes(tree), nullptr);
+    EXPECT_NE(services::teams(tree), nullptr);
+    EXPECT_NE(services::audio_bus(tree), nullptr);
+    EXPECT_NE(services::debug_log(tree), nullptr);
+    EXPECT_NE(services::input_bootstrap(tree), nullptr);
+    EXPECT_NE(services::cutscenes(tree), nullptr);
+    EXPECT_EQ(services::game(*services::teams(tree)), services::game(tree));
+
+    // Settings came first: Game took the saved spawn mode.
+    EXPECT_EQ(services::game(tree)->spawn_mode, "cliffs");
+    // Game knows the theme catalogue, so a quick game picks among real themes.
+    EXPECT_EQ(services::game(tree)->map_theme_ids, MapThemes::theme_ids());
+    // The start line and the boot line, both on standard output.
+    EXPECT_NE(out.find("Zorps 0.4.14\n"), std::string::npos);
+    EXPECT_NE(out.find("I/boot Zorps 0.4.14 session="), std::string::npos);
+    EXPECT_EQ(services::debug_log(tree)->upload_url(), "http://127.0.0.1:1/x/client_log.php");
+    // Keyboard and gamepad bindings both in place.
+    InputMap& map = tree.extension<InputMap>();
+    EXPECT_EQ(map.action_bindings("fire").front(), InputBinding::key(' '));
+    EXPECT_EQ(map.action_bindings("fire").back(), InputBinding::joy_button(10));
+}
+
+}  // namespace
+}  // namespace zorps
