@@ -12,6 +12,9 @@
 #include "sim/terrain/pixel_terrain.hpp"
 
 namespace zorps {
+
+static_assert(BallisticSolver::SOLID_ALPHA == PixelTerrain::SOLID_ALPHA);
+
 namespace {
 
 constexpr double DEG = std::numbers::pi / 180.0;
@@ -30,6 +33,9 @@ BallisticSolver::BallisticSolver(const PixelTerrain* terrain, const Weapons& wea
       _wind_force(wind_force),
       _gravity(gravity) {
     if (_terrain != nullptr) {
+        _alpha = _terrain->image->data() + 3;
+        _w = static_cast<unsigned>(_terrain->width());
+        _h = static_cast<unsigned>(_terrain->height());
         _bounds.left = std::max(VOID_LEFT, -SIDE_SLACK);
         _bounds.right = std::min(VOID_RIGHT, _terrain->width() + SIDE_SLACK);
         _bounds.bottom = std::min(VOID_BOTTOM, _terrain->height() + FLOOR_SLACK);
@@ -51,15 +57,6 @@ double BallisticSolver::search_margin(const WeaponRecord& weapon) {
     return std::max(1.55 * weapon.blast_radius, 125.0);
 }
 
-bool BallisticSolver::_solid(double x, double y) const {
-    // Also false for NaN.
-    if (!(x >= 0.0 && y >= 0.0)) return false;
-    const auto ix = static_cast<unsigned>(x), iy = static_cast<unsigned>(y);
-    if (ix >= static_cast<unsigned>(_terrain->width()) || iy >= static_cast<unsigned>(_terrain->height()))
-        return false;
-    return _terrain->solid_px(static_cast<int>(ix), static_cast<int>(iy));
-}
-
 Vec2 BallisticSolver::_simulate_flight(Vec2 start, double aim_angle_deg, int facing, double speed, double loft,
                                        double grav_scale, double gravity, double wind_force) const {
     ++_flights;
@@ -75,7 +72,7 @@ Vec2 BallisticSolver::_simulate_flight(Vec2 start, double aim_angle_deg, int fac
         x += vx * STEP;
         y += vy * STEP;
         if (y > b.bottom || y < b.top || x < b.left || x > b.right) break;
-        if (_terrain != nullptr && _solid(x, y)) break;
+        if (_alpha != nullptr && _solid(x, y)) break;
     }
     return {x, y};
 }
@@ -129,30 +126,40 @@ std::optional<BallisticSolver::Solution> BallisticSolver::_grid_search(Vec2 orig
     return best;
 }
 
+std::optional<BallisticSolver::Solution> BallisticSolver::_search(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
+                                                                 int level, bool target_near_edge) const {
+    level = AiDifficulty::clamp_level(level);
+    for (const Searched& s : _searched)
+        if (s.weapon == &weapon && s.origin == origin && s.target == target && s.level == level &&
+            s.edge == target_near_edge)
+            return s.best;
+    std::optional<Solution> best = _grid_search(origin, target, weapon, level, target_near_edge);
+    if (best && level >= 4) {
+        const Solution refined = _refine_ballistic(origin, target, weapon, *best);
+        best->aim_angle = refined.aim_angle;
+        best->charge = refined.charge;
+        best->score = std::max(best->score, refined.score);
+    }
+    _searched.push_back({&weapon, origin, target, level, target_near_edge, best});
+    return best;
+}
+
 BallisticSolver::Solution BallisticSolver::_solve_ballistic(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
                                                             int level, bool target_near_edge,
                                                             RandomSource& rng) const {
     level = AiDifficulty::clamp_level(level);
-    const std::optional<Solution> found = _grid_search(origin, target, weapon, level, target_near_edge);
+    const std::optional<Solution> found = _search(origin, target, weapon, level, target_near_edge);
     const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
     const int facing = target.x >= muzzle.x ? 1 : -1;
     if (!found) return {FALLBACK_ANGLE, FALLBACK_CHARGE, FALLBACK_SCORE, facing};
-    Solution best = *found;
-    const double margin = search_margin(weapon);
-
-    if (level >= 4) {
-        const Solution refined = _refine_ballistic(origin, target, weapon, best);
-        best.aim_angle = refined.aim_angle;
-        best.charge = refined.charge;
-        best.score = std::max(best.score, refined.score);
-    }
+    const Solution best = *found;
 
     const double n = AiDifficulty::aim_noise_deg(level);
     const double k = AiDifficulty::charge_noise(level);
     const double noisy_angle =
         std::clamp(best.aim_angle + rng.randf_range(-n, n), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
     const double noisy_charge = std::clamp(best.charge + rng.randf_range(-k, k), 0.55, 1.0);
-    if (_ballistic_is_safe(origin, weapon, noisy_angle, noisy_charge, facing, margin))
+    if (_ballistic_is_safe(origin, weapon, noisy_angle, noisy_charge, facing, search_margin(weapon)))
         return {noisy_angle, noisy_charge, best.score, facing};
     return best;
 }

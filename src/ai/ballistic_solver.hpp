@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "engine/core/vec2.hpp"
 
@@ -20,6 +22,7 @@ struct WeaponRecord;
 // search is 1,548 flights (plus 45 refining and one or two safety flights).
 class BallisticSolver {
 public:
+    static constexpr std::uint8_t SOLID_ALPHA = 128;  // as the terrain counts a pixel solid
     static constexpr int MAX_STEPS = 240;
     static constexpr double STEP = 1.0 / 60.0;
     static constexpr double DEFAULT_GRAVITY = 980.0;
@@ -99,11 +102,33 @@ public:
     // How many flights this solver has flown (benchmarks, tests).
     long flights() const { return _flights; }
 
+    // The search before noise: the grid's best pair, refined at levels 4 and 5; none when every
+    // pair is unsafe. It depends only on its arguments and the terrain, so a weapon listed twice
+    // in one plan is searched once and only its noise is drawn again.
+    std::optional<Solution> _search(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level,
+                                    bool target_near_edge) const;
+
 private:
-    bool _solid(double x, double y) const;
+    bool _solid(double x, double y) const {
+        if (!(x >= 0.0 && y >= 0.0)) return false;  // also NaN
+        const auto ix = static_cast<unsigned>(x), iy = static_cast<unsigned>(y);
+        return ix < _w && iy < _h && _alpha[(static_cast<std::size_t>(iy) * _w + ix) * 4] >= SOLID_ALPHA;
+    }
 
     const PixelTerrain* _terrain;
+    // The image's alpha bytes read in place, four bytes a pixel; null without a terrain image.
+    const std::uint8_t* _alpha = nullptr;
+    unsigned _w = 0, _h = 0;
+    struct Searched {
+        const WeaponRecord* weapon;
+        Vec2 origin, target;
+        int level;
+        bool edge;
+        std::optional<Solution> best;
+    };
+
     const Weapons& _weapons;
+    mutable std::vector<Searched> _searched;
     double _wind_force;
     double _gravity;
     Bounds _bounds;

@@ -235,3 +235,31 @@ TEST_F(BallisticSolverTest, NoiseIsTakenOnlyWhenTheNoisyShotIsSafe) {
 
 }  // namespace
 }  // namespace zorps
+
+namespace zorps {
+namespace {
+
+// A weapon listed twice in one plan is searched once; each entry still draws its own noise.
+TEST_F(BallisticSolverTest, ARepeatedSearchFliesOnlyItsNoiseCheck) {
+    SyntheticWorld world(testing::flat_terrain_image(2000, 800, 600));
+    BallisticSolver solver(world.terrain, weapons, 0.0);
+    const Vec2 origin{300.0, 582.0}, target{900.0, 582.0};
+    RandomNumberGenerator rng(5);
+    const BallisticSolver::Solution first = solver._solve_ballistic(origin, target, grenade, 5, false, rng);
+    const long searched = solver.flights();
+    EXPECT_GE(searched, 18 * 86 + 45);
+    const BallisticSolver::Solution second = solver._solve_ballistic(origin, target, grenade, 5, false, rng);
+    EXPECT_EQ(solver.flights(), searched + 1);
+    EXPECT_EQ(second.score, first.score);
+    EXPECT_NE(second.aim_angle, first.aim_angle);
+    // A fresh solver finds the same search.
+    BallisticSolver fresh(world.terrain, weapons, 0.0);
+    const auto again = fresh._search(origin, target, grenade, 5, false);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->score, first.score);
+    solver._solve_ballistic(origin, target, bazooka, 5, false, rng);
+    EXPECT_GT(solver.flights(), searched + 1 + 18 * 86);
+}
+
+}  // namespace
+}  // namespace zorps
