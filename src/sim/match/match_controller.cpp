@@ -19,6 +19,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/turn_machine.hpp"
+#include "sim/tools/zorp_tool.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
@@ -78,7 +79,7 @@ Task<void> MatchController::_run_start_up() { return _startup._run_start_up(); }
 LayoutRecord MatchController::_pick_match_layout() { return _startup._pick_match_layout(); }
 std::string MatchController::_pick_match_weather(const ThemeRecord& theme) { return _startup._pick_match_weather(theme); }
 bool MatchController::_reveal_allowed() const { return _startup._reveal_allowed(); }
-void MatchController::_on_terrain_carved(Vec2 at, double radius) { _startup._on_terrain_carved(at, radius); }
+void MatchController::_on_terrain_carved(Vec2 at, double radius) { _firing._on_terrain_carved(at, radius); }
 
 // --- MatchTeams --------------------------------------------------------------------------------
 
@@ -162,6 +163,62 @@ bool MatchController::_is_pointer_over_blocking_ui() const { return _input._is_p
 void MatchController::_apply_user_zoom_steps(double steps) { _input._apply_user_zoom_steps(steps); }
 void MatchController::_on_zoom_button(double steps) { _input._on_zoom_button(steps); }
 void MatchController::_on_zoom_slider(double amount) { _input._on_zoom_slider(amount); }
+
+// --- MatchFiring -------------------------------------------------------------------------------
+
+bool MatchController::_fire_selected(ZorpActor* zorp, double charge) { return _firing._fire_selected(zorp, charge); }
+void MatchController::_lock_firer(ZorpActor* zorp) { _firing._lock_firer(zorp); }
+bool MatchController::fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge) { return _firing.fire_ai_weapon(zorp, weapon_id, charge); }
+void MatchController::begin_hitscan_spray(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) { _firing.begin_hitscan_spray(zorp, weapon, aim_dir); }
+void MatchController::begin_kamikaze_dive(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) { _firing.begin_kamikaze_dive(zorp, weapon, aim_dir); }
+
+// --- ShotSpawner -------------------------------------------------------------------------------
+
+Projectile* MatchController::spawn_weapon_projectile(ZorpActor& firer, const WeaponRecord& weapon, double charge, Vec2 aim_dir,
+                                                     bool lobbed) { return _shots.spawn_weapon_projectile(firer, weapon, charge, aim_dir, lobbed); }
+Projectile* MatchController::spawn_strike_projectile(ZorpActor* firer, const WeaponRecord& weapon, Vec2 sky_point,
+                                                     Vec2 initial_velocity) { return _shots.spawn_strike_projectile(firer, weapon, sky_point, initial_velocity); }
+void MatchController::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecord& weapon, bool spray_pellet) { _shots.fire_hitscan(firer, aim_dir, weapon, spray_pellet); }
+Vec2 MatchController::_hitscan_terrain_point(Vec2 origin, Vec2 dir, double reach) const { return ShotSpawner::hitscan_terrain_point(_terrain.get(), origin, dir, reach); }
+Projectile* MatchController::_best_projectile_to_follow() const { return _shots.best_projectile_to_follow(); }
+
+// --- ExplosionRoutine --------------------------------------------------------------------------
+
+void MatchController::_on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source, int cluster_count,
+                                              const std::string& weapon_id) { _explosions.on_projectile_exploded(position, damage, radius, source, cluster_count, weapon_id); }
+void MatchController::explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) { _explosions.explode_at(position, weapon, source); }
+void MatchController::on_mine_triggered(ZorpActor* by) { _explosions.on_mine_triggered(by); }
+FirePatch* MatchController::spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius) { return _explosions.spawn_fire_patch(world_pos, burn_seconds, patch_radius); }
+EnergyBall* MatchController::spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition) { return _explosions.spawn_energy_ball(placer, definition); }
+
+// --- MineSpawner -------------------------------------------------------------------------------
+
+ZorpMine* MatchController::spawn_mine(Vec2 world_pos, const WeaponRecord& weapon, ZorpActor* placer, Vec2 initial_velocity,
+                                      bool prearmed) { return _mines.spawn_mine(world_pos, weapon, placer, initial_velocity, prearmed); }
+int MatchController::_spawn_landscape_mines(const SchemeRecord& scheme) { return _mines.spawn_landscape_mines(scheme); }
+
+// --- weapon host ---------------------------------------------------------------------------------
+
+void MatchController::hide_aim_reticle() {
+    if (AimReticle* r = _reticle_node.get()) r->hide();
+}
+
+Vec2 MatchController::weapon_world_size() const {
+    const PixelTerrain* t = _terrain.get();
+    if (t != nullptr && t->has_image()) return {static_cast<double>(t->width()), static_cast<double>(t->height())};
+    return {static_cast<double>(terrain_size.x), static_cast<double>(terrain_size.y)};
+}
+
+void MatchController::start_earthquake(ZorpActor* /*source*/) { _log_warn("match", "earthquake is not hosted yet"); }
+void MatchController::activate_tool(std::unique_ptr<ZorpTool> /*tool*/, ZorpActor& /*zorp*/, const WeaponRecord& weapon) {
+    _log_warn("match", "tool " + weapon.id + " is not hosted yet");
+}
+void MatchController::begin_girder_placement() { _log_warn("match", "girder placement is not hosted yet"); }
+bool MatchController::perform_teleport(ZorpActor& /*zorp*/) {
+    _log_warn("match", "teleport is not hosted yet");
+    return false;
+}
+void MatchController::hand_on_water_line(double /*y*/) { _log_warn("match", "rising water is not hosted yet"); }
 
 // --- TurnHooks ---------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "sim/match/spawn_roster_entry.hpp"
 #include "sim/terrain/spawn_spot.hpp"
 #include "sim/maps/theme_record.hpp"
+#include "sim/match/explosion_routine.hpp"
 #include "sim/match/match_aiming.hpp"
 #include "sim/match/match_deaths.hpp"
 #include "sim/match/match_end.hpp"
@@ -34,9 +36,12 @@
 #include "sim/match/match_spawning.hpp"
 #include "sim/match/match_startup.hpp"
 #include "sim/match/match_teams.hpp"
+#include "sim/match/mine_spawner.hpp"
+#include "sim/match/shot_spawner.hpp"
 #include "sim/match/turn_hooks.hpp"
 #include "sim/match/turn_machine_host.hpp"
 #include "sim/match/zorp_match_hooks.hpp"
+#include "weapons/weapon_host.hpp"
 #include "weapons/weapon_runtime.hpp"
 
 namespace zorps {
@@ -45,9 +50,12 @@ class AimReticle;
 class AsyncMatch;
 class Campaign;
 class CameraFX;
+class EnergyBall;
+class FirePatch;
 class Game;
 class MatchHUD;
 class OnlineMatchBridge;
+class Projectile;
 class SoftProps;
 class SpawnPlaceGhost;
 class TrainingMode;
@@ -58,6 +66,8 @@ class WindService;
 class WorldBackdrop;
 class ZorpActor;
 class ZorpAI;
+class ZorpMine;
+class ZorpTool;
 struct InputEvent;
 
 namespace testing {
@@ -81,7 +91,7 @@ struct MatchProbe;
 //   uses the public operations and the accessors below, never a part.
 // - A new part is: its header and source, one `friend class`, one member below, and the
 //   forwarding operations it adds to the public face.
-class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks {
+class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks, public WeaponHost {
 public:
     static constexpr const char* SCENE_PATH = "scenes/match/match";
     static constexpr double INTRO_DROP_HEIGHT = 110.0;
@@ -165,7 +175,7 @@ public:
     std::string _pick_match_weather(const ThemeRecord& theme);
     // Hides the reveal: a headless display, the web build.
     bool _reveal_allowed() const;
-    // After every carve: creatures caught in the ground are freed.
+    // After every carve: mines near it re-check their footing, creatures caught in the ground are freed.
     void _on_terrain_carved(Vec2 at, double radius);
 
     // --- teams, scheme and control ---
@@ -257,13 +267,67 @@ public:
 
     // --- deaths and elimination ---
     void _on_zorp_died(ZorpActor* zorp);
-    void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr);
+    void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr) override;
     void _on_elimination_watch();
     void _on_elimination_leave();
 
     // --- the match end ---
     void _on_match_over(int winner_id);
     void _on_results_continue();
+
+    // --- firing ---
+    // The one firing entry: local release, confirmed marks, remote and replayed shots. True when
+    // the shot was accepted (and spent); false when nothing happened.
+    bool _fire_selected(ZorpActor* zorp, double charge);
+    void _lock_firer(ZorpActor* zorp);
+    // The computer opponent's firing entry; ignored (false) unless `zorp` is the active creature in
+    // ACTIVE. True when the shot was accepted.
+    bool fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge);
+    void begin_hitscan_spray(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) override;
+    void begin_kamikaze_dive(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) override;
+
+    // --- shells and instant shots ---
+    Projectile* spawn_weapon_projectile(ZorpActor& firer, const WeaponRecord& weapon, double charge, Vec2 aim_dir,
+                                        bool lobbed = false) override;
+    Projectile* spawn_strike_projectile(ZorpActor* firer, const WeaponRecord& weapon, Vec2 sky_point,
+                                        Vec2 initial_velocity) override;
+    void fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecord& weapon, bool spray_pellet = false) override;
+    // The first solid point along the ray within reach, NO_POINT when none.
+    Vec2 _hitscan_terrain_point(Vec2 origin, Vec2 dir, double reach) const;
+    // The live shell most worth watching, null when none flies.
+    Projectile* _best_projectile_to_follow() const;
+
+    // --- blasts ---
+    void _on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source = nullptr,
+                                 int cluster_count = 0, const std::string& weapon_id = "");
+    void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source = nullptr) override;
+    void on_mine_triggered(ZorpActor* by) override;
+    FirePatch* spawn_fire_patch(Vec2 world_pos, double burn_seconds = 18.0, double patch_radius = 22.0);
+    EnergyBall* spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition);
+
+    // --- mines ---
+    ZorpMine* spawn_mine(Vec2 world_pos, const WeaponRecord& weapon, ZorpActor* placer, Vec2 initial_velocity = {},
+                         bool prearmed = false) override;
+    // The prearmed mines of the match start; gives how many were placed.
+    int _spawn_landscape_mines(const SchemeRecord& scheme);
+
+    // --- what weapons and match objects ask (WeaponHost) ---
+    Node& world_host_node() override { return *this; }
+    PixelTerrain* world_terrain() const override { return terrain(); }
+    CameraFX* world_camera() const override { return camera(); }
+    TurnMachine* world_turn_machine() const override { return turn_machine(); }
+    MatchHUD* weapon_hud() const override { return hud(); }
+    Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world; }
+    void hide_aim_reticle() override;
+    Vec2 weapon_world_size() const override;
+    Node* active_tool() const override { return _firing._active_tool.get(); }
+    // Not hosted by the match yet: each logs and does nothing (the teleport answers false, so
+    // nothing is spent for it). Their parts replace these.
+    void start_earthquake(ZorpActor* source) override;
+    void activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) override;
+    void begin_girder_placement() override;
+    bool perform_teleport(ZorpActor& zorp) override;
+    void hand_on_water_line(double y) override;
 
     // --- what the turn machine and the creatures ask ---
     bool should_hold_settle() override;
@@ -286,6 +350,9 @@ private:
     friend class MatchFrameLoop;
     friend class MatchInput;
     friend class MatchFiring;
+    friend class ShotSpawner;
+    friend class ExplosionRoutine;
+    friend class MineSpawner;
     friend class TurnHooks;
     friend class MatchDeaths;
     friend class MatchEnd;
@@ -327,6 +394,9 @@ private:
     MatchFrameLoop _frame_loop{*this};
     MatchInput _input{*this};
     MatchFiring _firing{*this};
+    ShotSpawner _shots{*this};
+    ExplosionRoutine _explosions{*this};
+    MineSpawner _mines{*this};
     TurnHooks _turn_hooks{*this};
     MatchDeaths _deaths{*this};
     MatchEnd _end{*this};

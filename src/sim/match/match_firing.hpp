@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/scene/node_ref.hpp"
+#include "engine/core/vec2.hpp"
+#include "engine/scene/task.hpp"
+#include "services/weapon_record.hpp"
 
 namespace zorps {
 
@@ -24,7 +27,35 @@ public:
     bool _hitscan_spraying = false;
     bool _kamikaze_diving = false;
 
+    // The one firing entry of a match and what follows a shot: the stock test, the behaviour, one
+    // unit spent per shot (or per multi-shot sequence), and whether the turn goes on, retreats or
+    // settles. Also the two timed attacks (the hitscan spray and the kamikaze dive), the computer's
+    // firing entry and the support re-checks after a carve.
+    static constexpr double DIVE_PATH = 480.0;
+    static constexpr double DIVE_SPEED = 860.0;
+    static constexpr double DIVE_CARVE_RADIUS = 16.0;
+    static constexpr double DIVE_CARVE_STEP = 10.0;
+    static constexpr double CARVE_HOOK_MARGIN = 48.0;
+
+    bool _fire_selected(ZorpActor* zorp, double charge);
+    void _lock_firer(ZorpActor* zorp);
+    void _resolve_post_fire(const WeaponRecord& weapon, bool multi, int shot_count, bool ends_turn);
+    void begin_hitscan_spray(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir);
+    void begin_kamikaze_dive(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir);
+    bool fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge);
+    void _on_terrain_carved(Vec2 centre, double radius);
+    void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);
+    // The action a firer plays after a shot of that weapon.
+    static const char* action_anim_for(const std::string& weapon_id);
+
 private:
+    Task<void> _run_hitscan_spray(NodeRef<ZorpActor> zorp, WeaponRecord weapon, Vec2 aim_dir);
+    Task<void> _run_kamikaze_dive(NodeRef<ZorpActor> zorp, WeaponRecord weapon, Vec2 aim_dir);
+    // `input_enabled` as the turn's controller allows it, and no charging.
+    void _input_on(ZorpActor* zorp);
+    void _lock_active();
+    void _settle();
+
     MatchController& _mc;
 };
 

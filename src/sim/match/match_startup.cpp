@@ -281,7 +281,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("scenery");
 
     // 24. Carves.
-    t->carved_circle.connect(_mc.handle(), [this](Vec2 at, double radius) { _on_terrain_carved(at, radius); });
+    t->carved_circle.connect(_mc.handle(), [this](Vec2 at, double radius) { _mc._on_terrain_carved(at, radius); });
 
     // 25. Aim reticle.
     _mc._build_aim_reticle();
@@ -387,6 +387,12 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._arm_match_drown(false);
     _mc._ensure_living_roster_or_rescue();
     _mc._step("rescue_check");
+
+    // Landscape mines, only where the match is simulated and not over a restored checkpoint.
+    if (!client && !has_checkpoint) {
+        _mc._spawn_landscape_mines(scheme);
+        _mc._step("landscape_mines");
+    }
 
     // 40. Turns. An asynchronous match leaves them to its companion.
     if (!(_mc._is_async() && _mc._async_mode)) {
@@ -501,10 +507,6 @@ bool MatchStartup::_reveal_allowed() const {
 #else
     return _mc.tree() != nullptr && _mc.tree()->window() != nullptr;
 #endif
-}
-
-void MatchStartup::_on_terrain_carved(Vec2 /*at*/, double /*radius*/) {
-    for (ZorpActor* z : _mc._living_zorps()) z->unstick_from_terrain();
 }
 
 }  // namespace zorps

@@ -25,8 +25,6 @@ public:
     std::string _pick_match_weather(const ThemeRecord& theme);
     // Hides the reveal: a headless display, the web build.
     bool _reveal_allowed() const;
-    // After every carve: creatures caught in the ground are freed.
-    void _on_terrain_carved(Vec2 at, double radius);
 
     bool _startup_done = false;
 

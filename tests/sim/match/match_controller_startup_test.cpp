@@ -26,7 +26,7 @@ TEST_F(MatchStartUp, HeadlessLocalMatchBuildsInOrder) {
     const std::vector<std::string> expected{
         "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "curtain", "hud", "camera",
         "terrain_generated", "wind", "scenery", "turn_machine", "ai", "hud_signals", "spawned", "ammo",
-        "drops_seated", "rescue_check", "start_match", "match_banner", "done"};
+        "drops_seated", "rescue_check", "landscape_mines", "start_match", "match_banner", "done"};
     EXPECT_EQ(steps, expected);
     ASSERT_TRUE(mc->terrain());
     EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr) << "the terrain is on screen";
@@ -43,7 +43,8 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
     const std::vector<std::string> expected{
         "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "prebaked", "curtain", "hud",
         "camera", "terrain_image", "terrain_collision", "wind", "scenery", "turn_machine", "ai", "hud_signals",
-        "spawned", "ammo", "reveal", "drops_landed", "rescue_check", "start_match", "match_banner", "done"};
+        "spawned", "ammo", "reveal", "drops_landed", "rescue_check", "landscape_mines", "start_match", "match_banner",
+        "done"};
     EXPECT_EQ(steps, expected);
     ASSERT_TRUE(mc->terrain());
     EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr);

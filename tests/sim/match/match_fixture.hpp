@@ -46,6 +46,7 @@ struct MatchProbe {
     static MatchFrameLoop& frame_loop(MatchController& mc) { return mc._frame_loop; }
     static MatchInput& input(MatchController& mc) { return mc._input; }
     static MatchFiring& firing(MatchController& mc) { return mc._firing; }
+    static MatchDeaths& deaths(MatchController& mc) { return mc._deaths; }
 };
 
 // A folder of its own for one test: user data and (empty) game resources.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <limits>
+
+#include "engine/core/vec2.hpp"
+#include "services/weapon_record.hpp"
+
+namespace zorps {
+
+class MatchController;
+class PixelTerrain;
+class Projectile;
+class ZorpActor;
+
+// The shells and instant shots the weapon behaviours ask the controller for: a launched shell
+// from a weapon record and a charge, a bomb dropped from the sky, and one hitscan ray that chips
+// the terrain and hurts the creature it meets. The computer opponent's planner copies the launch
+// rule, so its figures are a contract.
+class ShotSpawner {
+public:
+    static constexpr double SHELL_START = 22.0;
+    static constexpr double STRIKE_MIN_GAP = 180.0;
+    static constexpr double TERRAIN_MARCH = 4.0;
+    static constexpr Vec2 NO_POINT{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+
+    // How a shell leaves the muzzle: the figures `spawn_weapon_projectile` launches with.
+    struct Launch {
+        double speed = 0.0;
+        double loft = 0.0;  // added to the vertical speed; negative is upward
+        double gravity_scale = 1.0;
+        double fuse = 0.0;
+        bool explode_on_impact = false;
+    };
+
+    explicit ShotSpawner(MatchController& match) : _mc(match) {}
+
+    Projectile* spawn_weapon_projectile(ZorpActor& firer, const WeaponRecord& weapon, double charge, Vec2 aim_dir,
+                                        bool lobbed);
+    Projectile* spawn_strike_projectile(ZorpActor* firer, const WeaponRecord& weapon, Vec2 sky_point,
+                                        Vec2 initial_velocity);
+    void fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecord& weapon, bool spray_pellet);
+
+    // The live shell most worth watching, null when none flies.
+    Projectile* best_projectile_to_follow() const;
+
+    // The launch figures of a weapon at a charge; needs the catalogue for the charge curves.
+    Launch launch_for(const WeaponRecord& weapon, double charge, bool lobbed) const;
+    static double hitscan_reach(const std::string& weapon_id);
+    // The first solid point along the ray, NO_POINT when none.
+    static Vec2 hitscan_terrain_point(const PixelTerrain* terrain, Vec2 origin, Vec2 dir, double reach);
+
+private:
+    void _clear_homing_marks();
+
+    MatchController& _mc;
+};
+
+}  // namespace zorps
