@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -28,6 +30,7 @@
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
+#include "sim/fx/vfx.hpp"
 #include "sim/maps/map_layouts.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "sim/maps/map_themes.hpp"
@@ -132,6 +135,106 @@ void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
 int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
     if (const ZorpActor* z = _mc._active_zorp()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
     return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams.empty() ? 0 : _mc._teams.match_teams.front().id, weapon_id);
+}
+
+// --- the warp ------------------------------------------------------------------------------------
+
+bool MatchAiming::_teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const {
+    const PixelTerrain* t = _mc._terrain.get();
+    if (t == nullptr || !stand.is_finite()) return false;
+    if (stand.y > t->water_line_y - 24.0) return false;
+    for (const Vec2 p : {Vec2{0.0, 0.0}, Vec2{0.0, -10.0}, Vec2{0.0, -22.0}, Vec2{-5.0, -8.0}, Vec2{5.0, -8.0}})
+        if (t->is_solid(stand + p)) return false;
+    if (!t->has_headroom(stand + Vec2{0.0, -2.0}, 28)) return false;
+    for (const ZorpActor* z : _mc._living_zorps())
+        if (z != ignore_zorp && z->global_position().distance_to(stand) < 20.0) return false;
+    return true;
+}
+
+Vec2 MatchAiming::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const {
+    if (!_mc._terrain || !click.is_finite()) return NO_POINT;
+    const Vec2 dest = _clamp_aim(click);
+    if (_teleport_space_ok(dest, ignore_zorp)) return dest;
+    constexpr int RINGS = 23;
+    constexpr int DIRECTIONS = 8;
+    Vec2 best = NO_POINT;
+    double best_score = std::numeric_limits<double>::infinity();
+    for (int ring = 1; ring <= RINGS; ++ring) {
+        const double radius = 4.0 * ring;
+        for (int i = 0; i < DIRECTIONS; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / DIRECTIONS;
+            const Vec2 c = _clamp_aim(dest + Vec2{std::cos(a), std::sin(a)} * radius);
+            if (!_teleport_space_ok(c, ignore_zorp)) continue;
+            const double score = c.distance_to(dest);
+            if (score < best_score) {
+                best_score = score;
+                best = c;
+            }
+        }
+        if (best_score <= 24.0) break;
+    }
+    return best_score > 90.0 ? NO_POINT : best;
+}
+
+bool MatchAiming::perform_teleport(ZorpActor& zorp) {
+    Vec2 landing = _pending_teleport_landing;
+    _pending_teleport_landing = NO_POINT;
+    if (!landing.is_finite()) landing = find_teleport_landing(aim_reticle_world, &zorp);
+    if (!landing.is_finite()) landing = find_teleport_landing(aim_reticle_world + Vec2{0.0, 40.0}, &zorp);
+    if (!landing.is_finite()) return false;
+    _mc.start(_run_teleport_sequence(NodeRef<ZorpActor>(&zorp), zorp.global_position(), landing));
+    return true;
+}
+
+Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 from, Vec2 landing) {
+    SceneTree* st = _mc.tree();
+    ZorpActor* z = zorp.get();
+    if (st == nullptr || z == nullptr) co_return;
+    z->warping = true;
+    z->hide();
+    z->velocity = {};
+    z->input_enabled = false;
+    VFX::teleport_poof(&_mc, from);
+    _mc._play_sfx("ui_whoosh", 1.15);
+    _mc._play_sfx("jump", 1.35);
+    MatchFrameLoop& cam = _mc._frame_loop;
+    cam._action_focus = z;
+    cam._action_cam_pos = landing;
+    cam._action_cam_left = std::max(cam._action_cam_left, 2.2);
+    cam._cam_follow_locked = true;
+    if (CameraFX* c = _mc._camera.get()) {
+        c->shake(5.0);
+        c->look_at_world(from, 1.12, true);
+    }
+    _mc._flash("WARPING…", 0.55);
+
+    // A creature freed on the way ends the warp; a dead one is shown again where it was.
+    const auto still_warping = [&zorp]() {
+        ZorpActor* w = zorp.get();
+        if (w == nullptr) return false;
+        if (w->is_alive()) return true;
+        w->warping = false;
+        w->show();
+        return false;
+    };
+    co_await wait_seconds(*st, 0.32);
+    if (!still_warping()) co_return;
+    if (CameraFX* c = _mc._camera.get()) c->look_at_world(landing, 1.18, true);
+    co_await wait_seconds(*st, 0.08);
+    if (!still_warping()) co_return;
+
+    z = zorp.get();
+    z->finish_warp_at(landing);
+    VFX::teleport_poof(&_mc, landing);
+    _mc._play_sfx("jump", 1.5);
+    cam._action_cam_pos = z->global_position();
+    cam._action_cam_left = std::max(cam._action_cam_left, 1.6);
+    cam._cam_follow_locked = true;
+    if (CameraFX* c = _mc._camera.get()) {
+        c->shake(7.0);
+        c->follow(z, 1.18, CameraFX::FollowMode::FULL, true);
+    }
+    _mc._flash("WARPED!", 0.75);
 }
 
 }  // namespace zorps

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/vec2.hpp"
+#include "engine/scene/node_ref.hpp"
+#include "engine/scene/task.hpp"
 
 namespace zorps {
 
@@ -35,6 +37,15 @@ public:
     // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
     int _ammo_for_panel(const std::string& weapon_id) const;
 
+    // The free spot a warp to `click` lands on: the click itself, else the nearest free point on
+    // rings around it within 90 px; NO_POINT when there is none.
+    Vec2 find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const;
+    // A creature standing at `stand` would have room there, clear of the water and of others.
+    bool _teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const;
+    // Starts the warp to the confirmed landing, else to a free spot at (or 40 px below) the aim
+    // point; false when there is none. The warp runs on by itself.
+    bool perform_teleport(ZorpActor& zorp);
+
     std::string selected_weapon_id = "spore_bazooka";
     std::map<int, std::string> _selected_weapon_by_team;
     Vec2 aim_reticle_world;
@@ -50,6 +61,8 @@ public:
     Vec2 _aim_mouse_screen = NO_POINT;
 
 private:
+    Task<void> _run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 from, Vec2 landing);
+
     MatchController& _mc;
 };
 

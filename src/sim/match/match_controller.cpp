@@ -143,6 +143,9 @@ void MatchController::_remember_team_weapon(int team_id, const std::string& weap
 std::string MatchController::_weapon_for_team(int team_id) { return _aiming._weapon_for_team(team_id); }
 void MatchController::_sync_weapon_tip(const std::string& weapon_id) { _aiming._sync_weapon_tip(weapon_id); }
 int MatchController::_ammo_for_panel(const std::string& weapon_id) const { return _aiming._ammo_for_panel(weapon_id); }
+Vec2 MatchController::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const { return _aiming.find_teleport_landing(click, ignore_zorp); }
+bool MatchController::_teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const { return _aiming._teleport_space_ok(stand, ignore_zorp); }
+bool MatchController::perform_teleport(ZorpActor& zorp) { return _aiming.perform_teleport(zorp); }
 
 // --- MatchFrameLoop ----------------------------------------------------------------------------
 
@@ -214,10 +217,6 @@ void MatchController::activate_tool(std::unique_ptr<ZorpTool> /*tool*/, ZorpActo
     _log_warn("match", "tool " + weapon.id + " is not hosted yet");
 }
 void MatchController::begin_girder_placement() { _log_warn("match", "girder placement is not hosted yet"); }
-bool MatchController::perform_teleport(ZorpActor& /*zorp*/) {
-    _log_warn("match", "teleport is not hosted yet");
-    return false;
-}
 void MatchController::hand_on_water_line(double /*y*/) { _log_warn("match", "rising water is not hosted yet"); }
 
 // --- TurnHooks ---------------------------------------------------------------------------------

@@ -242,6 +242,8 @@ public:
     void _sync_weapon_tip(const std::string& weapon_id);
     // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
     int _ammo_for_panel(const std::string& weapon_id) const;
+    Vec2 find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const;
+    bool _teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const;
 
     // --- frame step and camera direction ---
     void _focus_camera_on_active_zorp();
@@ -321,12 +323,12 @@ public:
     void hide_aim_reticle() override;
     Vec2 weapon_world_size() const override;
     Node* active_tool() const override { return _firing._active_tool.get(); }
-    // Not hosted by the match yet: each logs and does nothing (the teleport answers false, so
-    // nothing is spent for it). Their parts replace these.
+    // The warp to the confirmed landing or a free spot at the aim point (MatchAiming).
+    bool perform_teleport(ZorpActor& zorp) override;
+    // Not hosted by the match yet: each logs and does nothing. Their parts replace these.
     void start_earthquake(ZorpActor* source) override;
     void activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) override;
     void begin_girder_placement() override;
-    bool perform_teleport(ZorpActor& zorp) override;
     void hand_on_water_line(double y) override;
 
     // --- what the turn machine and the creatures ask ---
