@@ -20,6 +20,7 @@
 #include "sim/world/energy_ball.hpp"
 #include "sim/world/fire_patch.hpp"
 #include "sim/world/projectile.hpp"
+#include "sim/world/supply_crate.hpp"
 #include "sim/world/zorp_mine.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/world_backdrop.hpp"
@@ -81,6 +82,8 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
 
     for (ZorpMine* mine : st->nodes_in_group_as<ZorpMine>("mines"))
         if (!mine->is_queued_for_deletion()) mine->apply_blast(position, radius, KNOCKBACK_SCALE);
+    for (SupplyCrate* crate : st->nodes_in_group_as<SupplyCrate>("crates"))
+        if (!crate->is_queued_for_deletion()) crate->apply_blast(position, radius, KNOCKBACK_SCALE);
 
     TurnMachine* tm = mc._turn_machine.get();
     ZorpActor* thrown = nullptr;

@@ -20,6 +20,7 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "sim/world/supply_crate.hpp"
 #include "sim/world/zorp_mine.hpp"
 
 namespace zorps {
@@ -401,6 +402,8 @@ void MatchFiring::_on_terrain_carved(Vec2 centre, double radius) {
     const double reach = radius + CARVE_HOOK_MARGIN;
     for (ZorpMine* mine : st->nodes_in_group_as<ZorpMine>("mines"))
         if (mine->global_position().distance_to(centre) <= reach) mine->check_support();
+    for (SupplyCrate* crate : st->nodes_in_group_as<SupplyCrate>("crates"))
+        if (crate->global_position().distance_to(centre) <= reach) crate->check_support();
     for (ZorpActor* z : _mc._living_zorps()) z->unstick_from_terrain();
 }
 

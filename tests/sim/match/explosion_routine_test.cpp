@@ -12,6 +12,7 @@
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/world/fire_patch.hpp"
 #include "sim/world/projectile.hpp"
+#include "sim/world/supply_crate.hpp"
 #include "sim/world/zorp_mine.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
@@ -182,6 +183,34 @@ TEST_F(BlastTest, AMineInTheBlastSetsOffTheNextInAChain) {
     tree.step(1);
     EXPECT_FALSE(second) << "the first mine's blast reached it";
     EXPECT_TRUE(far);
+}
+
+TEST_F(BlastTest, ABlastThrowsACrateInReach) {
+    idle(testing::flat_terrain_image(800, 400, 300));
+    auto made = std::make_unique<SupplyCrate>();
+    made->terrain = mc->terrain();
+    made->rest_from_start();
+    made->set_position({430, 288});
+    SupplyCrate* crate = mc->add_child(std::move(made));
+    crate->set_physics_process(false);
+    mc->explode_at({400, 295}, record("spore_bazooka", 50, 45));
+    EXPECT_GT(crate->velocity.x, 0.0) << "away from the blast";
+    EXPECT_LT(crate->velocity.y, 0.0) << "off the ground";
+}
+
+TEST_F(BlastTest, AfterACarveOnlyMinesWithinItsRadiusPlus48RecheckTheirFooting) {
+    // A carve of radius 30 reaches 78 px: the mine 70 px off re-checks, the one 80 px off does not.
+    idle(testing::flat_terrain_image(800, 400, 300));
+    ZorpMine* near = mc->spawn_mine({470, 293}, record("mine", 52, 42), nullptr, {}, true);
+    ZorpMine* far = mc->spawn_mine({480, 293}, record("mine", 52, 42), nullptr, {}, true);
+    near->set_physics_process(false);
+    far->set_physics_process(false);
+    mc->terrain()->carve_rect(Rect2{{460, 295}, {40, 30}});  // the ground under both, without a hook
+    ASSERT_TRUE(near->is_settled());
+    ASSERT_TRUE(far->is_settled());
+    mc->_on_terrain_carved({400, 293}, 30.0);
+    EXPECT_FALSE(near->is_settled());
+    EXPECT_TRUE(far->is_settled());
 }
 
 TEST_F(BlastTest, ABlastDuringTheRetreatEndsItAndStartsTheSettle) {
