@@ -11,8 +11,8 @@ namespace zorps {
 class MatchController;
 class ZorpActor;
 
-// The computer opponent: plays a computer team's turn. This first version thinks for a moment
-// and passes the turn; aiming, walking and firing come with its own work.
+// The computer opponent: plays a computer team's turn. It thinks for a moment and passes the
+// turn.
 class ZorpAI : public Node {
 public:
     static constexpr double THINK_SECONDS = 1.2;

@@ -11,10 +11,9 @@ namespace zorps {
 class MatchController;
 class ZorpActor;
 
-// The companion of an asynchronous match, node "AsyncMatch". This first version takes a match
-// that is already loaded into Game's async_match_data (there is no web service client yet):
-// it lays the match's configuration into Game and starts the turns itself. Loading, replays,
-// checkpoints and turn submission come with the asynchronous work.
+// The companion of an asynchronous match, node "AsyncMatch". It takes a match that is already
+// loaded into Game's async_match_data, lays the match's configuration into Game and starts the
+// turns itself.
 class AsyncMatch : public Node {
 public:
     static constexpr const char* NAME = "AsyncMatch";

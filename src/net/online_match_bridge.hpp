@@ -7,8 +7,7 @@ namespace zorps {
 
 class MatchController;
 
-// The per-match link of a real-time online match. This first version answers who controls a
-// team; intents, snapshots and carves come with the online work.
+// The per-match link of a real-time online match: answers who controls a team.
 class OnlineMatchBridge : public Node {
 public:
     static constexpr const char* NAME = "OnlineMatchBridge";
@@ -17,8 +16,8 @@ public:
 
     void setup(MatchController* controller);
 
-    // True when not online; otherwise whether this peer plays that team (no team is known to
-    // this version, so none).
+    // True when not online; otherwise whether this peer plays that team (no peer-to-team map is
+    // known here, so none).
     bool local_controls_team(int team_id) const;
 
     NodeRef<MatchController> controller;

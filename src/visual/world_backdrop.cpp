@@ -151,9 +151,10 @@ void WorldBackdrop::setup(int width, int height, Camera2D* camera, const std::st
     set_z_index(-30);
     for (auto& l : _layers) {
         if (Node2D* n = l.get()) {
-            // Gone at once, so the new layers can take the same names.
-            auto owned = remove_child(n);
-            owned.reset();
+            // Freed with the frame; nameless until then, so the new layers take the same names.
+            n->set_name("");
+            n->hide();
+            n->queue_free();
         }
     }
     _layers.clear();

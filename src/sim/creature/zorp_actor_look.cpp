@@ -117,15 +117,15 @@ void ZorpActor::_build_visuals() {
     if (_visuals_built) return;
     _visuals_built = true;
 
-    // 1. Team ring, behind every other part.
+    // Team ring, behind every other part.
     _ring = emplace_child<Part>("TeamRing", Part::Kind::POLYGON);
     _ring->set_points({{-16, 6}, {-12, 10}, {12, 10}, {16, 6}, {12, 3}, {-12, 3}});
     _ring->set_z_index(-1);
 
-    // 2. Sprite: the body's frame set, or the still fallback picture.
+    // Sprite: the body's frame set, or the still fallback picture.
     _apply_body_frames();
 
-    // 4-8. Badge, labels, bar, claim marker.
+    // Badge, labels, bar, claim marker.
     _badge = emplace_child<Part>("NameBadge", Part::Kind::RECT);
     _badge->set_rect({-40, -74, 80, 14});
 
@@ -173,7 +173,9 @@ void ZorpActor::_apply_body_frames() {
         _frames = std::move(frames);
         if (!_anim_sprite) {
             if (_still_sprite) {
-                remove_child(_still_sprite);
+                _still_sprite->set_name("");
+                _still_sprite->hide();
+                _still_sprite->queue_free();
                 _still_sprite = nullptr;
             }
             auto sprite = std::make_unique<AnimatedSprite2D>("Sprite");
@@ -193,7 +195,10 @@ void ZorpActor::_apply_body_frames() {
     }
     // No idle frames: the still picture if there is one (and then no animations at all).
     if (_anim_sprite) {
-        remove_child(_anim_sprite);
+        // Freed with the frame, never from inside the step that asked for the change.
+        _anim_sprite->set_name("");
+        _anim_sprite->hide();
+        _anim_sprite->queue_free();
         _anim_sprite = nullptr;
     }
     _frames.reset();

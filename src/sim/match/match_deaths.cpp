@@ -38,13 +38,16 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
         cam->punch_zoom(1.6, 0.5);
         cam->shake(16.0);
     }
-    if (const auto it = _last_attacker_zorp.find(z); it != _last_attacker_zorp.end())
-        if (ZorpActor* killer = it->second.get(); killer != nullptr && killer != z) ++killer->match_kills;
-    if (const auto it = _last_attacker_team.find(z); it != _last_attacker_team.end() && it->second != z->team_id) {
-        MatchController::ObjectiveData data;
-        data.source_team_id = it->second;
-        data.match = &_mc;
-        _mc.objective_updated.emit("enemy_killed", data);
+    if (const auto it = _last_attackers.find(z->handle()); it != _last_attackers.end()) {
+        const AttackerNote note = it->second;
+        _last_attackers.erase(it);
+        if (ZorpActor* killer = note.zorp.get(); killer != nullptr && killer != z) ++killer->match_kills;
+        if (note.team_id != z->team_id) {
+            MatchController::ObjectiveData data;
+            data.source_team_id = note.team_id;
+            data.match = &_mc;
+            _mc.objective_updated.emit("enemy_killed", data);
+        }
     }
     if (TurnMachine* tm = _mc._turn_machine.get()) {
         tm->apply_damage(z, 0.0);
@@ -63,8 +66,10 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
 
 void MatchDeaths::note_attacker(ZorpActor* target, int team_id, ZorpActor* source) {
     if (target == nullptr || team_id < 0) return;
-    _last_attacker_team[target] = team_id;
-    if (source != nullptr) _last_attacker_zorp[target] = source;
+    std::erase_if(_last_attackers, [](const auto& entry) { return entry.first->node == nullptr; });
+    AttackerNote& note = _last_attackers[target->handle()];
+    note.team_id = team_id;
+    if (source != nullptr) note.zorp = source;
 }
 
 void MatchDeaths::_on_elimination_watch() {

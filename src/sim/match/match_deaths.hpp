@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 
+#include "engine/scene/node_handle.hpp"
 #include "engine/scene/node_ref.hpp"
 
 namespace zorps {
@@ -22,8 +23,15 @@ public:
     void _on_elimination_watch();
     void _on_elimination_leave();
 
-    std::map<const Node*, int> _last_attacker_team;
-    std::map<const Node*, NodeRef<ZorpActor>> _last_attacker_zorp;
+    // Who last hurt a creature: the team and, when known, the creature that did it.
+    struct AttackerNote {
+        int team_id = -1;
+        NodeRef<ZorpActor> zorp;
+    };
+    // Keyed by the target's handle, which the map keeps alive, so a later creature at a freed one's
+    // address never inherits its note. A death takes its entry; notes on freed creatures go at
+    // the next note.
+    std::map<NodeHandlePtr, AttackerNote> _last_attackers;
     int _death_seq = 0;
     std::uint64_t _speech_cool_msec = 0;
     bool _elimination_hold = false;

@@ -469,6 +469,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
         waited += SceneTree::PHYSICS_DT;
         if (in_air() == 0 && waited > MatchController::DROP_WAIT_MIN) break;
     }
+    if (!_mc._terrain) co_return;
     for (const auto& ref : listed) {
         ZorpActor* z = ref.get();
         if (z == nullptr || !z->get_meta<bool>("intro_drop", false)) continue;

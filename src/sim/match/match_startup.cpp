@@ -72,7 +72,7 @@ Task<void> MatchStartup::_run_start_up() {
     const int w = _mc.terrain_size.x;
     const int h = _mc.terrain_size.y;
 
-    // 1. The asynchronous companion loads the match before anything else.
+    // The asynchronous companion loads the match before anything else.
     if (_mc._is_async()) {
         AsyncMatch* am = _mc.emplace_child<AsyncMatch>();
         _mc._async_mode = am;
@@ -88,7 +88,7 @@ Task<void> MatchStartup::_run_start_up() {
         }
     }
 
-    // 2. Seeds: the shared seed online and in asynchronous matches, a fresh one otherwise.
+    // Seeds: the shared seed online and in asynchronous matches, a fresh one otherwise.
     Game* game = _mc._game();
     if (const nlohmann::json* cfg = match_util::online_config(game)) {
         if (const auto seed = match_util::seed_of(*cfg)) {
@@ -104,18 +104,18 @@ Task<void> MatchStartup::_run_start_up() {
     }
     _mc._step("seeds");
 
-    // 3. Teams, scheme and companions of the mode.
+    // Teams, scheme and companions of the mode.
     _mc._configure_mode();
     _mc._step("configure_mode");
 
-    // 4. Battle music.
+    // Battle music.
     if (AudioBus* bus = services::audio_bus(_mc)) {
         bus->stop_all_sfx();
         bus->play_music("battle");
     }
     _mc._step("music");
 
-    // 5. Theme.
+    // Theme.
     std::string theme_id = game ? game->current_map_theme : std::string(MapThemes::DEFAULT_THEME);
     if (const nlohmann::json* cfg = match_util::online_config(game)) {
         theme_id = match_util::text_of(*cfg, "map_theme", game->current_map_theme);
@@ -130,12 +130,12 @@ Task<void> MatchStartup::_run_start_up() {
     const ThemeRecord theme = MapThemes::get_theme(theme_id);
     _mc._step("theme");
 
-    // 6. Layout and weather.
+    // Layout and weather.
     LayoutRecord layout = _pick_match_layout();
     const std::string weather_kind = _pick_match_weather(theme);
     _mc._step("layout_weather");
 
-    // 7. Offline the terrain must not follow from the previous match's draws.
+    // Offline the terrain must not follow from the previous match's draws.
     if (game && !_mc._is_online() && !_mc._is_async()) {
         const std::uint32_t salt = _mc._crate_rng.randi();
         const std::uint32_t hash = match_util::hash32(layout.id.empty() ? std::string("layout") : layout.id);
@@ -143,7 +143,7 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("reseed");
     }
 
-    // 8. The terrain object, built once it is in the tree.
+    // The terrain object, built once it is in the tree.
     auto terrain_obj = std::make_unique<PixelTerrain>("Terrain");
     terrain_obj->layout_profile = layout;
     terrain_obj->dirt_tint = theme.dirt_tint;
@@ -152,11 +152,11 @@ Task<void> MatchStartup::_run_start_up() {
     terrain_obj->auto_generate = false;
     terrain_obj->defer_ready_build = true;
 
-    // 9. Preset water line.
+    // Preset water line.
     terrain_obj->water_line_y =
         static_cast<double>(h - 60) + std::clamp(layout.water_line_offset.value_or(0.0), -40.0, 24.0);
 
-    // 10. A pre-baked map, never for a match whose peers must build the same terrain from the
+    // A pre-baked map, never for a match whose peers must build the same terrain from the
     // shared seed (each machine holds its own cache, and the pick itself draws from that seed).
     bool prebaked = false;
     MapPool* pool = services::find<MapPool>(_mc, MapPool::NAME);
@@ -183,7 +183,7 @@ Task<void> MatchStartup::_run_start_up() {
         }
     }
 
-    // 11. The theme's painted map.
+    // The theme's painted map.
     bool theme_bitmap = false;
     if (!prebaked && layout.use_bitmap.value_or(false)) {
         if (auto img = MapThemes::load_map_image(theme_id)) {
@@ -195,16 +195,16 @@ Task<void> MatchStartup::_run_start_up() {
     }
     const bool has_image = terrain_obj->has_image();
 
-    // 12. Loading curtain.
+    // Loading curtain.
     if (Cutscenes* cs = services::cutscenes(_mc)) cs->play_loading();
     _mc._step("curtain");
 
-    // 13. HUD.
+    // HUD.
     _mc._hud = _mc.emplace_child<MatchHUD>();
     _mc._flash(has_image ? "PREPARING BATTLE\u2026" : "LOADING MAP\u2026", 2.0);
     _mc._step("hud");
 
-    // 14. Camera: ours replaces any the layout brought.
+    // Camera: ours replaces any the layout brought.
     for (std::size_t i = _mc.child_count(); i-- > 0;)
         if (auto* old_cam = dynamic_cast<Camera2D*>(_mc.child(i)); old_cam != nullptr && !dynamic_cast<CameraFX*>(old_cam))
             old_cam->queue_free();
@@ -218,11 +218,11 @@ Task<void> MatchStartup::_run_start_up() {
     cam->set_zoom(0.48);
     _mc._step("camera");
 
-    // 15. Let the curtain and the banner show before the heavy work.
+    // Let the curtain and the banner show before the heavy work.
     co_await next_frame(st);
     if (_mc._leaving()) co_return;
 
-    // 16. Terrain build.
+    // Terrain build.
     PixelTerrain* t = _mc.add_child(std::move(terrain_obj));
     _mc._terrain = t;
     // The picture follows every later change of the image through its dirty rectangle.
@@ -246,28 +246,28 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("terrain_collision");
     }
 
-    // 17.
+    // The terrain settles for a frame before everything that stands on it.
     co_await next_frame(st);
     if (_mc._leaving() || !_mc._terrain) co_return;
     t = _mc._terrain.get();
     const double water_line = t->water_line_y;
 
-    // 18. Wind, rolled only where the match is simulated.
+    // Wind, rolled only where the match is simulated.
     WindService* ws = _mc.emplace_child<WindService>("Wind");
     _mc._wind = ws;
     if (_mc._simulates()) ws->randomize_wind(_mc._raw_scheme().wind_max);
     _mc._step("wind");
 
-    // 19. Backdrop, behind everything.
+    // Backdrop, behind everything.
     WorldBackdrop* backdrop = _mc.emplace_child<WorldBackdrop>();
     _mc._backdrop = backdrop;
     backdrop->setup(w, h, _mc._camera.get(), theme_id);
     _mc.move_child(backdrop, 0);
 
-    // 20. Sky colour behind the backdrop.
+    // Sky colour behind the backdrop.
     Viewport::of(st).set_clear_color(MapThemes::sky_fill_color(theme_id));
 
-    // 21-23. Weather, water, scenery hook.
+    // Weather, water, scenery hook.
     WeatherFX* weather = _mc.emplace_child<WeatherFX>();
     _mc._weather = weather;
     weather->setup(w, h, weather_kind, ws, water_line);
@@ -280,13 +280,13 @@ Task<void> MatchStartup::_run_start_up() {
     props->setup(w, h, t);
     _mc._step("scenery");
 
-    // 24. Carves.
+    // Carves.
     t->carved_circle.connect(_mc.handle(), [this](Vec2 at, double radius) { _mc._on_terrain_carved(at, radius); });
 
-    // 25. Aim reticle.
+    // Aim reticle.
     _mc._build_aim_reticle();
 
-    // 26. Turn machine.
+    // Turn machine.
     TurnMachine* tm = _mc.emplace_child<TurnMachine>();
     _mc._turn_machine = tm;
     tm->turn_started.connect(_mc.handle(), [this](Node* z) { _mc._on_turn_started(z); });
@@ -296,11 +296,11 @@ Task<void> MatchStartup::_run_start_up() {
     tm->match_over.connect(_mc.handle(), [this](int winner) { _mc._on_match_over(winner); });
     _mc._step("turn_machine");
 
-    // 27. Computer opponent.
+    // Computer opponent.
     _mc._ai_controller = _mc.emplace_child<ZorpAI>();
     _mc._step("ai");
 
-    // 28. HUD controls.
+    // HUD controls.
     if (MatchHUD* hud = _mc._hud.get()) {
         hud->weapon_selected.connect(_mc.handle(), [this](const std::string& id) { _mc._on_weapon_selected(id); });
         hud->reticle_moved.connect(_mc.handle(), [this](Vec2 d) { _mc.move_aim_reticle(d); });
@@ -308,19 +308,19 @@ Task<void> MatchStartup::_run_start_up() {
         hud->cancel_strike_pressed.connect(_mc.handle(), [this] { _mc._on_cancel_mark_pressed(); });
         hud->zoom_requested.connect(_mc.handle(), [this](double steps) { _mc._on_zoom_button(steps); });
         hud->zoom_slider_changed.connect(_mc.handle(), [this](double amount) { _mc._on_zoom_slider(amount); });
-        hud->sync_zoom_controls(cam->user_zoom);
+        if (const CameraFX* camera = _mc._camera.get()) hud->sync_zoom_controls(camera->user_zoom);
         hud->results_continue_pressed.connect(_mc.handle(), [this] { _mc._on_results_continue(); });
         hud->elimination_watch_pressed.connect(_mc.handle(), [this] { _mc._on_elimination_watch(); });
         hud->elimination_leave_pressed.connect(_mc.handle(), [this] { _mc._on_elimination_leave(); });
     }
     _mc._step("hud_signals");
 
-    // 29. Spawning (waits for manual placement when that mode is in force).
+    // Spawning (waits for manual placement when that mode is in force).
     co_await _mc._spawn_teams_async();
     if (_mc._leaving()) co_return;
     _mc._step("spawned");
 
-    // 30. Dropping creatures hang in the air until the reveal lets them go.
+    // Dropping creatures hang in the air until the reveal lets them go.
     for (ZorpActor* z : _mc._all_zorps()) {
         if (!z->get_meta<bool>("intro_drop", false)) continue;
         z->set_physics_process(false);
@@ -328,7 +328,7 @@ Task<void> MatchStartup::_run_start_up() {
         z->can_drown = false;
     }
 
-    // 31-32. Ammo and the HUD's view of it.
+    // Ammo and the HUD's view of it.
     const SchemeRecord scheme = _mc._resolved_scheme();
     _mc._weapon_runtime.weapons = services::weapons(_mc);
     _mc._weapon_runtime.configure(scheme, _mc._teams.match_teams);
@@ -339,23 +339,28 @@ Task<void> MatchStartup::_run_start_up() {
         });
     _mc._step("ammo");
 
-    // 33.
+    // One physics step, so every creature meets the ground once.
     co_await next_physics_frame(st);
     if (_mc._leaving() || !_mc._terrain) co_return;
 
-    // 34. Cavern spawns stand on their own floor again after the first physics step.
+    // Cavern spawns stand on their own floor again after the first physics step.
     for (ZorpActor* z : _mc._living_zorps()) {
         if (z->get_meta<bool>("intro_drop", false) || !z->get_meta<bool>("spawn_cave", false)) continue;
         z->place_on_floor(*_mc._terrain, z->position().x,
                           z->get_meta<double>("spawn_floor_y", z->position().y + MatchController::FLOOR_OFFSET));
     }
 
-    // 35. A checkpoint to restore means the match is already under way.
+    // Whatever the start-up holds across a wait is looked up again after it.
+    game = _mc._game();
+    tm = _mc._turn_machine.get();
+    if (tm == nullptr) co_return;
+
+    // A checkpoint to restore means the match is already under way.
     const bool has_checkpoint =
         _mc._is_async() && game != nullptr && game->async_match_data.contains("checkpoint") &&
         game->async_match_data["checkpoint"].is_object();
 
-    // 36. Online: the bridge; clients only show what the server sends.
+    // Online: the bridge; clients only show what the server sends.
     const bool online = _mc._is_online();
     const bool client = online && !match_util::net_is_server(_mc);
     if (online) {
@@ -373,17 +378,20 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("online_bridge");
     }
 
-    // 37. The opening reveal, or everyone seated at once.
+    // The opening reveal, or everyone seated at once.
     if (!has_checkpoint && !client && _reveal_allowed()) {
         _mc._step("reveal");
         co_await _mc._play_battlefield_reveal();
         if (_mc._leaving()) co_return;
+        game = _mc._game();
+        tm = _mc._turn_machine.get();
+        if (tm == nullptr) co_return;
     } else {
         _mc._release_intro_drops(true);
         _mc._step("drops_seated");
     }
 
-    // 38.
+    // Drowning stays off while the roster is checked, so no creature dies of its spawn.
     _mc._arm_match_drown(false);
     _mc._ensure_living_roster_or_rescue();
     _mc._step("rescue_check");
@@ -394,7 +402,7 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("landscape_mines");
     }
 
-    // 40. Turns. An asynchronous match leaves them to its companion.
+    // Turns. An asynchronous match leaves them to its companion.
     if (!(_mc._is_async() && _mc._async_mode)) {
         tm->start_match(turn_teams(_mc._teams.match_teams), scheme);
         _mc._step("start_match");
@@ -405,10 +413,8 @@ Task<void> MatchStartup::_run_start_up() {
         }
     }
 
-    // 41.
     _mc._arm_match_drown(true);
 
-    // 42.
     {
         const ZorpActor* active = _mc._active_zorp();
         char line[160];
@@ -417,22 +423,21 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._log_info("spawn", line);
     }
 
-    // 43. Labels.
+    // Labels.
     const std::string theme_label = theme.display_name.empty() ? theme_id : theme.display_name;
     const std::string layout_label = layout.display_name.empty() ? std::string("Battlefield") : layout.display_name;
     const std::string weather_label = _mc._weather ? _mc._weather->display_name() : weather_kind;
     const std::string variant = theme_label + "  \u00b7  " + layout_label + "  \u00b7  " + weather_label;
 
-    // 44.
     if (Cutscenes* cs = services::cutscenes(_mc)) cs->stop_loading();
 
-    // 45. The match banner replaces the first turn's.
+    // The match banner replaces the first turn's.
     const char* head = online ? "DIVEZUV  \u00b7  " : (_mc._is_async() ? "ASYNC  \u00b7  " : "FIGHT!  \u00b7  ");
     _mc._flash(head + variant, 1.6);
     if (MatchHUD* hud = _mc._hud.get()) hud->set_map_theme_label(variant);
     _mc._step("match_banner");
 
-    // 46. Mode hooks.
+    // Mode hooks.
     if (game != nullptr) {
         if (game->mode == Game::Mode::TRAINING && _mc._training_mode) {
             _mc._training_mode->setup(&_mc, game->campaign_mission_id);

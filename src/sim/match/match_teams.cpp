@@ -65,7 +65,7 @@ void MatchTeams::_configure_mode() {
     const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
     const bool local = mode == Game::Mode::LOCAL_MATCH;
 
-    // 1-4. The teams of the slots (a local match) or the first roster teams.
+    // The teams of the slots (a local match) or the first roster teams.
     const int n = local ? std::clamp(game ? game->local_match_team_count : 2, 2, Teams::MAX_MATCH_TEAMS)
                         : Teams::MAX_MATCH_TEAMS;
     if (roster) roster->ensure_min_teams(n);
@@ -82,7 +82,7 @@ void MatchTeams::_configure_mode() {
         if (local) _stamp_local_ai_sides(match_teams);
     }
 
-    // 5. Scheme of the next match; the terms' scheme wins and is written back.
+    // Scheme of the next match; the terms' scheme wins and is written back.
     if (game) {
         _mc.scheme_id = game->current_scheme_id;
         if (game->match_terms) {
@@ -91,7 +91,7 @@ void MatchTeams::_configure_mode() {
         }
     }
 
-    // 6. Online: the shared configuration decides, as it is.
+    // Online: the shared configuration decides, as it is.
     if (const nlohmann::json* cfg = match_util::online_config(game)) {
         _mc.scheme_id = match_util::text_of(*cfg, "scheme_id", _mc.scheme_id);
         if (const auto it = cfg->find("teams"); it != cfg->end() && it->is_array() && !it->empty()) {
@@ -106,20 +106,19 @@ void MatchTeams::_configure_mode() {
         return;
     }
 
-    // 7. Asynchronous: the companion has put the match's teams and scheme into Game.
+    // Asynchronous: the companion has put the match's teams and scheme into Game.
     if (mode == Game::Mode::ASYNC && game && !game->async_match_teams.empty()) {
         _mc.scheme_id = game->current_scheme_id;
         match_teams = game->async_match_teams;
         return;
     }
 
-    // 8.
     if (match_teams.empty()) {
         _mc._log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
         return;
     }
 
-    // 9. The mode's own rule.
+    // The mode's own rule.
     const TeamRecord first = match_teams.front();
     switch (mode) {
         case Game::Mode::TRAINING: {

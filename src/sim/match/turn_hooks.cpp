@@ -56,10 +56,10 @@ void TurnHooks::_on_turn_started(Node* node) {
     const bool async = _mc._is_async();
     const bool replaying = async && _mc._async_mode && _mc._async_mode->replaying;
 
-    // 1. A fresh wind, rolled only where the match is simulated.
+    // A fresh wind, rolled only where the match is simulated.
     if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._raw_scheme().wind_max);
 
-    // 2-3. Nothing of the last turn carries over.
+    // Nothing of the last turn carries over.
     const bool had_mark = _mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._homing_armed || _mc._aiming._teleport_targeting;
     _mc._aiming._strike_targeting = _mc._aiming._homing_marking = _mc._aiming._homing_armed = _mc._aiming._teleport_targeting = false;
     _mc._aiming._pending_teleport_landing = MatchController::NO_POINT;
@@ -76,11 +76,11 @@ void TurnHooks::_on_turn_started(Node* node) {
     _mc._frame_loop._follow_projectile.reset();
     _mc._frame_loop._death_focus.reset();
 
-    // 4.
+    // The new creature starts from a standstill.
     z->block_move_input();
     if (!z->is_knocked() && !z->kamikaze_diving) z->velocity.x = 0.0;
 
-    // 5. Who steers.
+    // Who steers.
     bool remote = false;
     if (online) {
         z->input_enabled = _mc._simulates();
@@ -94,7 +94,7 @@ void TurnHooks::_on_turn_started(Node* node) {
         z->input_enabled = !remote;
     }
 
-    // 6. Camera.
+    // Camera.
     z->block_move_input();
     _mc._frame_loop._cam_follow_locked = true;
     _mc._frame_loop._cam_drag_active = false;
@@ -104,14 +104,14 @@ void TurnHooks::_on_turn_started(Node* node) {
         cam->punch_zoom(remote ? 1.22 : 1.14, 0.18);
     }
 
-    // 7. Weapon.
+    // Weapon.
     _mc._aiming.selected_weapon_id = _mc._weapon_for_team(z->team_id);
     z->held_weapon_id = _mc._aiming.selected_weapon_id;
     z->aim_preview_charge = 0.55;
     z->queue_redraw();
     _mc._sync_weapon_tip(_mc._aiming.selected_weapon_id);
 
-    // 8. Banner.
+    // Banner.
     const TeamRecord team = _mc._team_data(z->team_id);
     const Color banner_color = z->team_color.lightened(0.35);
     const std::string zorp_up = upper(z->zorp_name);
@@ -125,7 +125,6 @@ void TurnHooks::_on_turn_started(Node* node) {
     else
         _mc._flash(upper(team_label(team, z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
 
-    // 10.
     if (AudioBus* bus = services::audio_bus(_mc)) {
         bus->cut_sticky_combat_sfx();
         bus->play_sfx("turn");
@@ -138,7 +137,7 @@ void TurnHooks::_on_turn_started(Node* node) {
         _mc._log_info("turn", line);
     }
 
-    // 11. A computer turn starts once the turn change has finished.
+    // A computer turn starts once the turn change has finished.
     if (!online && !async && _mc._team_is_ai(z->team_id) && _mc._ai_controller) {
         const Game* game = _mc._game();
         const int level = std::clamp(team.id == z->team_id ? team.ai_difficulty : (game ? game->local_ai_difficulty : 3),

@@ -48,8 +48,11 @@ void PixelTerrain::exit_tree() {
 void PixelTerrain::process(double /*dt*/) { _flush_display(); }
 
 StaticBody2D* PixelTerrain::collision_body() const {
-    if (!_collision_holder || _collision_holder->child_count() == 0) return nullptr;
-    return dynamic_cast<StaticBody2D*>(_collision_holder->child(0));
+    if (!_collision_holder) return nullptr;
+    for (const auto& child : _collision_holder->children())
+        if (auto* body = dynamic_cast<StaticBody2D*>(child.get()); body != nullptr && !body->is_queued_for_deletion())
+            return body;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

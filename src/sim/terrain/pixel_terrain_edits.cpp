@@ -562,7 +562,7 @@ void PixelTerrain::rebuild_collision() {
     StaticBody2D* body = collision_body();
     for (std::size_t i = _collision_holder->child_count(); i-- > 0;) {
         Node* child = _collision_holder->child(i);
-        if (child != body) _collision_holder->remove_child(child);
+        if (child != body && !child->is_queued_for_deletion()) child->queue_free();
     }
     if (!body) {
         auto made = std::make_unique<StaticBody2D>("TerrainBody");

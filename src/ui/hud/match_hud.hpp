@@ -10,9 +10,9 @@
 
 namespace zorps {
 
-// The HUD over a match: screen-space layer "HUD", ordered 40. This first version shows the
-// banner line and a plain top bar (active creature, clock, weapon, wind, map label), and keeps
-// what the match tells it (charge, targeting, weapon tip) for the controls of the full HUD.
+// The HUD over a match: screen-space layer "HUD", ordered 40. It shows the banner line and a
+// plain top bar (active creature, clock, weapon, wind, map label), and keeps what the match
+// tells it (charge, targeting, weapon tip).
 class MatchHUD : public CanvasLayer {
 public:
     static constexpr int LAYER = 40;
