@@ -72,6 +72,11 @@ void MatchDeaths::note_attacker(ZorpActor* target, int team_id, ZorpActor* sourc
     if (source != nullptr) note.zorp = source;
 }
 
+int MatchDeaths::last_attacker_team(const ZorpActor& zorp) const {
+    const auto it = _last_attackers.find(zorp.handle());
+    return it != _last_attackers.end() ? it->second.team_id : -1;
+}
+
 void MatchDeaths::_on_elimination_watch() {
     if (!_elimination_hold) return;
     _elimination_hold = false;

@@ -20,6 +20,8 @@ public:
 
     void _on_zorp_died(ZorpActor* zorp);
     void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr);
+    // The team that last hurt `zorp`, -1 when none is noted.
+    int last_attacker_team(const ZorpActor& zorp) const;
     void _on_elimination_watch();
     void _on_elimination_leave();
 

@@ -95,8 +95,8 @@ TEST_F(BlastTest, DamageIsCreditedToTheSourceNeverToItselfAndReportedByNumbers) 
     const double dealt = (100.0 - mate->health) + (100.0 - enemy->health);
     EXPECT_GT(100.0 - source->health, 0.0);
     EXPECT_NEAR(source->match_damage_dealt, dealt, 1e-9);
-    EXPECT_EQ(testing::MatchProbe::deaths(*mc)._last_attacker_team[enemy], 0);
-    EXPECT_EQ(testing::MatchProbe::deaths(*mc)._last_attacker_team[mate], 0);
+    EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*enemy), 0);
+    EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*mate), 0);
 }
 
 TEST_F(BlastTest, OnlyCreaturesWithinTwiceTheRadiusAreNotedAsAttacked) {
@@ -105,8 +105,8 @@ TEST_F(BlastTest, OnlyCreaturesWithinTwiceTheRadiusAreNotedAsAttacked) {
     ZorpActor* near = add_zorp({400 + 45 * 2.0, 200}, 1);
     ZorpActor* outer = add_zorp({400 - 45 * 2.2, 200}, 2);
     mc->explode_at({400, 200}, record("spore_bazooka", 50, 45), source);
-    EXPECT_TRUE(testing::MatchProbe::deaths(*mc)._last_attacker_team.contains(near));
-    EXPECT_FALSE(testing::MatchProbe::deaths(*mc)._last_attacker_team.contains(outer));
+    EXPECT_NE(testing::MatchProbe::deaths(*mc).last_attacker_team(*near), -1);
+    EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*outer), -1);
     EXPECT_LT(outer->health, 100.0) << "hurt all the same";
 }
 

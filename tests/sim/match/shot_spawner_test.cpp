@@ -153,7 +153,7 @@ TEST_F(ShotSpawnerTest, ShotgunHitDealsItsCatalogueDamageAndPushesAlongTheShot) 
     EXPECT_NEAR(target->velocity.x, 320.0, 1e-6);
     // The push is 80 px/s upward; the creature's knock-back keeps a strong push at least 140 upward.
     EXPECT_NEAR(target->velocity.y, -140.0, 1e-6);
-    EXPECT_EQ(testing::MatchProbe::deaths(*mc)._last_attacker_team[target], 0);
+    EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*target), 0);
     EXPECT_EQ(damage_numbers(), 1);
 }
 
