@@ -132,13 +132,20 @@ TEST_F(MatchFiringTest, AutoInjectorSprayClimbsAndHoldsTheTurnUntilItEnds) {
     EXPECT_TRUE(testing::MatchProbe::firing(*mc)._hitscan_spraying);
     EXPECT_EQ(ammo("auto_injector"), 0);
     EXPECT_NE(mc->find_child("HitscanSprayBusy", false), nullptr);
-    double last_aim = 0.0;
-    for (int i = 0; i < 90 && testing::MatchProbe::firing(*mc)._hitscan_spraying; ++i) {
+    // Every pellet re-aims (with a little jitter), and the spray's end rests the aim once more.
+    double last_aim = z->aim_angle;
+    int aim_changes = 0;
+    int frames = 0;
+    for (; frames < 90 && testing::MatchProbe::firing(*mc)._hitscan_spraying; ++frames) {
         last_aim = z->aim_angle;
         tree.step(1);
+        if (z->aim_angle != last_aim) ++aim_changes;
     }
     EXPECT_FALSE(testing::MatchProbe::firing(*mc)._hitscan_spraying);
     // 20 pellets every 0.065 s: about 1.3 s; the last pellet about 4.9 degrees above the first.
+    EXPECT_EQ(aim_changes, 19 + 1) << "the first pellet flew inside the shot";
+    EXPECT_GE(frames, 76);
+    EXPECT_LE(frames, 81);
     EXPECT_NEAR(last_aim, -24.0 - 4.9, 1.0);
     EXPECT_NEAR(z->aim_angle, -24.0 - 1.54, 1e-6);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
