@@ -222,7 +222,8 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
 }
 
 void MatchFiring::begin_hitscan_spray(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) {
-    if (_hitscan_spraying) return;
+    // The sequence waits on the tree's clock: outside a running match there is none to wait on.
+    if (_hitscan_spraying || _mc.tree() == nullptr) return;
     _hitscan_spraying = true;
     _firer_locked = true;
     _lock_firer(&zorp);
@@ -280,7 +281,7 @@ Task<void> MatchFiring::_run_hitscan_spray(NodeRef<ZorpActor> zref, WeaponRecord
 }
 
 void MatchFiring::begin_kamikaze_dive(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) {
-    if (_kamikaze_diving) return;
+    if (_kamikaze_diving || _mc.tree() == nullptr) return;
     _kamikaze_diving = true;
     _firer_locked = true;
     _lock_firer(&zorp);
