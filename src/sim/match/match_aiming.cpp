@@ -38,6 +38,7 @@
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
+#include "sim/tools/scaffold_girder.hpp"
 #include "sim/terrain/terrain_display.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
@@ -103,6 +104,31 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
     if (_mc._firing._active_tool) {
         _mc._firing._active_tool->queue_free();
         _mc._firing._active_tool.reset();
+    }
+    const TurnMachine* tm = _mc._turn_machine.get();
+    if (weapon_id == "scaffold" && tm != nullptr && tm->state == TurnMachine::State::ACTIVE &&
+        _mc._human_controls_active_zorp())
+        begin_girder_placement();
+}
+
+void MatchAiming::begin_girder_placement() {
+    const TurnMachine* tm = _mc._turn_machine.get();
+    ZorpActor* z = _mc._active_zorp();
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || z == nullptr || !z->is_alive()) return;
+    if (!_mc._human_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
+    if (!_mc._weapon_runtime.can_use(z->team_id, "scaffold")) {
+        _mc._flash("NO GIRDERS LEFT", 0.9);
+        return;
+    }
+    const Weapons* weapons = services::weapons(_mc);
+    const WeaponRecord record = weapons ? weapons->get_weapon("scaffold") : WeaponRecord{};
+    selected_weapon_id = "scaffold";
+    z->held_weapon_id = "scaffold";
+    _mc.activate_tool(std::make_unique<ScaffoldGirder>(), *z, record);
+    _mc._frame_loop._cam_follow_locked = false;
+    if (CameraFX* cam = _mc._camera.get()) {
+        cam->edge_scroll_enabled = true;
+        cam->release_follow();
     }
 }
 

@@ -37,6 +37,10 @@ public:
     // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
     int _ammo_for_panel(const std::string& weapon_id) const;
 
+    // The girder preview for the active creature, in ACTIVE on a human or computer turn; without
+    // girders left only a banner says so. The tool spends the girder once it is placed.
+    void begin_girder_placement();
+
     // The free spot a warp to `click` lands on: the click itself, else the nearest free point on
     // rings around it within 90 px; NO_POINT when there is none.
     Vec2 find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const;

@@ -146,6 +146,7 @@ int MatchController::_ammo_for_panel(const std::string& weapon_id) const { retur
 Vec2 MatchController::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const { return _aiming.find_teleport_landing(click, ignore_zorp); }
 bool MatchController::_teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const { return _aiming._teleport_space_ok(stand, ignore_zorp); }
 bool MatchController::perform_teleport(ZorpActor& zorp) { return _aiming.perform_teleport(zorp); }
+void MatchController::begin_girder_placement() { _aiming.begin_girder_placement(); }
 
 // --- MatchFrameLoop ----------------------------------------------------------------------------
 
@@ -216,7 +217,6 @@ void MatchController::start_earthquake(ZorpActor* /*source*/) { _log_warn("match
 void MatchController::activate_tool(std::unique_ptr<ZorpTool> /*tool*/, ZorpActor& /*zorp*/, const WeaponRecord& weapon) {
     _log_warn("match", "tool " + weapon.id + " is not hosted yet");
 }
-void MatchController::begin_girder_placement() { _log_warn("match", "girder placement is not hosted yet"); }
 void MatchController::hand_on_water_line(double /*y*/) { _log_warn("match", "rising water is not hosted yet"); }
 
 // --- TurnHooks ---------------------------------------------------------------------------------

@@ -323,12 +323,12 @@ public:
     void hide_aim_reticle() override;
     Vec2 weapon_world_size() const override;
     Node* active_tool() const override { return _firing._active_tool.get(); }
-    // The warp to the confirmed landing or a free spot at the aim point (MatchAiming).
+    // The warp and the girder preview (MatchAiming).
     bool perform_teleport(ZorpActor& zorp) override;
+    void begin_girder_placement() override;
     // Not hosted by the match yet: each logs and does nothing. Their parts replace these.
     void start_earthquake(ZorpActor* source) override;
     void activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) override;
-    void begin_girder_placement() override;
     void hand_on_water_line(double y) override;
 
     // --- what the turn machine and the creatures ask ---

@@ -1,0 +1,87 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/scene_tree.hpp"
+#include "firing_fixture.hpp"
+#include "sim/tools/zorp_tool.hpp"
+#include "sim/world/explosive_walker.hpp"
+#include "ui/hud/match_hud.hpp"
+
+namespace zorps {
+namespace {
+
+using testing::FiringMatch;
+using testing::MatchProbe;
+
+class MatchArsenalTest : public FiringMatch {
+protected:
+    void give(const std::string& weapon_id) {
+        mc->weapon_runtime().ammo_by_team[active()->team_id].set(weapon_id, 5);
+    }
+    // Fires `weapon_id` on the current turn and plays the turn out; false when the turn never ends.
+    bool play(const std::string& weapon_id) {
+        if (state() != TurnMachine::State::ACTIVE || active() == nullptr) return false;
+        give(weapon_id);
+        // Strikes and the warp fall beside the creature, on open ground.
+        MatchProbe::aiming(*mc).aim_reticle_world = active()->global_position() + Vec2{300.0, -150.0};
+        EXPECT_TRUE(fire(weapon_id)) << weapon_id;
+        // A tool keeps the turn going until it ends: let it run a moment, then hand the turn on.
+        if (mc->active_tool() != nullptr) {
+            tree.step(20);
+            if (state() == TurnMachine::State::ACTIVE && active() != nullptr) {
+                give("skip_go");
+                fire("skip_go");
+            }
+        }
+        // A walker waits for its player's second press.
+        tree.step(30);
+        if (SceneTree* st = mc->tree())
+            for (ExplosiveWalker* w : st->nodes_in_group_as<ExplosiveWalker>("walkers")) w->try_remote_detonate();
+        return run_until_next_turn();
+    }
+};
+
+TEST_F(MatchArsenalTest, EveryCloseStrikeTurnAndWalkerWeaponFiresInARealMatch) {
+    start();
+    const std::vector<std::string> arsenal = {
+        "enzyme_punch", "prod",          "slap_stick",   "kamikaze_zorp", "air_strike",     "carpet_bomb",
+        "seismic_quake", "concrete_culture_idol", "pandemic_rain", "culture_sheep", "mitosis_warp",
+        "skip_go",      "nuclear_test",
+    };
+    for (const std::string& id : arsenal) {
+        SCOPED_TRACE(id);
+        if (state() == TurnMachine::State::MATCH_OVER) break;
+        ASSERT_TRUE(play(id));
+        // However the turn ended, no tool outlives it and its creature keeps no tool flag.
+        EXPECT_EQ(mc->active_tool(), nullptr);
+        for (ZorpActor* z : mc->_all_zorps()) {
+            EXPECT_FALSE(z->rope_control || z->jetting || z->parachuting || z->tunneling) << z->zorp_name;
+            EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
+        }
+    }
+    if (state() != TurnMachine::State::MATCH_OVER) {
+        const int team = active()->team_id;
+        give("surrender");
+        fire("surrender");
+        run_until_next_turn();
+        for (ZorpActor* z : mc->_all_zorps()) {
+            if (z->team_id != team) continue;
+            EXPECT_FALSE(z->is_alive()) << z->zorp_name;
+        }
+    }
+}
+
+TEST_F(MatchArsenalTest, GirderPlacementWithoutGirdersLeftOnlySaysSo) {
+    start();
+    ASSERT_EQ(state(), TurnMachine::State::ACTIVE);
+    mc->weapon_runtime().ammo_by_team[active()->team_id].set("scaffold", 0);
+    mc->begin_girder_placement();
+    EXPECT_EQ(mc->active_tool(), nullptr);
+    EXPECT_EQ(mc->hud()->banner_text(), "NO GIRDERS LEFT");
+
+}
+
+}  // namespace
+}  // namespace zorps
