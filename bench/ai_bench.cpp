@@ -105,3 +105,52 @@ BENCHMARK(BM_OneFlight);
 
 }  // namespace
 }  // namespace zorps
+
+// A whole match between two level-5 computer teams, nothing drawn and no sound device, stepped
+// as fast as the tree allows. Reports simulated seconds per wall-clock second and how it ended.
+#include <chrono>
+#include <filesystem>
+#include <unistd.h>
+
+#include "tests/support/headless_match.hpp"
+
+namespace zorps {
+namespace {
+
+void BM_HeadlessComputerMatch(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / ("zorps_ai_bench_" + std::to_string(::getpid()));
+    const std::uint64_t seed = static_cast<std::uint64_t>(state.range(0));
+    double sim = 0.0, wall = 0.0;
+    int winner = TurnMachine::NO_RESULT, turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        {
+            testing::HeadlessMatch match(folder, seed, 5, 5);
+            if (!match.start()) {
+                state.SkipWithError("the match did not start");
+                break;
+            }
+            state.ResumeTiming();
+            const double t0 = match.tree.now();
+            const auto w0 = std::chrono::steady_clock::now();
+            match.run(3600.0);
+            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+            sim += match.tree.now() - t0;
+            winner = match.over() ? match.winner() : TurnMachine::NO_RESULT;
+            turns = match.turns();
+            state.PauseTiming();
+        }
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    state.counters["x_real_time"] = wall > 0.0 ? sim / wall : 0.0;
+    state.counters["match_seconds"] = benchmark::Counter(sim, benchmark::Counter::kAvgIterations);
+    state.counters["turns"] = turns;
+    state.counters["winner"] = winner;  // a team id; -1 a draw, -2 no result within the hour
+}
+BENCHMARK(BM_HeadlessComputerMatch)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace zorps

@@ -1,35 +1,256 @@
 #include "ai/zorp_ai.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
 
+#include "ai/ai_difficulty.hpp"
+#include "ai/ai_match_host.hpp"
+#include "ai/ballistic_solver.hpp"
+#include "ai/match_ai_link.hpp"
+#include "ai/shot_planner.hpp"
+#include "ai/target_choice.hpp"
+#include "ai/zorp_walker.hpp"
 #include "engine/scene/awaitables.hpp"
-#include "sim/match/match_controller.hpp"
-#include "sim/match/turn_machine.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "services/weapon_record.hpp"
+#include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
 
 namespace zorps {
+namespace {
 
-ZorpAI::ZorpAI() : Node("ZorpAI") {}
-
-void ZorpAI::take_turn(MatchController* controller, ZorpActor* zorp, int level) {
-    if (controller == nullptr || zorp == nullptr || !is_inside_tree()) return;
-    ++_turns;
-    _level = std::clamp(level, 1, 5);
-    start(_play_turn(NodeRef<MatchController>(controller), NodeRef<ZorpActor>(zorp), ++_turn_serial));
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
-Task<void> ZorpAI::_play_turn(NodeRef<MatchController> controller, NodeRef<ZorpActor> zorp, std::uint64_t turn) {
+bool gone(const ZorpActor* z) { return z == nullptr || !z->is_alive(); }
+
+}  // namespace
+
+bool AiMatchHost::can_act(const ZorpActor* zorp) const {
+    return zorp != nullptr && alive() && turn_is_active_for(*zorp) && zorp->is_alive();
+}
+
+ZorpAI::ZorpAI() : Node("ZorpAI") { rng.randomize(); }
+
+ZorpAI::~ZorpAI() = default;
+
+void ZorpAI::take_turn(MatchController* match_controller, ZorpActor* zorp, int difficulty) {
+    if (match_controller == nullptr || _running) return;
+    take_turn(std::make_unique<MatchAiLink>(*match_controller), zorp, difficulty);
+}
+
+void ZorpAI::take_turn(std::unique_ptr<AiMatchHost> host, ZorpActor* zorp, int difficulty) {
+    if (_running || host == nullptr || zorp == nullptr || !is_inside_tree()) return;
+    _running = true;
+    _host = std::move(host);
+    start(_play(NodeRef<ZorpActor>(zorp), AiDifficulty::clamp_level(difficulty)));
+}
+
+Task<void> ZorpAI::_play(NodeRef<ZorpActor> zorp, int level) {
+    co_await _run_turn(zorp, level);
+    _clear_ai_drive(zorp.get());
+    _running = false;
+}
+
+Task<void> ZorpAI::_wait(double seconds) {
     SceneTree& t = *tree();
-    co_await wait_seconds(t, THINK_SECONDS);
-    // A suspended opponent (the elimination card, online clients) holds its turn.
+    co_await wait_seconds(t, seconds);
     while (!is_processing()) co_await next_frame(t);
-    if (turn != _turn_serial) co_return;
-    MatchController* mc = controller.get();
+}
+
+bool ZorpAI::_can_act(const ZorpActor* zorp) const { return _host != nullptr && _host->can_act(zorp); }
+
+void ZorpAI::_begin_ai_drive(ZorpActor& zorp) {
+    zorp.prefer_net_input = true;
+    zorp.input_enabled = true;
+    zorp.net_move_axis = 0.0;
+    zorp.net_face = 0;
+    zorp.net_aim_up = zorp.net_aim_down = false;
+    zorp.net_jump_pulse = zorp.net_backflip_pulse = false;
+}
+
+void ZorpAI::_clear_ai_drive(ZorpActor* zorp) {
+    if (zorp == nullptr) return;
+    zorp->net_move_axis = 0.0;
+    zorp->net_face = 0;
+    zorp->net_aim_up = zorp->net_aim_down = false;
+    zorp->net_jump_pulse = zorp->net_backflip_pulse = false;
+    zorp->prefer_net_input = false;
+    zorp->input_enabled = false;
+}
+
+void ZorpAI::_face(ZorpActor& zorp, Vec2 delta) {
+    const int f = delta.x >= 0.0 ? 1 : -1;
+    zorp.facing = f;
+    zorp.net_face = f;
+}
+
+void ZorpAI::_focus_camera(ZorpActor* zorp, bool snap) {
+    if (zorp == nullptr || _host == nullptr || !_host->alive()) return;
+    _host->focus_camera(*zorp, snap);
+}
+
+void ZorpAI::_ai_banner(ZorpActor* zorp, const std::string& text, double seconds) {
+    if (zorp == nullptr || _host == nullptr || !_host->alive()) return;
+    _host->flash_banner(text, seconds, zorp->team_color.lightened(0.4));
+}
+
+double ZorpAI::_angle_to(Vec2 from, Vec2 to, double dy_scale) {
+    const Vec2 d = to - from;
+    return std::atan2(dy_scale * d.y, std::abs(d.x)) * 180.0 / std::numbers::pi;
+}
+
+Task<void> ZorpAI::_ease_aim(NodeRef<ZorpActor> zorp, double target_angle, double duration) {
+    SceneTree& t = *tree();
     ZorpActor* z = zorp.get();
-    if (mc == nullptr || z == nullptr || mc->turn_machine() == nullptr) co_return;
-    TurnMachine* tm = mc->turn_machine();
-    if (tm->state != TurnMachine::State::ACTIVE || tm->active_zorp.get() != z) co_return;
-    tm->skip_turn();
+    if (z == nullptr) co_return;
+    const double start = z->aim_angle;
+    double elapsed = 0.0;
+    double last = t.now();
+    for (;;) {
+        z = zorp.get();
+        if (!_can_act(z)) co_return;
+        elapsed += t.now() - last;
+        last = t.now();
+        double u = duration > 0.0 ? std::clamp(elapsed / duration, 0.0, 1.0) : 1.0;
+        u = u * u * (3.0 - 2.0 * u);
+        z->aim_angle = start + (target_angle - start) * u;
+        z->queue_redraw();
+        if (elapsed >= duration) co_return;
+        co_await next_frame(t);
+    }
+}
+
+Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
+    SceneTree& t = *tree();
+    AiMatchHost& host = *_host;
+    const auto lerp = [level](double a, double b) { return AiDifficulty::lerp(a, b, level); };
+    const auto U = [this](double a, double b) { return rng.randf_range(a, b); };
+    ZorpActor* z = zorp.get();
+    // Re-reads the creature after every wait: the guard of each step.
+    const auto act = [&] {
+        z = zorp.get();
+        return _can_act(z);
+    };
+    if (!act()) co_return;
+
+    const TargetChoice choice(host.terrain());
+    ZorpWalker walker(t, host, rng);
+
+    _begin_ai_drive(*z);
+    _focus_camera(z, true);
+    _ai_banner(z, "THINKING\u2026", 1.2);
+    co_await _wait(lerp(1.25, 0.35) + U(0.0, lerp(0.30, 0.05)));
+    if (!act()) co_return;
+
+    // A crate worth the walk.
+    {
+        const std::vector<TargetChoice::Crate> crates = host.crates();
+        const std::vector<ZorpActor*> zorps = t.nodes_in_group_as<ZorpActor>("zorps");
+        const std::optional<std::size_t> pick = choice._pick_crate(*z, crates, level, rng);
+        const TargetChoice::Crate* crate = pick ? &crates[*pick] : nullptr;
+        if (crate != nullptr && choice._should_seek_crate(*z, crate, zorps, level, rng)) {
+            const Vec2 goal = crate->position;
+            _ai_banner(z, "CRATE RUN", 0.85);
+            _face(*z, goal - z->global_position());
+            _focus_camera(z);
+            co_await _wait(0.25 + U(0.0, 0.15));
+            if (!act()) co_return;
+            co_await walker._walk_to_point(zorp, goal, level, 2.4 + 0.35 * level, 26.0);
+            ZorpWalker::_halt_move(zorp.get());
+            if (!act()) co_return;
+            _focus_camera(z);
+            co_await _wait(0.35 + U(0.0, 0.2));
+            if (!act()) co_return;
+        }
+    }
+
+    NodeRef<ZorpActor> target(choice._pick_target(*z, t.nodes_in_group_as<ZorpActor>("zorps"), level));
+    if (!target) {
+        host.begin_retreat();
+        co_return;
+    }
+
+    // Look toward the enemy before anything else.
+    {
+        const Vec2 from = z->global_position(), to = target->global_position();
+        _face(*z, to - from);
+        z->aim_angle = std::clamp(_angle_to(from, to, 0.35), ZorpActor::AIM_MIN / 2.0, ZorpActor::AIM_MAX / 2.0);
+        z->queue_redraw();
+        _focus_camera(z);
+        co_await _wait(0.35 + U(0.0, 0.2));
+        if (!act()) co_return;
+    }
+
+    if (!gone(target.get()) && walker._should_walk(*z, *target, level)) {
+        _ai_banner(z, "REPOSITIONING\u2026", 0.9);
+        co_await walker._walk_toward(zorp, target->global_position(), level);
+        ZorpWalker::_halt_move(zorp.get());
+        if (!act()) co_return;
+        _focus_camera(z);
+        co_await _wait(0.45 + U(0.05, 0.25));
+        if (!act()) co_return;
+    }
+
+    if (gone(target.get())) {
+        target = NodeRef<ZorpActor>(choice._pick_target(*z, t.nodes_in_group_as<ZorpActor>("zorps"), level));
+        if (!target) {
+            host.begin_retreat();
+            co_return;
+        }
+    }
+
+    ShotPlan plan;
+    {
+        const auto last = _last_weapon_by_team.find(z->team_id);
+        const BallisticSolver solver(host.terrain(), host.weapons(), host.wind_force(), host.gravity());
+        ShotPlanner planner(host.weapons(), solver, host.terrain(), host, rng);
+        plan = planner._plan_shot(*z, *target, level, last == _last_weapon_by_team.end() ? "" : last->second);
+    }
+    _face(*z, target->global_position() - z->global_position());
+
+    co_await _ease_aim(zorp, plan.aim_angle, 0.35 + 0.04 * level);
+    if (!act()) co_return;
+
+    const double charge = plan.charge;
+    host.select_weapon(plan.weapon_id);
+    z->held_weapon_id = plan.weapon_id;
+    z->aim_preview_charge = std::clamp(charge, 0.05, 1.0);
+    z->queue_redraw();
+    _focus_camera(z);
+
+    const WeaponRecord* record = host.weapons().find(plan.weapon_id);
+    const std::string name = record != nullptr && !record->display_name.empty() ? record->display_name : plan.weapon_id;
+    _ai_banner(z, "FIRING \u00b7 " + upper(name), 0.85);
+
+    co_await _wait(lerp(0.7, 0.22) + U(0.0, lerp(0.25, 0.04)));
+    if (!act()) co_return;
+
+    _last_weapon_by_team[z->team_id] = plan.weapon_id;
+    host.fire_ai_weapon(*z, plan.weapon_id, charge);
+
+    const double further_noise = 0.45 * AiDifficulty::aim_noise_deg(level);
+    while (host.turn_shots_left() > 0 && act()) {
+        co_await _wait(lerp(0.55, 0.28) + U(0.0, 0.08));
+        if (!act()) co_return;
+        if (ZorpActor* enemy = target.get(); !gone(enemy)) {
+            const Vec2 muzzle = z->get_muzzle_position();
+            const Vec2 aim_at = enemy->global_position() + Vec2{0.0, -10.0};
+            _face(*z, aim_at - muzzle);
+            const double exact = std::clamp(_angle_to(muzzle, aim_at), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+            z->aim_angle =
+                std::clamp(exact + U(-further_noise, further_noise), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+            z->queue_redraw();
+        }
+        host.fire_ai_weapon(*z, plan.weapon_id, charge);
+    }
 }
 
 }  // namespace zorps

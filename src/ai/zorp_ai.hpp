@@ -1,36 +1,64 @@
 #pragma once
 
-#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "engine/core/random.hpp"
+#include "engine/core/vec2.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/scene/node_ref.hpp"
+#include "engine/scene/task.hpp"
 
 namespace zorps {
 
+class AiMatchHost;
 class MatchController;
 class ZorpActor;
 
-// The computer opponent: plays a computer team's turn. It thinks for a moment and passes the
-// turn.
+// The computer opponent: plays the turn of a computer team's creature the way a player would.
+// It thinks, may run to a supply crate, picks an enemy, may step to a new spot, plans a shot,
+// swings its aim over, names the weapon and fires, and fires again while the weapon still has
+// shots in the turn. It steers only through the creature's pad, facing and aim, and fires only
+// through the match's `fire_ai_weapon`. One per match, a child of the match controller; a turn
+// is one coroutine on this node that waits on timers and frames, and it never ends a turn
+// itself: the turn machine does after the shot, the retreat or the clock.
 class ZorpAI : public Node {
 public:
-    static constexpr double THINK_SECONDS = 1.2;
-
     ZorpAI();
+    ~ZorpAI() override;
 
-    // Starts the turn of `zorp` at `level` (1..5) under `controller`.
-    void take_turn(MatchController* controller, ZorpActor* zorp, int level);
+    // Plays `zorp`'s turn at `difficulty` (clamped to 1..5). Ignored while a turn still runs.
+    void take_turn(MatchController* match_controller, ZorpActor* zorp, int difficulty);
+    // The same against any match host; the opponent keeps the host for this turn.
+    void take_turn(std::unique_ptr<AiMatchHost> host, ZorpActor* zorp, int difficulty);
 
-    int turns_taken() const { return _turns; }
-    int last_level() const { return _level; }
+    bool is_running() const { return _running; }
+
+    // The opponent's own generator, seeded from entropy when the opponent is made; every draw
+    // of its choices comes from it.
+    RandomNumberGenerator rng;
+    // The weapon this opponent last fired for each team, for the whole match.
+    std::map<int, std::string> _last_weapon_by_team;
 
 private:
-    Task<void> _play_turn(NodeRef<MatchController> controller, NodeRef<ZorpActor> zorp, std::uint64_t turn);
+    Task<void> _play(NodeRef<ZorpActor> zorp, int level);
+    Task<void> _run_turn(NodeRef<ZorpActor> zorp, int level);
+    // Waits game time; while the opponent is switched off (the elimination card) its turn holds.
+    Task<void> _wait(double seconds);
+    Task<void> _ease_aim(NodeRef<ZorpActor> zorp, double target_angle, double duration);
 
-    std::uint64_t _turn_serial = 0;
-    int _turns = 0;
-    int _level = 0;
+    bool _can_act(const ZorpActor* zorp) const;
+    static void _begin_ai_drive(ZorpActor& zorp);
+    static void _clear_ai_drive(ZorpActor* zorp);
+    static void _face(ZorpActor& zorp, Vec2 delta);
+    void _focus_camera(ZorpActor* zorp, bool snap = false);
+    void _ai_banner(ZorpActor* zorp, const std::string& text, double seconds = 1.0);
+    // The target's angle in degrees from `from`, taken as (|dx|, dy).
+    static double _angle_to(Vec2 from, Vec2 to, double dy_scale = 1.0);
+
+    std::unique_ptr<AiMatchHost> _host;
+    bool _running = false;
 };
 
 }  // namespace zorps

@@ -155,6 +155,7 @@ void MatchController::_update_hud() { _frame_loop._update_hud(); }
 void MatchController::_focus_camera_on_active_zorp() { _frame_loop._focus_camera_on_active_zorp(); }
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
 void MatchController::_on_cancel_mark_pressed() { _frame_loop._on_cancel_mark_pressed(); }
+void MatchController::arm_homing_target(Vec2 world_pos) { _frame_loop.arm_homing_target(world_pos); }
 bool MatchController::should_hold_settle() { return _frame_loop.should_hold_settle(); }
 
 // --- MatchInput --------------------------------------------------------------------------------

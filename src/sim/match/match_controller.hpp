@@ -161,6 +161,9 @@ public:
     nlohmann::json& mission_flags() { return _mission_flags; }
     int match_winner_id() const { return _end.match_winner_id; }
     Vec2 aim_reticle_world() const { return _aiming.aim_reticle_world; }
+    void set_aim_reticle_world(Vec2 world) { _aiming.aim_reticle_world = world; }
+    // Shots still due in the turn's multi-shot sequence; 0 when none runs.
+    int turn_shots_left() const { return _firing._turn_shots_left; }
     // True once the whole start-up has run.
     bool startup_finished() const { return _startup._startup_done; }
 
@@ -249,6 +252,7 @@ public:
     void _focus_camera_on_active_zorp();
     void _request_camera_recenter(bool snap = true);
     void _on_cancel_mark_pressed();
+    void arm_homing_target(Vec2 world_pos);
     // The top bar: who plays, the clock, the wind.
     void _update_hud();
 

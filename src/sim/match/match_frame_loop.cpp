@@ -126,6 +126,26 @@ void MatchFrameLoop::_on_cancel_mark_pressed() {
     _request_camera_recenter(false);
 }
 
+void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
+    MatchAiming& aim = _mc._aiming;
+    aim._homing_target = aim._clamp_aim(world_pos);
+    aim.aim_reticle_world = aim._homing_target;
+    aim._homing_armed = true;
+    aim._homing_marking = false;
+    aim._homing_input_grace = 0.0;
+    if (AimReticle* r = _mc._reticle_node.get()) {
+        r->set_style(AimReticle::Style::HOMING);
+        r->set_position(aim.aim_reticle_world);
+        r->show();
+        r->queue_redraw();
+    }
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+    if (ZorpActor* z = _mc._active_zorp();
+        z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
+        z->input_enabled = _mc._human_controls_active_zorp() || _mc._is_ai_turn_active();
+    _request_camera_recenter(false);
+}
+
 bool MatchFrameLoop::should_hold_settle() { return _action_cam_left > 0.12 || _death_cam_left > 0.12; }
 
 }  // namespace zorps

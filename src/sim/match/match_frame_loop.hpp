@@ -21,6 +21,9 @@ public:
     void _focus_camera_on_active_zorp();
     void _request_camera_recenter(bool snap = true);
     void _on_cancel_mark_pressed();
+    // Locks the mark the next homing shell steers to (a player's confirmed mark or the computer
+    // opponent's pick) and hands the active creature its controls back.
+    void arm_homing_target(Vec2 world_pos);
     bool should_hold_settle();
 
     bool _cam_follow_locked = true;

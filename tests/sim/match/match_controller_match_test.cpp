@@ -114,9 +114,23 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     ASSERT_EQ(tm->state, TurnMachine::State::ACTIVE);
     EXPECT_DOUBLE_EQ(tm->turn_time, 3.0);
 
+    // The computer plays its turns with no ammo at all: its shots are refused, so every turn
+    // runs out on the clock and nobody is hurt.
+    for (const TeamRecord& team : mc->match_teams()) {
+        if (!team.is_ai) continue;
+        for (const WeaponRecord& w : weapons->by_id()) mc->weapon_runtime().ammo_by_team[team.id].set(w.id, 0);
+    }
     std::vector<const ZorpActor*> order{mc->_active_zorp()};
     tm->turn_started.connect([&order](Node* n) { order.push_back(dynamic_cast<ZorpActor*>(n)); });
-    tree.step_seconds(26.0);
+    // The computer's turns are played by its opponent: count the turns it took up.
+    int computer_turns = 0;
+    bool was_running = false;
+    for (int f = 0; f < 26 * 60; ++f) {
+        tree.step(1);
+        const bool running = mc->ai_controller()->is_running();
+        if (running && !was_running) ++computer_turns;
+        was_running = running;
+    }
 
     ASSERT_GE(order.size(), 6u);
     std::map<int, std::vector<std::string>> by_team;
@@ -130,12 +144,12 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     const std::vector<std::string> blaze{"Blaze", "Ember", "Crimson", "Flare"};
     const auto& humans = by_team[0];
     for (std::size_t i = 0; i < humans.size(); ++i) EXPECT_EQ(humans[i], blaze[i % 4]);
-    EXPECT_GE(mc->ai_controller()->turns_taken(), 3);
+    EXPECT_GE(computer_turns, 3);
     EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
     EXPECT_TRUE(logged("I/turn turn 2: "));
 }
 
-TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
+TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     game->local_ai_difficulty = 7;
     MatchController* mc = start_local(2);
     run_start_up(mc);
@@ -152,28 +166,45 @@ TEST_F(MatchRun, TheComputerThinksForAMomentThenPassesItsTurnAtItsLevel) {
     const ZorpActor* cpu = mc->_active_zorp();
     ASSERT_NE(cpu, nullptr);
     ASSERT_TRUE(mc->_team_is_ai(cpu->team_id));
-    EXPECT_FALSE(cpu->input_enabled);
-    // The opening turn's banner gives way to the match banner at once.
-    if (handed_on) {
-        EXPECT_EQ(mc->hud()->banner_text().rfind("CPU TURN \u00b7 ", 0), 0u) << mc->hud()->banner_text();
-    }
-    tree.step(1);
-    EXPECT_EQ(mc->ai_controller()->last_level(), 5);
+    // The opponent takes over at the end of the frame the turn began in, its first banner over
+    // the turn's own.
+    ZorpAI* ai = mc->ai_controller();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_TRUE(ai->is_running());
+    EXPECT_EQ(mc->hud()->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
+    EXPECT_TRUE(cpu->prefer_net_input) << "steered by its pad";
+    EXPECT_TRUE(cpu->input_enabled);
 
-    tree.step_seconds(ZorpAI::THINK_SECONDS - 0.1);
-    EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE) << "still thinking";
-    tree.step_seconds(0.2);
-    EXPECT_EQ(tm->state, TurnMachine::State::SETTLE) << "the turn is passed";
-    for (int f = 0; f < 600 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
+    // Level 7 plays as 5: at most 0.4 s of thinking (level 1 thinks 1.25 s or more) before it
+    // looks toward its enemy.
+    const double began = tree.now();
+    const double pose = cpu->aim_angle;
+    while (cpu->aim_angle == pose && tree.now() - began < 1.2) tree.step(1);
+    EXPECT_LE(tree.now() - began, 0.4 + 2.0 / 60.0);
+    // Then the weapon is named and fired, and the shot ends the turn's action.
+    bool named = false;
+    for (int f = 0; f < 12 * 60 && tm->state == TurnMachine::State::ACTIVE; ++f) {
+        tree.step(1);
+        named = named || mc->hud()->banner_text().rfind("FIRING \u00b7 ", 0) == 0;
+    }
+    EXPECT_TRUE(named);
+    EXPECT_NE(tm->state, TurnMachine::State::ACTIVE) << "the shot moved the turn on";
+    for (int f = 0; f < 1800 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
+    EXPECT_FALSE(ai->is_running());
     ASSERT_NE(mc->_active_zorp(), nullptr);
     EXPECT_FALSE(mc->_team_is_ai(mc->_active_zorp()->team_id));
 }
 
 TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
     MatchController* mc = start_local(2);
+    // Read as the start-up ends: a computer that plays first puts its own banner up at the end
+    // of that frame.
+    std::string banner;
+    mc->_trace = [mc, &banner](std::string_view step) {
+        if (step == "done" && mc->hud() != nullptr) banner = mc->hud()->banner_text();
+    };
     run_start_up(mc);
     ASSERT_TRUE(mc->hud());
-    const std::string banner = mc->hud()->banner_text();
     EXPECT_EQ(banner.rfind("FIGHT!  \u00b7  ", 0), 0u) << banner;
     EXPECT_EQ(banner, "FIGHT!  \u00b7  " + mc->hud()->map_theme_label());
     EXPECT_NE(mc->hud()->map_theme_label().find("Classic Islands  \u00b7  "), std::string::npos);
@@ -202,8 +233,10 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     // Nobody hangs more than 24 px above the floor it was meant for, unless it was put on the
     // surface of its column.
     int landed = 0;
-    mc->_trace = [this, mc, &landed](std::string_view step) {
+    std::string banner;  // as the start-up ends, before a computer that plays first puts up its own
+    mc->_trace = [this, mc, &landed, &banner](std::string_view step) {
         steps.emplace_back(step);
+        if (step == "done" && mc->hud() != nullptr) banner = mc->hud()->banner_text();
         if (step != "drops_landed") return;
         for (const ZorpActor* z : mc->_all_zorps()) {
             ++landed;
@@ -227,7 +260,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     ASSERT_TRUE(mc->camera());
     EXPECT_TRUE(mc->camera()->is_processing());
     EXPECT_FALSE(mc->camera()->user_zoom_locked);
-    EXPECT_EQ(mc->hud()->banner_text().rfind("FIGHT!  \u00b7  ", 0), 0u);
+    EXPECT_EQ(banner.rfind("FIGHT!  \u00b7  ", 0), 0u) << banner;
 }
 
 TEST_F(MatchRun, TourPansTakeDistanceOver700Seconds) {
