@@ -1,14 +1,19 @@
 #include "engine/io/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "engine/core/log.hpp"
@@ -47,6 +52,34 @@ void sync_dir(const fs::path& dir) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The process id of a temporary name ".<name>.<pid>.tmp"; 0 when the name is not one.
+pid_t temporary_owner(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 1 + suffix.size() || name.front() != '.' || !name.ends_with(suffix)) return 0;
+    name.remove_suffix(suffix.size());
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < 2) return 0;
+    const std::string_view digits = name.substr(dot + 1);
+    long long pid = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (ec != std::errc() || end != digits.data() + digits.size() || pid <= 0 || pid > INT32_MAX) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Each folder is swept of stale temporaries on its first write of the run only, so a tool that
+// writes thousands of files into one folder does not list it every time.
+void sweep_once(const fs::path& dir) {
+    static std::mutex mutex;
+    static std::set<fs::path> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(dir.empty() ? fs::path(".") : dir).second) return;
+    }
+    remove_stale_temporaries(dir);
 }
 
 template <typename Out>
@@ -148,7 +181,30 @@ bool write_file_atomic(const fs::path& path, std::span<const std::uint8_t> data,
         return false;
     }
     sync_dir(path.parent_path());
+    sweep_once(path.parent_path());
     return true;
+}
+
+int remove_stale_temporaries(const fs::path& dir) {
+    int removed = 0;
+    const pid_t self = ::getpid();
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+    if (ec) return 0;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const pid_t owner = temporary_owner(it->path().filename().native());
+        if (owner == 0 || owner == self || !process_is_gone(owner)) continue;
+        // Never a folder; a link is removed itself, not followed.
+        std::error_code type_ec;
+        if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed > 0) {
+        engine_log(LogLevel::Info, "file",
+                   "removed " + std::to_string(removed) + " temporary files left by earlier runs in " + dir.string());
+    }
+    return removed;
 }
 
 bool write_file_atomic(const fs::path& path, std::string_view data, unsigned mode) {
@@ -208,9 +264,28 @@ bool make_dirs(const fs::path& dir) {
     return false;
 }
 
+bool path_exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
 std::optional<fs::path> keep_bad_file(const fs::path& path) {
     fs::path bad = path;
     bad += ".bad";
+    if (!path_exists(path)) {
+        log_failure("cannot keep unreadable file", path, ENOENT);
+        return std::nullopt;
+    }
+    auto copy = [&bad](int n) {
+        fs::path p = bad;
+        if (n > 0) p += "." + std::to_string(n);
+        return p;
+    };
+    // Older copies move down one place, the oldest past the limit going.
+    ::unlink(copy(KEPT_BAD_COPIES - 1).c_str());
+    for (int n = KEPT_BAD_COPIES - 2; n >= 0; --n) {
+        if (path_exists(copy(n))) ::rename(copy(n).c_str(), copy(n + 1).c_str());
+    }
     if (::rename(path.c_str(), bad.c_str()) != 0) {
         log_failure("cannot keep unreadable file", path, errno);
         return std::nullopt;

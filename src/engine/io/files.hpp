@@ -30,6 +30,10 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view data,
 
 // The temporary name write_file_atomic uses for a target (hidden, per process).
 std::filesystem::path atomic_temp_path(const std::filesystem::path& path);
+// Removes the temporaries that runs of this program which no longer live left in `dir`
+// (".<name>.<pid>.tmp" of a process that is gone). write_file_atomic calls it once per folder
+// and process, on the folder's first successful write; returns how many it removed.
+int remove_stale_temporaries(const std::filesystem::path& dir);
 
 // Appends text, creating the file when missing. For logs; not atomic.
 bool append_to_file(const std::filesystem::path& path, std::string_view text);
@@ -41,12 +45,16 @@ std::vector<std::string> list_files(const std::filesystem::path& dir, std::strin
 std::vector<std::string> list_dirs(const std::filesystem::path& dir);
 
 bool file_exists(const std::filesystem::path& path);  // a regular file
+// Anything at all stands at the path (a file, folder, link, even a dangling one).
+bool path_exists(const std::filesystem::path& path);
 bool dir_exists(const std::filesystem::path& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool make_dirs(const std::filesystem::path& dir);
 
-// Keeps a file that could not be parsed as "<name>.bad" (replacing an older one) before a
-// fallback overwrites it. Returns the new path, or nullopt when the rename failed.
+// Keeps a file that could not be parsed as "<name>.bad" before a fallback overwrites it. Older
+// copies move down to "<name>.bad.1", ".bad.2" ... up to KEPT_BAD_COPIES in all, newest first;
+// the oldest beyond that is dropped. Returns the new path, or nullopt when the rename failed.
+inline constexpr int KEPT_BAD_COPIES = 5;
 std::optional<std::filesystem::path> keep_bad_file(const std::filesystem::path& path);
 
 }  // namespace zorps

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "engine/io/files.hpp"
@@ -113,7 +117,52 @@ TEST(Files, AppendMakeDirsAndKeepBad) {
     EXPECT_EQ(*bad, dir / "teams.json.bad");
     EXPECT_FALSE(fs::exists(teams));
     EXPECT_EQ(read_text_file(*bad), "{broken");
+    EXPECT_EQ(read_text_file(dir / "teams.json.bad.1"), "older");  // the earlier copy moved down
     EXPECT_FALSE(keep_bad_file(dir / "missing.json").has_value());
+}
+
+// Bad copies are numbered newest first and kept up to a few; the oldest beyond that goes.
+TEST(Files, KeepBadFileKeepsNumberedCopiesNewestFirst) {
+    TempDir dir;
+    const fs::path f = dir / "teams.json";
+    const int rounds = KEPT_BAD_COPIES + 2;
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_TRUE(write_file_atomic(f, "bad " + std::to_string(i)));
+        ASSERT_TRUE(keep_bad_file(f).has_value());
+    }
+    EXPECT_EQ(read_text_file(dir / "teams.json.bad"), "bad " + std::to_string(rounds - 1));
+    for (int n = 1; n < KEPT_BAD_COPIES; ++n) {
+        EXPECT_EQ(read_text_file(dir / ("teams.json.bad." + std::to_string(n))), "bad " + std::to_string(rounds - 1 - n));
+    }
+    EXPECT_FALSE(fs::exists(dir / ("teams.json.bad." + std::to_string(KEPT_BAD_COPIES))));
+    EXPECT_FALSE(fs::exists(f));
+}
+
+// Temporaries of runs that died mid-write are removed on the folder's next write; those of a
+// live process (this one, or another still running) and every other file stay.
+TEST(AtomicWrite, StaleTemporariesOfDeadRunsAreCleanedOnTheFoldersNextWrite) {
+    TempDir dir;
+    // No process ever has an id above the kernel's limit (at most 2^22).
+    const std::vector<std::string> stale = {".teams.json.999999999.tmp", ".settings.cfg.888888888.tmp",
+                                            ".x.png.777777777.tmp"};
+    const std::vector<std::string> kept = {".teams.json." + std::to_string(::getpid()) + ".tmp",
+                                           ".teams.json.1.tmp",  // process 1 is always alive
+                                           "teams.json.999999999.tmp", ".teams.json.tmp", ".teams.json.12ab.tmp",
+                                           "notes.txt"};
+    for (const auto& n : stale) std::ofstream(dir / n) << "junk";
+    for (const auto& n : kept) std::ofstream(dir / n) << "keep";
+    fs::create_directory(dir / ".maps.666666666.tmp");
+    EXPECT_EQ(remove_stale_temporaries(dir.path()), 3);
+    for (const auto& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
+    for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
+    EXPECT_TRUE(fs::is_directory(dir / ".maps.666666666.tmp"));
+
+    // A fresh folder: its first write sweeps it.
+    TempDir other;
+    for (const auto& n : stale) std::ofstream(other / n) << "junk";
+    ASSERT_TRUE(write_file_atomic(other / "teams.json", std::string_view("[]")));
+    for (const auto& n : stale) EXPECT_FALSE(fs::exists(other / n)) << n;
+    EXPECT_EQ(read_text_file(other / "teams.json"), "[]");
 }
 
 }  // namespace
