@@ -42,7 +42,6 @@ DebugLog::DebugLog(Options options) : Node(NAME), _options(std::move(options)) {
     _session = make_session_id();
     _os = os_name();
     _remote_enabled = _options.remote.value_or(_os == "Linux");
-    _api_base = _options.api_base.empty() ? services::api_base() : _options.api_base;
 }
 
 DebugLog::~DebugLog() {
@@ -158,7 +157,16 @@ void DebugLog::process(double dt) {
     }
 }
 
-std::string DebugLog::upload_url() const { return services::join_api_url(_api_base, UPLOAD_ENDPOINT); }
+std::string DebugLog::upload_url() const {
+    // The log starts before Settings, so the configured address is asked for only when needed.
+    if (_api_base.empty()) _api_base = _options.api_base;
+    if (_api_base.empty()) {
+        SceneTree* t = tree();
+        if (t == nullptr) return services::join_api_url(services::DEFAULT_API_BASE, UPLOAD_ENDPOINT);
+        _api_base = services::api_base(*t);
+    }
+    return services::join_api_url(_api_base, UPLOAD_ENDPOINT);
+}
 
 void DebugLog::flush_remote() {
     SceneTree* t = tree();

@@ -33,7 +33,7 @@ public:
 
     struct Options {
         std::filesystem::path file;       // empty: zorps_debug.log in the user-data folder
-        std::string api_base;             // empty: the configured web API base address
+        std::string api_base;             // empty: the configured web API base address, asked at upload
         std::optional<bool> remote;       // empty: uploads exactly on Linux outside the browser
         bool echo_stdout = true;
     };
@@ -81,7 +81,7 @@ private:
     std::deque<nlohmann::ordered_json> _pending;
     std::string _session;
     std::string _os;
-    std::string _api_base;
+    mutable std::string _api_base;  // resolved at the first upload
     bool _remote_enabled = false;
     double _flush_clock = 0.0;
     std::uint64_t _request = 0;  // the upload in flight, 0 when idle

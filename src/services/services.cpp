@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/core/log.hpp"
-#include "engine/io/config_file.hpp"
 #include "engine/io/paths.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
@@ -53,12 +52,10 @@ std::string choose_api_base(std::string_view env_value, std::string_view setting
     return out;
 }
 
-std::string api_base() {
+std::string api_base(SceneTree& tree) {
     const char* env = std::getenv("ZORPS_API_BASE");
-    std::string from_settings;
-    ConfigFile cfg;
-    if (cfg.load(user_data_dir() / "settings.cfg")) from_settings = cfg.get_value<std::string>("net", "api_base", "");
-    return choose_api_base(env ? env : "", from_settings);
+    const Settings* s = settings(tree);
+    return choose_api_base(env ? env : "", s ? std::string_view(s->api_base) : std::string_view());
 }
 
 std::string join_api_url(std::string_view base, std::string_view endpoint) {

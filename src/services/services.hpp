@@ -52,11 +52,11 @@ AudioBus* audio_bus(const Node& from);
 DebugLog* debug_log(const Node& from);
 Cutscenes* cutscenes(const Node& from);
 
-// The web API base address: ZORPS_API_BASE when set, else the key "api_base" of section "net" of
-// settings.cfg, else DEFAULT_API_BASE. An address that is not http(s) is logged and replaced by
-// the default. Never ends in a slash.
+// The web API base address: ZORPS_API_BASE when set, else the "api_base" the Settings service
+// read from settings.cfg, else DEFAULT_API_BASE. An address that is not http(s) is logged and
+// replaced by the default. Never ends in a slash. The settings file is read once, by Settings.
 inline constexpr const char* DEFAULT_API_BASE = "http://127.0.0.1:8787/zorps/api";
-std::string api_base();
+std::string api_base(SceneTree& tree);
 // The same choice from given values (empty when unset), for tests.
 std::string choose_api_base(std::string_view env_value, std::string_view settings_value);
 // `base` and `endpoint` joined by exactly one slash.

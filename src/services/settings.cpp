@@ -26,9 +26,11 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// A gain may exceed one; a negative or non-finite one would break the decibel conversion.
+// A gain may exceed one; a negative or non-finite one would break the decibel conversion, and a
+// huge one would overflow the bus gains it is multiplied into.
 double sane_gain(double value, double fallback) {
-    return std::isfinite(value) && value >= 0.0 ? value : fallback;
+    if (!std::isfinite(value) || value < 0.0) return fallback;
+    return std::min(value, Settings::MAX_GAIN);
 }
 
 double clamp_scale(double value, double fallback) {
@@ -49,9 +51,16 @@ void Settings::ready() {
 
 void Settings::load_settings() {
     ConfigFile cfg;
-    if (!cfg.load(_path)) {
-        if (file_exists(_path)) {
-            engine_log(LogLevel::Warning, "settings", "settings.cfg cannot be read; defaults kept");
+    ConfigFile::Status status = ConfigFile::Status::Ok;
+    if (!cfg.load(_path, &status)) {
+        if (status == ConfigFile::Status::Unreadable) {
+            // Not corrupt, only out of reach (permissions, a folder in its place): it may hold
+            // the player's settings, so it is neither moved nor written over.
+            _keep_file_untouched = true;
+            engine_log(LogLevel::Warning, "settings",
+                       "settings.cfg exists but cannot be read; defaults used for this run and the file left as it is");
+        } else if (status == ConfigFile::Status::Invalid) {
+            engine_log(LogLevel::Warning, "settings", "settings.cfg cannot be parsed; defaults kept");
             keep_bad_file(_path);
         }
         return;
@@ -84,6 +93,10 @@ void Settings::_apply_load_rules() {
 }
 
 bool Settings::save_settings() const {
+    if (_keep_file_untouched) {
+        engine_log(LogLevel::Warning, "settings", "settings.cfg could not be read at start-up; not written over");
+        return false;
+    }
     ConfigFile cfg;
     cfg.set_value("audio", "master", master_volume);
     cfg.set_value("audio", "music", music_volume);

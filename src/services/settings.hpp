@@ -40,11 +40,16 @@ public:
 
     void ready() override;
 
+    // Volumes load into [0, MAX_GAIN]: a gain may exceed one, but not without bound.
+    static constexpr double MAX_GAIN = 4.0;
+
     // A missing or unreadable file leaves every field as it is (an unparsable one is kept as
     // settings.cfg.bad first); otherwise each key present replaces its field, then the load
-    // rules clamp or replace values out of range.
+    // rules clamp or replace values out of range. A file that exists but cannot be read is
+    // left alone for the rest of the run: saves do not write over it.
     void load_settings();
-    // Writes all eleven keys, replacing the old file atomically; false (old file kept) on failure.
+    // Writes all eleven keys, replacing the old file atomically; false (old file kept) on failure
+    // and when the file could not be read at load.
     bool save_settings() const;
     // Master bus volume, the audio service's bus volumes, then the window mode.
     void apply();
@@ -55,6 +60,7 @@ private:
     void _apply_load_rules();
 
     std::filesystem::path _path;
+    bool _keep_file_untouched = false;
 };
 
 }  // namespace zorps

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ namespace {
 
 void write_text(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Points the user-data folder and the web address at the test's own, and back afterwards.
@@ -90,6 +97,23 @@ TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
     InputMap& map = tree.extension<InputMap>();
     EXPECT_EQ(map.action_bindings("fire").front(), InputBinding::key(' '));
     EXPECT_EQ(map.action_bindings("fire").back(), InputBinding::joy_button(10));
+}
+
+// settings.cfg is read once at start-up, by Settings; the log takes its web address from there,
+// so a file the parser refuses is moved aside before anything else has touched it.
+TEST_F(AppServices, DeeplyNestedSettingsFileIsKeptAsBadAtStartUp) {
+    const std::string nested = "[net]\napi_base = \"http://127.0.0.1:1/x\"\n[audio]\nmaster = " +
+                               std::string(10000, '[') + "\n";
+    write_text(dir / "settings.cfg", nested);
+    SceneTree tree;
+    ::testing::internal::CaptureStdout();
+    create_services(tree, AppOptions{});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_text(dir / "settings.cfg.bad"), nested);
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.cfg"));
+    EXPECT_EQ(services::settings(tree)->master_volume, 1.0);
+    EXPECT_EQ(services::debug_log(tree)->upload_url(), std::string(services::DEFAULT_API_BASE) + "/client_log.php");
+    EXPECT_NE(out.find("settings.cfg cannot be parsed"), std::string::npos);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/io/paths.hpp"
+#include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
@@ -44,14 +46,17 @@ private:
 };
 
 TEST_F(ServicesTest, ApiBaseFromEnvironmentSettingsOrDefault) {
-    EXPECT_EQ(services::api_base(), services::DEFAULT_API_BASE);
-    testing::write_text(dir / "settings.cfg", "[net]\napi_base = \"https://zorps.example/api/\"\n");
-    EXPECT_EQ(services::api_base(), "https://zorps.example/api");
+    SceneTree tree;
+    EXPECT_EQ(services::api_base(tree), services::DEFAULT_API_BASE);  // no Settings service
+    auto* settings = tree.root().add_child(std::make_unique<Settings>());
+    EXPECT_EQ(services::api_base(tree), services::DEFAULT_API_BASE);
+    settings->api_base = "https://zorps.example/api/";
+    EXPECT_EQ(services::api_base(tree), "https://zorps.example/api");
     setenv("ZORPS_API_BASE", "http://127.0.0.1:9999/zorps/api", 1);
-    EXPECT_EQ(services::api_base(), "http://127.0.0.1:9999/zorps/api");
-    testing::write_text(dir / "settings.cfg", "[net]\napi_base = 5\n");
+    EXPECT_EQ(services::api_base(tree), "http://127.0.0.1:9999/zorps/api");
     unsetenv("ZORPS_API_BASE");
-    EXPECT_EQ(services::api_base(), services::DEFAULT_API_BASE);
+    settings->api_base = "ftp://zorps.example/";
+    EXPECT_EQ(services::api_base(tree), services::DEFAULT_API_BASE);
 }
 
 TEST(ServiceAccessors, AbsentServicesAreNull) {

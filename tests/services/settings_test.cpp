@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_server.hpp"
 #include "engine/io/config_file.hpp"
+#include "engine/io/files.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/scene/window_control.hpp"
 #include "service_temp_dir.hpp"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 namespace zorps {
 namespace {
@@ -90,6 +93,10 @@ TEST(Settings, VolumesKeepGainsAboveOneButNotBrokenValues) {
         {"music = inf", 1.0, 0.8, 1.0},
         {"sfx = 2", 1.0, 0.8, 2.0},
         {"master = \"loud\"", 1.0, 0.8, 1.0},
+        // Finite but absurd gains are held to the top of the range, not carried into the buses.
+        {"master = 1e308", Settings::MAX_GAIN, 0.8, 1.0},
+        {"music = 5.0", 1.0, Settings::MAX_GAIN, 1.0},
+        {"sfx = 9223372036854775807", 1.0, 0.8, Settings::MAX_GAIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -180,6 +187,46 @@ TEST(Settings, UnparsableFileIsKeptAsBadAndDefaultsStay) {
     s.load_settings();
     expect_defaults(s);
     EXPECT_EQ(testing::read_text(dir / "settings.cfg.bad"), "[audio\nmaster = = 3\n");
+}
+
+// A file that exists but cannot be read (here: too large to read, or a folder in its place) is
+// not corruption: it is neither moved to .bad nor written over, and the run goes on defaults.
+TEST(Settings, UnreadableFileIsLeftAloneAndNeverWrittenOver) {
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "too large");
+        ServiceTempDir dir;
+        const auto path = dir / "settings.cfg";
+        if (folder) {
+            std::filesystem::create_directory(path);
+        } else {
+            write_text(path, "[audio]\nmaster = 0.3\n");
+            std::filesystem::resize_file(path, DEFAULT_MAX_FILE_BYTES + 1);
+        }
+        Settings s(path);
+        s.load_settings();
+        expect_defaults(s);
+        s.master_volume = 0.5;
+        EXPECT_FALSE(s.save_settings());
+        EXPECT_FALSE(std::filesystem::exists(dir / "settings.cfg.bad"));
+        EXPECT_EQ(std::filesystem::is_directory(path), folder);
+        if (!folder) {
+            EXPECT_EQ(std::filesystem::file_size(path), DEFAULT_MAX_FILE_BYTES + 1);
+        }
+    }
+}
+
+// A bad file met again and again keeps the earlier bad copies too, newest first.
+TEST(Settings, EachUnparsableFileIsKeptBesideTheEarlierOnes) {
+    ServiceTempDir dir;
+    const auto path = dir / "settings.cfg";
+    for (int i = 0; i < 3; ++i) {
+        write_text(path, "[audio\nbroken " + std::to_string(i) + "\n");
+        Settings s(path);
+        s.load_settings();
+    }
+    EXPECT_EQ(testing::read_text(dir / "settings.cfg.bad"), "[audio\nbroken 2\n");
+    EXPECT_EQ(testing::read_text(dir / "settings.cfg.bad.1"), "[audio\nbroken 1\n");
+    EXPECT_EQ(testing::read_text(dir / "settings.cfg.bad.2"), "[audio\nbroken 0\n");
 }
 
 class FakeWindow final : public WindowControl {

@@ -15,21 +15,98 @@ namespace {
 
 using Value = ConfigFile::Value;
 
+// --- bounds: the parser recurses into every list, inline table and dotted key -------------
+
+// One pass over the text, skipping strings and comments: false when lists and inline tables
+// nest deeper than MAX_NESTING or a key or header has more than MAX_KEY_PARTS dotted parts.
+bool within_bounds(std::string_view text) {
+    std::vector<char> open;  // '[' or '{' of each enclosing list or table
+    bool in_key = true;      // at a key or a header, where dots part names
+    int key_parts = 1;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto skip_string = [&](char quote) {
+        const bool multi = i + 2 < n && text[i + 1] == quote && text[i + 2] == quote;
+        if (multi) {
+            const char closing[] = {quote, quote, quote, '\0'};
+            std::size_t j = i + 3;
+            while (j < n) {
+                if (quote == '"' && text[j] == '\\') { j += 2; continue; }
+                if (text.compare(j, 3, closing) == 0) break;
+                ++j;
+            }
+            i = std::min(n, j + 3);
+            return;
+        }
+        std::size_t j = i + 1;
+        while (j < n && text[j] != quote && text[j] != '\n') {
+            if (quote == '"' && text[j] == '\\') ++j;
+            ++j;
+        }
+        i = std::min(n, j + 1);
+    };
+    while (i < n) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            skip_string(c);
+            continue;
+        }
+        if (c == '#') {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '\n' && open.empty()) {
+            in_key = true;
+            key_parts = 1;
+        } else if (c == '[' || c == '{') {
+            // A header's brackets open no list.
+            const bool header = c == '[' && open.empty() && in_key;
+            if (!header) {
+                if (static_cast<int>(open.size()) >= ConfigFile::MAX_NESTING) return false;
+                open.push_back(c);
+                in_key = c == '{';
+                key_parts = 1;
+            }
+        } else if (c == ']' || c == '}') {
+            if (!open.empty() && open.back() == (c == ']' ? '[' : '{')) open.pop_back();
+            in_key = false;
+        } else if (c == ',' && !open.empty() && open.back() == '{') {
+            in_key = true;
+            key_parts = 1;
+        } else if (c == '=') {
+            in_key = false;
+        } else if (c == '.' && in_key) {
+            if (++key_parts > ConfigFile::MAX_KEY_PARTS) return false;
+        }
+        ++i;
+    }
+    return true;
+}
+
 // --- reading: toml11 values to ordered JSON, tables in the order they stand in the text ----
 
 Value from_toml(const toml::value& v);
 
+// Where the value starts in the text, for ordering; values the parser made without a place
+// (implicit tables) go first. Read from the parse region directly: the library's own location
+// counts lines from the text's start on every call.
+std::size_t text_offset(const toml::value& v) {
+    const auto* region = dynamic_cast<const toml::detail::region*>(toml::detail::get_region(v));
+    if (region == nullptr) return 0;
+    return static_cast<std::size_t>(region->first() - region->begin());
+}
+
 Value table_from_toml(const toml::table& table) {
-    std::vector<std::pair<const std::string*, const toml::value*>> entries;
+    std::vector<std::pair<std::size_t, std::pair<const std::string*, const toml::value*>>> entries;
     entries.reserve(table.size());
-    for (const auto& [k, val] : table) entries.emplace_back(&k, &val);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        const auto la = a.second->location(), lb = b.second->location();
-        if (la.line() != lb.line()) return la.line() < lb.line();
-        return la.column() < lb.column();
-    });
+    for (const auto& [k, val] : table) entries.push_back({text_offset(val), {&k, &val}});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Keys of a table are distinct, so they are appended without the ordered map's search.
     Value out = Value::object();
-    for (const auto& [k, val] : entries) out[*k] = from_toml(*val);
+    auto& members = out.get_ref<Value::object_t&>();
+    members.reserve(entries.size());
+    for (const auto& [offset, kv] : entries) members.emplace_back(*kv.first, from_toml(*kv.second));
     return out;
 }
 
@@ -177,29 +254,48 @@ bool append_value(std::string& out, const Value& v) {
 
 }  // namespace
 
-bool ConfigFile::load(const std::filesystem::path& path) {
+bool ConfigFile::load(const std::filesystem::path& path, Status* status) {
+    auto set = [status](Status s) {
+        if (status != nullptr) *status = s;
+    };
     const auto text = read_text_file(path);
-    if (!text) return false;
-    if (parse(*text)) return true;
+    if (!text) {
+        set(path_exists(path) ? Status::Unreadable : Status::Missing);
+        return false;
+    }
+    if (parse(*text)) {
+        set(Status::Ok);
+        return true;
+    }
     engine_log(LogLevel::Warning, "config", "could not parse " + path.string());
+    set(Status::Invalid);
     return false;
 }
 
 bool ConfigFile::parse(std::string_view text) {
+    if (!within_bounds(text)) {
+        engine_log(LogLevel::Warning, "config", "syntax error: lists or names nested too deep");
+        return false;
+    }
     try {
         std::istringstream in{std::string(text)};
         const toml::value doc = toml::parse(in, "config");
+        // Loose keys first, as section "", then the sections; appended without searching.
+        Value all = table_from_toml(doc.as_table());
         Value root = Value::object();
         Value loose = Value::object();
-        const Value all = table_from_toml(doc.as_table());
-        for (const auto& [k, v] : all.items()) {
-            if (v.is_object()) root[k] = v;
-            else loose[k] = v;
+        auto& sections = root.get_ref<Value::object_t&>();
+        auto& loose_keys = loose.get_ref<Value::object_t&>();
+        for (auto& [k, v] : all.get_ref<Value::object_t&>()) {
+            if (v.is_object()) sections.emplace_back(k, std::move(v));
+            else loose_keys.emplace_back(k, std::move(v));
         }
         if (!loose.empty()) {
             Value ordered = Value::object();
-            ordered[""] = std::move(loose);
-            for (auto& [k, v] : root.items()) ordered[k] = std::move(v);
+            auto& members = ordered.get_ref<Value::object_t&>();
+            members.reserve(sections.size() + 1);
+            members.emplace_back("", std::move(loose));
+            for (auto& [k, v] : sections) members.emplace_back(k, std::move(v));
             root = std::move(ordered);
         }
         _root = std::move(root);

@@ -21,10 +21,16 @@ namespace zorps {
 class ConfigFile {
 public:
     using Value = nlohmann::ordered_json;
+    enum class Status { Ok, Missing, Unreadable, Invalid };
+
+    // Lists and inline tables nest at most this deep, and a key or section name has at most
+    // this many dotted parts; deeper text is refused as unparsable before the parser sees it.
+    static constexpr int MAX_NESTING = 16;
+    static constexpr int MAX_KEY_PARTS = 16;
 
     // Replace the contents with the file's / the text's. On failure (missing, unreadable or
-    // unparsable) they return false and leave the contents as they were.
-    bool load(const std::filesystem::path& path);
+    // unparsable, told apart by `status`) they return false and leave the contents as they were.
+    bool load(const std::filesystem::path& path, Status* status = nullptr);
     bool parse(std::string_view text);
     // Atomic write of to_text(); false when it fails.
     bool save(const std::filesystem::path& path, unsigned mode = 0644) const;

@@ -113,6 +113,103 @@ TEST(ConfigFile, MissingOrGarbageFileKeepsContents) {
     EXPECT_EQ(cfg.sections(), (std::vector<std::string>{"audio"}));
 }
 
+// Every way a file can fail, told apart: only an unparsable file is Invalid (and may be kept as
+// .bad by its owner); one that exists but cannot be read is Unreadable.
+TEST(ConfigFile, LoadStatusTellsMissingUnreadableAndInvalidApart) {
+    TempDir dir;
+    QuietLog log;
+    write_file_atomic(dir / "ok.cfg", std::string_view("[a]\nx = 1\n"));
+    write_file_atomic(dir / "bad.cfg", std::string_view("[a\nx = = 1\n"));
+    std::filesystem::create_directory(dir / "folder.cfg");
+    // Too large to read: a sparse file, so the test writes nothing of its size.
+    write_file_atomic(dir / "huge.cfg", std::string_view("[a]\n"));
+    std::filesystem::resize_file(dir / "huge.cfg", DEFAULT_MAX_FILE_BYTES + 1);
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.cfg");
+    struct Case {
+        const char* name;
+        bool loads;
+        ConfigFile::Status status;
+    };
+    for (const Case c : {Case{"ok.cfg", true, ConfigFile::Status::Ok},
+                         Case{"absent.cfg", false, ConfigFile::Status::Missing},
+                         Case{"bad.cfg", false, ConfigFile::Status::Invalid},
+                         Case{"folder.cfg", false, ConfigFile::Status::Unreadable},
+                         Case{"huge.cfg", false, ConfigFile::Status::Unreadable},
+                         Case{"dangling.cfg", false, ConfigFile::Status::Unreadable}}) {
+        ConfigFile cfg;
+        auto status = ConfigFile::Status::Ok;
+        EXPECT_EQ(cfg.load(dir / c.name, &status), c.loads) << c.name;
+        EXPECT_EQ(status, c.status) << c.name;
+    }
+}
+
+// Deep lists, inline tables and long dotted names would recurse the parser off the stack: they
+// are refused as unparsable, while the same shapes within the bound still read.
+TEST(ConfigFile, NestingAndDottedNamesAreBounded) {
+    QuietLog log;
+    auto brackets = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto dotted = [](int parts) {
+        std::string name = "k";
+        for (int i = 1; i < parts; ++i) name += ".k";
+        return name;
+    };
+    auto tables = [](int depth) {
+        std::string v = "1";
+        for (int i = 0; i < depth; ++i) v = "{ a = " + v + " }";
+        return v;
+    };
+    const int max = ConfigFile::MAX_NESTING;
+    const int parts = ConfigFile::MAX_KEY_PARTS;
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"[audio]\nx = " + brackets(max) + "\n", true},
+        {"[audio]\nx = " + brackets(max + 1) + "\n", false},
+        {"[audio]\nx = " + std::string(10000, '[') + "\n", false},
+        {"[audio]\nx = " + tables(max) + "\n", true},
+        {"[audio]\nx = " + tables(max + 1) + "\n", false},
+        {"[" + dotted(parts) + "]\nx = 1\n", true},
+        {"[" + dotted(parts + 1) + "]\nx = 1\n", false},
+        {"[" + dotted(5000) + "]\nx = 1\n", false},
+        {"[audio]\n" + dotted(parts + 1) + " = 1\n", false},
+        {"[audio]\nx = { " + dotted(parts + 1) + " = 1 }\n", false},
+        // Brackets and dots inside strings and comments are text, not structure.
+        {"[audio]\nx = \"" + std::string(500, '[') + dotted(500) + "\"\n# " + std::string(500, '{') + "\n", true},
+        {"[audio]\nx = \'\'\'\n" + std::string(500, '[') + "\n\'\'\'\ny = 1.5\n", true},
+        // Reals in a long list are no dotted name.
+        {"[audio]\nx = [" + [] {
+             std::string list;
+             for (int i = 0; i < 100; ++i) list += "1.5, ";
+             return list;
+         }() + "2.5]\n", true},
+    };
+    for (const Case& c : cases) {
+        ConfigFile cfg;
+        EXPECT_EQ(cfg.parse(c.text), c.parses) << c.text.substr(0, 80);
+    }
+}
+
+// A file of many keys reads back with every key in file order (the order is taken from where each
+// value starts in the text, not from line counts).
+TEST(ConfigFile, ManyKeysKeepTheirFileOrder) {
+    std::string text = "[big]\n";
+    std::vector<std::string> keys;
+    for (int i = 0; i < 10000; ++i) {
+        // Names that sort differently from their place in the file.
+        keys.push_back("k" + std::to_string((i * 7919) % 10000));
+        text += keys.back() + " = " + std::to_string(i) + "\n";
+    }
+    text += "[after]\nz = 1\na = 2\n";
+    ConfigFile cfg;
+    ASSERT_TRUE(cfg.parse(text));
+    EXPECT_EQ(cfg.sections(), (std::vector<std::string>{"big", "after"}));
+    EXPECT_EQ(cfg.section_keys("big"), keys);
+    EXPECT_EQ(cfg.section_keys("after"), (std::vector<std::string>{"z", "a"}));
+    EXPECT_EQ(cfg.get_value("big", keys[1234], -1), 1234);
+}
+
 TEST(ConfigFile, EditsAndSpecialValues) {
     ConfigFile cfg;
     cfg.set_value("progress", "highest_rank", 4);
