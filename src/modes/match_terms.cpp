@@ -17,14 +17,7 @@ constexpr std::string_view WHAT = "match terms";
 
 template <typename Json>
 void read_keys(const Json& obj, MatchTermsRecord& t) {
-    using record_json::read;
-    read(obj, "scheme_id", t.scheme_id, TAG, WHAT);
-    read(obj, "damage_scale", t.damage_scale, TAG, WHAT);
-    read(obj, "blast_scale", t.blast_scale, TAG, WHAT);
-    read(obj, "turn_time", t.turn_time, TAG, WHAT);
-    read(obj, "retreat_time", t.retreat_time, TAG, WHAT);
-    read(obj, "sudden_death", t.sudden_death, TAG, WHAT);
-    read(obj, "zorp_health", t.zorp_health, TAG, WHAT);
+    record_json::read_fields_over(obj, t, [](auto& r, auto&& visit) { match_terms_fields(r, visit); }, TAG, WHAT);
 }
 
 template <typename Json>

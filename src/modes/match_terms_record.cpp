@@ -1,18 +1,12 @@
 #include "modes/match_terms_record.hpp"
 
 #include "modes/match_terms.hpp"
+#include "services/record_json.hpp"
 
 namespace zorps {
 
 void to_json(nlohmann::ordered_json& j, const MatchTermsRecord& t) {
-    j = nlohmann::ordered_json::object();
-    j["scheme_id"] = t.scheme_id;
-    j["damage_scale"] = t.damage_scale;
-    j["blast_scale"] = t.blast_scale;
-    j["turn_time"] = t.turn_time;
-    j["retreat_time"] = t.retreat_time;
-    j["sudden_death"] = t.sudden_death;
-    j["zorp_health"] = t.zorp_health;
+    j = record_json::write_fields(t, [](auto& r, auto&& visit) { match_terms_fields(r, visit); });
 }
 
 void to_json(nlohmann::json& j, const MatchTermsRecord& t) {

@@ -19,6 +19,19 @@ struct MatchTermsRecord {
     bool operator==(const MatchTermsRecord&) const = default;
 };
 
+// Every key of the terms, in file order, for both writing and reading (raw terms are read
+// through it too, see MatchTerms::normalize).
+template <typename Record, typename Visit>
+void match_terms_fields(Record& t, Visit&& visit) {
+    visit("scheme_id", t.scheme_id);
+    visit("damage_scale", t.damage_scale);
+    visit("blast_scale", t.blast_scale);
+    visit("turn_time", t.turn_time);
+    visit("retreat_time", t.retreat_time);
+    visit("sudden_death", t.sudden_death);
+    visit("zorp_health", t.zorp_health);
+}
+
 void to_json(nlohmann::ordered_json& j, const MatchTermsRecord& t);
 void to_json(nlohmann::json& j, const MatchTermsRecord& t);
 // Read as MatchTerms::normalize reads raw terms: nested "terms" win, values are clamped.

@@ -6,26 +6,22 @@ namespace zorps {
 
 namespace {
 
-template <typename Json>
-void read_look(const Json& j, LookRecord& look) {
-    using record_json::read;
-    constexpr std::string_view tag = "teams";
-    constexpr std::string_view what = "creature look";
-    look = LookRecord{};
-    read(j, "body_id", look.body_id, tag, what);
-    read(j, "eyes", look.eyes, tag, what);
-    read(j, "mouth", look.mouth, tag, what);
-    read(j, "hat", look.hat, tag, what);
+constexpr std::string_view TAG = "teams";
+constexpr std::string_view WHAT = "creature look";
+
+// Every key of a look, in file order.
+template <typename Record, typename Visit>
+void fields(Record& look, Visit&& visit) {
+    visit("body_id", look.body_id);
+    visit("eyes", look.eyes);
+    visit("mouth", look.mouth);
+    visit("hat", look.hat);
 }
 
 }  // namespace
 
 void to_json(nlohmann::ordered_json& j, const LookRecord& look) {
-    j = nlohmann::ordered_json::object();
-    j["body_id"] = look.body_id;
-    j["eyes"] = look.eyes;
-    j["mouth"] = look.mouth;
-    j["hat"] = look.hat;
+    j = record_json::write_fields(look, [](auto& r, auto&& visit) { fields(r, visit); });
 }
 
 void to_json(nlohmann::json& j, const LookRecord& look) {
@@ -34,7 +30,11 @@ void to_json(nlohmann::json& j, const LookRecord& look) {
     j = nlohmann::json(o);
 }
 
-void from_json(const nlohmann::json& j, LookRecord& look) { read_look(j, look); }
-void from_json(const nlohmann::ordered_json& j, LookRecord& look) { read_look(j, look); }
+void from_json(const nlohmann::json& j, LookRecord& look) {
+    record_json::read_fields(j, look, [](auto& r, auto&& visit) { fields(r, visit); }, TAG, WHAT);
+}
+void from_json(const nlohmann::ordered_json& j, LookRecord& look) {
+    record_json::read_fields(j, look, [](auto& r, auto&& visit) { fields(r, visit); }, TAG, WHAT);
+}
 
 }  // namespace zorps

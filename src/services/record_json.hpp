@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,6 +122,29 @@ bool read(const Json& obj, std::string_view key, std::vector<std::string>& out, 
     return true;
 }
 
+// An object of records keyed by name; an entry that is not an object is skipped (and logged).
+template <typename Json, typename T>
+bool read(const Json& obj, std::string_view key, std::map<std::string, T>& out, std::string_view tag,
+          std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!v->is_object()) {
+        log_wrong_type(tag, what, key, v->type_name(), "an object");
+        return false;
+    }
+    std::map<std::string, T> items;
+    for (auto kv = v->begin(); kv != v->end(); ++kv) {
+        if (!kv.value().is_object()) {
+            log_wrong_type(tag, what, std::string(key) + "." + kv.key(), kv.value().type_name(), "an object",
+                           "entry skipped");
+            continue;
+        }
+        items[kv.key()] = kv.value().template get<T>();
+    }
+    out = std::move(items);
+    return true;
+}
+
 // A record whose keys are listed once, as fields(record, visit) calling visit(key, member) in
 // file order, is written and read by the two walkers below, so the order and names cannot drift
 // apart between saving and loading.
@@ -131,12 +155,13 @@ template <typename T>
 inline constexpr bool is_optional_v<std::optional<T>> = true;
 
 // Optional members are written only when set; anything else goes through its own to_json.
+// A record lists each key once, so keys are appended without the ordered object's search.
 inline void write_field(nlohmann::ordered_json& j, std::string_view key, const auto& value) {
     using T = std::decay_t<decltype(value)>;
     if constexpr (is_optional_v<T>) {
         if (value) write_field(j, key, *value);
     } else {
-        j[std::string(key)] = value;
+        j.get_ref<nlohmann::ordered_json::object_t&>().emplace_back(std::string(key), nlohmann::ordered_json(value));
     }
 }
 
@@ -165,12 +190,18 @@ nlohmann::ordered_json write_fields(const Record& r, Fields fields) {
     return j;
 }
 
+// Reads every key present over the record as it is.
+template <typename Json, typename Record, typename Fields>
+void read_fields_over(const Json& j, Record& r, Fields fields, std::string_view tag, std::string_view what) {
+    if (!j.is_object()) return;
+    fields(r, [&](std::string_view key, auto& member) { read_field(j, key, member, tag, what); });
+}
+
 // Starts from a default record; a value that is not an object leaves it so.
 template <typename Json, typename Record, typename Fields>
 void read_fields(const Json& j, Record& r, Fields fields, std::string_view tag, std::string_view what) {
     r = Record{};
-    if (!j.is_object()) return;
-    fields(r, [&](std::string_view key, auto& member) { read_field(j, key, member, tag, what); });
+    read_fields_over(j, r, fields, tag, what);
 }
 
 }  // namespace zorps::record_json

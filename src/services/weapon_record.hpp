@@ -7,14 +7,15 @@
 namespace zorps {
 
 // One row of the weapon catalogue. Fields in the catalogue's key order; the JSON form keeps it.
-// A default-made record is the "empty" record handed out for an unknown id (`id` empty).
+// A default-made record is the "empty" record handed out for an unknown id (`id` empty). Every
+// member has an initialiser, so a catalogue row may name only the keys that differ.
 struct WeaponRecord {
-    std::string id;
-    std::string display_name;
-    std::string quorls_name;
-    std::string panel;
+    std::string id{};
+    std::string display_name{};
+    std::string quorls_name{};
+    std::string panel{};
     int panel_slot = 0;
-    std::string behavior_type;
+    std::string behavior_type{};
     int default_ammo = 0;
     int delay_turns = 0;
     double damage = 0.0;
@@ -22,7 +23,7 @@ struct WeaponRecord {
     bool wind_affected = false;
     bool retreat_ends_turn = true;
     bool drop_and_run = false;
-    std::string crate_rarity;
+    std::string crate_rarity{};
     double ai_weight = 0.0;
     std::string era = "classic";
     double fuse_seconds = 0.0;
@@ -40,7 +41,7 @@ struct WeaponRecord {
     double homing_delay = 0.72;
     double homing_ramp = 0.85;
     bool leaves_fire = false;
-    std::string notes;
+    std::string notes{};
 
     bool empty() const { return id.empty(); }
     bool operator==(const WeaponRecord&) const = default;

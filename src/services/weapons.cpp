@@ -114,18 +114,18 @@ const Weapons::PanelList& Weapons::panel_weapons(std::string_view panel) const {
 void Weapons::_w(std::string id, std::string display_name, std::string quorls_name, std::string panel,
                  int panel_slot, std::string behavior_type, int default_ammo, double damage, double blast_radius,
                  bool wind_affected, std::string crate_rarity, double ai_weight, std::string notes,
-                 RowOptions options) {
+                 WeaponRecord rest) {
     if (blast_radius >= BOOST_MIN_RADIUS && damage > 0.0 && boosted_behavior(behavior_type)) {
         damage = std::round(damage * BOOST_DAMAGE);
         blast_radius = std::round(blast_radius * BOOST_RADIUS);
     }
     // Later-era weapons stay listed but no profile or crate hands them out.
-    if (options.era == "later") {
+    if (rest.era == "later") {
         default_ammo = 0;
         crate_rarity = "never";
     }
 
-    WeaponRecord w;
+    WeaponRecord w = std::move(rest);
     w.id = std::move(id);
     w.display_name = std::move(display_name);
     w.quorls_name = std::move(quorls_name);
@@ -133,30 +133,11 @@ void Weapons::_w(std::string id, std::string display_name, std::string quorls_na
     w.panel_slot = panel_slot;
     w.behavior_type = std::move(behavior_type);
     w.default_ammo = default_ammo;
-    w.delay_turns = options.delay;
     w.damage = damage;
     w.blast_radius = blast_radius;
     w.wind_affected = wind_affected;
-    w.retreat_ends_turn = options.retreat;
-    w.drop_and_run = options.drop_and_run;
     w.crate_rarity = std::move(crate_rarity);
     w.ai_weight = ai_weight;
-    w.era = std::move(options.era);
-    w.fuse_seconds = options.fuse;
-    w.projectile_speed = options.speed;
-    w.gravity_scale = options.grav;
-    w.cluster_count = options.clusters;
-    w.shots = options.shots;
-    w.spray_interval = options.spray_interval;
-    w.spray_spread = options.spray_spread;
-    w.spray_recoil = options.spray_recoil;
-    w.channel = options.channel;
-    w.homing = options.homing;
-    w.homing_turn = options.homing_turn;
-    w.homing_fuel = options.homing_fuel;
-    w.homing_delay = options.homing_delay;
-    w.homing_ramp = options.homing_ramp;
-    w.leaves_fire = options.leaves_fire;
     w.notes = std::move(notes);
     _file(std::move(w));
 }

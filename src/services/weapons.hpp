@@ -15,29 +15,6 @@ namespace zorps {
 
 class RandomSource;
 
-// Options of a row that are not positional, at the record's defaults.
-struct WeaponRowOptions {
-    int delay = 0;
-    bool retreat = true;
-    bool drop_and_run = false;
-    std::string era = "classic";
-    double fuse = 0.0;
-    double speed = 420.0;
-    double grav = 1.0;
-    int clusters = 0;
-    int shots = 1;
-    double spray_interval = 0.0;
-    double spray_spread = 3.0;
-    double spray_recoil = 0.0;
-    bool channel = false;
-    bool homing = false;
-    double homing_turn = 180.0;
-    double homing_fuel = 4.5;
-    double homing_delay = 0.72;
-    double homing_ramp = 0.85;
-    bool leaves_fire = false;
-};
-
 // The catalogue of the 36 weapons and tools, with the charge curves, crate picks and ammo
 // profiles that every shot, crate and scheme is computed through. Built once, never changed.
 class Weapons : public Node {
@@ -80,12 +57,13 @@ public:
     AmmoTable build_scheme_ammo(std::string_view profile) const;
 
 private:
-    using RowOptions = WeaponRowOptions;
-
     void _register_all();
+    // One row: the positional keys given here, every other key from `rest` (a record written
+    // with only the keys that differ from the defaults); the positional keys of `rest` are
+    // ignored. Then the row rules (boosts, era gating) and filing.
     void _w(std::string id, std::string display_name, std::string quorls_name, std::string panel, int panel_slot,
             std::string behavior_type, int default_ammo, double damage, double blast_radius, bool wind_affected,
-            std::string crate_rarity, double ai_weight, std::string notes = "", RowOptions options = {});
+            std::string crate_rarity, double ai_weight, std::string notes = "", WeaponRecord rest = {});
     void _file(WeaponRecord w);
     bool _is_homing(std::string_view weapon_id) const;
 
