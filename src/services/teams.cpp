@@ -6,6 +6,7 @@
 #include "engine/io/paths.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace zorps {
 
@@ -42,21 +43,29 @@ Teams::Teams() : Teams(user_data_dir() / PATH) {}
 Teams::Teams(std::filesystem::path file) : Node(NAME), _path(std::move(file)) {}
 
 void Teams::ready() {
-    const bool existed = file_exists(_path);
+    const bool existed = path_exists(_path);
     if (!load_teams()) {
-        // Whatever was there is kept beside the fresh roster rather than lost.
-        if (existed && keep_bad_file(_path)) {
-            engine_log(LogLevel::Warning, "teams", "teams.json held no roster; kept as teams.json.bad");
-        }
         _seed_showcase();
-        save_teams();
+        if (!_keep_file_untouched) {
+            // Whatever was there is kept beside the fresh roster rather than lost.
+            if (existed && keep_bad_file(_path)) {
+                engine_log(LogLevel::Warning, "teams", "teams.json held no roster; kept as teams.json.bad");
+            }
+            save_teams();
+        }
     }
     ensure_min_teams(MAX_MATCH_TEAMS);
     if (_refresh_legacy_names()) save_teams();
-    if (_normalize_looks()) save_teams();
+    // Ids repaired on load go out with the next save, or with one of their own at the end.
+    if (_normalize_looks() || _unsaved_repairs) save_teams();
 }
 
 bool Teams::save_teams() {
+    if (_keep_file_untouched) {
+        engine_log(LogLevel::Warning, "teams", "teams.json could not be read at start-up; not written over");
+        teams_changed.emit();
+        return false;
+    }
     nlohmann::ordered_json roster = nlohmann::ordered_json::array();
     for (const TeamRecord& t : teams) {
         nlohmann::ordered_json j;
@@ -64,6 +73,7 @@ bool Teams::save_teams() {
         roster.push_back(std::move(j));
     }
     const bool ok = write_json_file(_path, roster);
+    if (ok) _unsaved_repairs = false;
     if (!ok) engine_log(LogLevel::Warning, "teams", "teams.json could not be written; the old file is kept");
     teams_changed.emit();
     return ok;
@@ -71,8 +81,18 @@ bool Teams::save_teams() {
 
 bool Teams::load_teams() {
     JsonFileStatus status = JsonFileStatus::Ok;
+    _unsaved_repairs = false;
     const auto j = read_json_file(_path, &status);
-    if (!j) return false;
+    if (!j) {
+        if (status == JsonFileStatus::Unreadable) {
+            // Out of reach, not corrupt: it may be the player's roster, so it stays as it is.
+            _keep_file_untouched = true;
+            engine_log(LogLevel::Warning, "teams",
+                       "teams.json exists but cannot be read; the showcase teams are used for this run and the "
+                       "file left as it is");
+        }
+        return false;
+    }
     if (!j->is_array()) {
         engine_log(LogLevel::Warning, "teams", "teams.json is not a list of teams");
         return false;
@@ -85,14 +105,61 @@ bool Teams::load_teams() {
         }
         teams.push_back(e.get<TeamRecord>());
     }
+    _unsaved_repairs = _repair_ids_and_colors();
     return !teams.empty();
+}
+
+bool Teams::_repair_ids_and_colors() {
+    bool changed = false;
+    std::set<int> taken;
+    std::vector<std::size_t> needs_id;
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        TeamRecord& t = teams[i];
+        if (t.id < 0 || t.id > MAX_TEAM_ID) {
+            engine_log(LogLevel::Warning, "teams",
+                       "teams.json: team \"" + t.name + "\" has id " + std::to_string(t.id) + ", out of range");
+            needs_id.push_back(i);
+        } else if (!taken.insert(t.id).second) {
+            engine_log(LogLevel::Warning, "teams",
+                       "teams.json: team \"" + t.name + "\" repeats id " + std::to_string(t.id));
+            needs_id.push_back(i);
+        }
+        const int colors = static_cast<int>(TEAM_COLORS.size());
+        if (t.color_index < 0 || t.color_index >= colors) {
+            const int fixed = wrap(t.color_index, colors);
+            engine_log(LogLevel::Warning, "teams",
+                       "teams.json: team \"" + t.name + "\" colour index " + std::to_string(t.color_index) +
+                           " taken as " + std::to_string(fixed));
+            t.color_index = fixed;
+            changed = true;
+        }
+    }
+    for (const std::size_t i : needs_id) {
+        // One above the highest id in use, or the lowest free one when that is the last.
+        int id = taken.empty() ? 0 : *taken.rbegin() + 1;
+        if (id > MAX_TEAM_ID) {
+            id = 0;
+            while (taken.count(id) != 0) ++id;
+        }
+        taken.insert(id);
+        engine_log(LogLevel::Warning, "teams", "teams.json: team \"" + teams[i].name + "\" given id " + std::to_string(id));
+        teams[i].id = id;
+        changed = true;
+    }
+    return changed;
 }
 
 int Teams::_next_id() const {
     if (teams.empty()) return 0;
     int highest = teams.front().id;
     for (const TeamRecord& t : teams) highest = std::max(highest, t.id);
-    return highest + 1;
+    if (highest < MAX_TEAM_ID) return highest + 1;
+    // Ids are kept in range on load, so a free one exists below the top.
+    std::set<int> taken;
+    for (const TeamRecord& t : teams) taken.insert(t.id);
+    int id = 0;
+    while (taken.count(id) != 0) ++id;
+    return id;
 }
 
 int Teams::body_for_team(int team_id) { return wrap(team_id, 3) + 1; }

@@ -21,6 +21,8 @@ public:
     static constexpr const char* NAME = "Teams";
     static constexpr const char* PATH = "teams.json";
     static constexpr int MAX_MATCH_TEAMS = 4;
+    // Team ids are 0 to MAX_TEAM_ID; a loaded id outside that, or one already taken, gets a free one.
+    static constexpr int MAX_TEAM_ID = 999'999;
     static constexpr std::string_view DEFAULT_SPEECH_BANK = "british_lab";
 
     static constexpr std::array<Color, 6> TEAM_COLORS = {{
@@ -68,9 +70,11 @@ public:
     void ready() override;
 
     // Writes the roster atomically (the old file is kept when that fails); true when written.
+    // A file that existed but could not be read at load is never written over in this run.
     bool save_teams();
     // False when the file is missing, unreadable or not a JSON array; otherwise the roster
-    // becomes its objects, and the result says whether any team was read.
+    // becomes its objects, and the result says whether any team was read. Ids out of range or
+    // repeated are given free ones, colour indexes out of range taken mod 6 (each logged).
     bool load_teams();
     // Appends computer filler teams until the roster holds `min_count`; saves when it added any.
     void ensure_min_teams(int min_count = MAX_MATCH_TEAMS);
@@ -100,11 +104,15 @@ public:
 private:
     TeamRecord _make_team(int id, const TeamTemplate& from, bool is_ai) const;
     int _next_id() const;
+    // True when any id or colour index had to change.
+    bool _repair_ids_and_colors();
     void _seed_showcase();
     bool _refresh_legacy_names();
     bool _normalize_looks();
 
     std::filesystem::path _path;
+    bool _keep_file_untouched = false;
+    bool _unsaved_repairs = false;  // ids or colours changed on load and not yet written
 };
 
 }  // namespace zorps

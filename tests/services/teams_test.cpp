@@ -1,12 +1,14 @@
 #include "services/teams.hpp"
 
 #include "engine/core/random.hpp"
+#include "engine/io/files.hpp"
 #include "engine/io/json_file.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "service_temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -218,7 +220,9 @@ TEST_F(TeamsTest, StartUpNormalisesStoredLooksAndSaves) {
     EXPECT_EQ(a.zorp_looks.at("Pip"), (LookRecord{2, "none", "none", "none"}));
     EXPECT_EQ(a.zorp_looks.at("Ned"), (LookRecord{2, "none", "none", "none"}));
     EXPECT_EQ(a.zorp_looks.at("Gone").eyes, "x");  // names no longer in the team are left alone
-    EXPECT_EQ(teams->teams[1].zorp_looks.at("Zed").body_id, 3);
+    // Team ids are 0 or more: the -1 is given the free id 7, and its body follows that id.
+    EXPECT_EQ(teams->teams[1].id, 7);
+    EXPECT_EQ(teams->teams[1].zorp_looks.at("Zed").body_id, 2);
     EXPECT_EQ(saved(), teams->teams);
     EXPECT_EQ(changed, 1);
 }
@@ -249,6 +253,82 @@ TEST_F(TeamsTest, UnreadableRosterIsKeptAsBadBeforeTheShowcaseIsSaved) {
         EXPECT_EQ(teams->teams[0].name, "Scarlet Swarm");
         EXPECT_EQ(saved(), teams->teams);
     }
+}
+
+// Ids past the range (which would overflow the next id) and repeated ids (whose second team the
+// turn order would drop) are given free ids on load, and the repaired roster is saved; colour
+// indexes out of range are taken mod 6.
+TEST_F(TeamsTest, IdsOutOfRangeOrRepeatedGetFreeIdsAndColoursAreWrapped) {
+    struct Case {
+        const char* roster;
+        std::vector<int> ids;
+        std::vector<int> colors;
+    };
+    const Case cases[] = {
+        {R"([{"id": 2147483647, "name": "A"}, {"id": 1, "name": "B"}])", {2, 1, 3, 4}, {0, 0, 3, 4}},
+        {R"([{"id": 1e300, "name": "A"}, {"id": -5, "name": "B"}, {"id": 0, "name": "C"}])", {1, 2, 0, 3},
+         {0, 0, 0, 3}},
+        {R"([{"id": 3, "name": "A"}, {"id": 3, "name": "B"}, {"id": 3, "name": "C"}])", {3, 4, 5, 6}, {0, 0, 0, 0}},
+        {R"([{"id": 999999, "name": "A"}, {"id": 999999, "name": "B"}])", {999999, 0, 1, 2}, {0, 0, 1, 2}},
+        {R"([{"id": 0, "name": "A", "color_index": 2147483647}, {"id": 1, "name": "B", "color_index": -1}])",
+         {0, 1, 2, 3}, {1, 5, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roster);
+        write_text(file(), c.roster);
+        SceneTree local;
+        auto* teams = local.root().add_child(std::make_unique<Teams>(file()));
+        std::vector<int> ids, colors;
+        for (const TeamRecord& t : teams->teams) {
+            ids.push_back(t.id);
+            colors.push_back(t.color_index);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(colors, c.colors);
+        EXPECT_EQ(saved(), teams->teams);
+        std::set<int> distinct(ids.begin(), ids.end());
+        EXPECT_EQ(distinct.size(), ids.size());
+        // Adding a team still finds a free id in range, and cycling colours stays in range.
+        teams->add_team("More");
+        EXPECT_GE(teams->teams.back().id, 0);
+        EXPECT_LE(teams->teams.back().id, Teams::MAX_TEAM_ID);
+        EXPECT_EQ(std::count_if(teams->teams.begin(), teams->teams.end(),
+                                [&](const TeamRecord& t) { return t.id == teams->teams.back().id; }),
+                  1);
+        EXPECT_LT(teams->cycle_color(0), 6);
+    }
+}
+
+// A roster that exists but cannot be read is not taken for a broken one: no .bad copy, no save
+// over it; the showcase teams serve this run only.
+TEST_F(TeamsTest, UnreadableRosterIsLeftAloneAndNeverWrittenOver) {
+    write_text(file(), R"([{"id": 0, "name": "Mine"}])");
+    std::filesystem::resize_file(file(), DEFAULT_MAX_FILE_BYTES + 1);
+    Teams* teams = start();
+    ASSERT_EQ(teams->teams.size(), 4u);
+    EXPECT_EQ(teams->teams[0].name, "Scarlet Swarm");
+    teams->add_team("New");
+    EXPECT_FALSE(teams->save_teams());
+    EXPECT_GT(changed, 0);  // listeners still hear of every change
+    EXPECT_FALSE(std::filesystem::exists(dir / "teams.json.bad"));
+    EXPECT_EQ(std::filesystem::file_size(file()), DEFAULT_MAX_FILE_BYTES + 1);
+}
+
+// A team with thousands of creatures saves and loads whole, in key order.
+TEST_F(TeamsTest, LargeRosterRoundTrips) {
+    Teams* teams = start();
+    TeamRecord& t = teams->teams[0];
+    t.zorp_names.clear();
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = "Zorp " + std::to_string(i);
+        t.zorp_names.push_back(name);
+        t.zorp_looks[name] = LookRecord{1 + i % 3, "none", "none", "none"};
+    }
+    ASSERT_TRUE(teams->save_teams());
+    EXPECT_EQ(saved(), teams->teams);
+    const std::string text = read_text(file());
+    EXPECT_LT(text.find("\"id\""), text.find("\"zorp_looks\""));
+    EXPECT_LT(text.find("\"zorp_looks\""), text.find("\"alliance_color\""));
 }
 
 TEST_F(TeamsTest, FailedSaveReportsItKeepsTheOldFileAndStillSignals) {

@@ -28,13 +28,21 @@ constexpr std::string_view PNG_SUFFIX = ".png";
 
 void log_warning(const std::string& text) { engine_log(LogLevel::Warning, "map", text); }
 
-// A map id is a plain file name: letters, digits, '_', '-' and '.', not starting with '.'.
+// A name the pool writes is a plain file name: letters, digits, '_', '-' and '.', not starting
+// with '.'.
 bool is_plain_file_id(std::string_view id) {
     if (id.empty() || id.front() == '.' || id.size() > 200) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                c == '-' || c == '.';
     });
+}
+
+// Any map found in a folder listing is a map, whatever its name holds, as long as the name stays
+// one name inside that folder: no separator, no "." or "..", no NUL.
+bool is_listed_file_id(std::string_view id) {
+    if (id.empty() || id == "." || id == "..") return false;
+    return id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos;
 }
 
 std::string utc_stamp() {
@@ -79,7 +87,7 @@ std::vector<std::string> MapPool::_ids_in_dir(const fs::path& dir) {
     if (dir.empty()) return ids;
     for (const std::string& name : list_files(dir, PNG_SUFFIX)) {
         std::string id = name.substr(0, name.size() - PNG_SUFFIX.size());
-        if (is_plain_file_id(id)) ids.push_back(std::move(id));
+        if (is_listed_file_id(id)) ids.push_back(std::move(id));
     }
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -140,13 +148,17 @@ int MapPool::_entry_weight(std::string_view map_id, std::string_view layout_id, 
 
 std::optional<BakedMapEntry> MapPool::_load_entry(const fs::path& dir, const std::string& map_id,
                                                   const std::string& source) {
-    if (dir.empty() || !is_plain_file_id(map_id)) return std::nullopt;
+    if (dir.empty() || !is_listed_file_id(map_id)) return std::nullopt;
     const fs::path png = dir / (map_id + std::string(PNG_SUFFIX));
     const fs::path side_path = dir / (map_id + std::string(META_SUFFIX));
-    std::optional<Image> image;
-    if (const auto bytes = read_file_bytes(png); bytes && bytes->size() > 64) {
-        image = Image::decode_png(*bytes);
+    const auto bytes = read_file_bytes(png);
+    if (!bytes) {
+        // Out of reach (permissions, a folder in its place), not proved corrupt: left alone.
+        log_warning("map " + map_id + " (" + source + ") cannot be read; skipped");
+        return std::nullopt;
     }
+    std::optional<Image> image;
+    if (bytes->size() > 64) image = Image::decode_png(*bytes);
     if (!image || image->width() <= 0 || image->height() <= 0) {
         log_warning("map " + map_id + " (" + source + ") cannot be decoded; skipped");
         if (source == "cache") {

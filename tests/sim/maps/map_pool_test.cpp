@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -205,6 +206,44 @@ TEST_F(MapPoolTest, UndecodableCachedMapIsSkippedAndRemoved) {
     EXPECT_FALSE(fs::exists(cache() / "cache_1_deep_bay.png"));
     EXPECT_FALSE(fs::exists(cache() / "cache_1_deep_bay.json"));
     EXPECT_EQ(pool.cache_ids(), (std::vector<std::string>{"cache_2_mesa_flats"}));
+}
+
+// Only a picture that was read and proved corrupt is dropped: one that merely cannot be read
+// (here too large to read, as a sparse file) is skipped and left where it is, with its side file.
+TEST_F(MapPoolTest, UnreadableCachedMapIsSkippedButKept) {
+    write_png(cache(), "cache_1_deep_bay");
+    fs::resize_file(cache() / "cache_1_deep_bay.png", DEFAULT_MAX_FILE_BYTES + 1);
+    write_text(cache() / "cache_1_deep_bay.json", R"({"layout_id": "deep_bay"})");
+    MapPool pool;
+    RandomNumberGenerator rng(3);
+    EXPECT_TRUE(pool.pick_random(rng, "deep_bay").empty());
+    EXPECT_TRUE(fs::exists(cache() / "cache_1_deep_bay.png"));
+    EXPECT_TRUE(fs::exists(cache() / "cache_1_deep_bay.json"));
+    EXPECT_EQ(pool.cache_ids(), (std::vector<std::string>{"cache_1_deep_bay"}));
+}
+
+// Every .png of the folder is a map, whatever characters its name holds, and loads by that name.
+TEST_F(MapPoolTest, EveryPngOfTheFolderIsListedAndLoads) {
+    const std::vector<std::string> names = {"my map (2)", "\xc3\xbc" "ber karte", "a;b&c", ".hidden", "x.y.z"};
+    for (const std::string& n : names) write_png(cache(), n);
+    write_text(cache() / "notes.txt", "not a map");
+    fs::create_directories(cache() / "folder.png");
+    MapPool pool;
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(pool.cache_ids(), expected);
+    for (const std::string& n : names) {
+        const auto e = pool._load_entry(cache(), n, "cache");
+        ASSERT_TRUE(e.has_value()) << n;
+        EXPECT_EQ(e->id, n);
+        EXPECT_EQ(e->image->width(), 24) << n;
+    }
+    // A name that is no single file name of the folder is not looked up at all.
+    write_png(user_dir(), "outside");
+    for (const std::string bad : {"../outside", "..", ".", "", "sub/x"}) {
+        EXPECT_FALSE(pool._load_entry(cache(), bad, "cache").has_value()) << bad;
+    }
+    EXPECT_TRUE(fs::exists(user_dir() / "outside.png"));
 }
 
 TEST_F(MapPoolTest, SideFileValuesAreCheckedAndTheIdComesFromTheName) {
