@@ -1,6 +1,12 @@
 #include "services/debug_log.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -138,14 +144,44 @@ void DebugLog::write_file(const std::string& line) {
     // Opened once for appending and kept open: earlier runs' lines are never lost, and a busy
     // log does not reopen the file per line.
     if (!_file) {
-        std::error_code ec;
-        if (_file_path.has_parent_path()) std::filesystem::create_directories(_file_path.parent_path(), ec);
-        _file = std::fopen(_file_path.c_str(), "ab");
+        if (_file_unavailable) return;
+        _file = open_log_file();
         if (!_file) return;
     }
     std::fwrite(line.data(), 1, line.size(), _file);
     std::fputc('\n', _file);
     std::fflush(_file);
+}
+
+std::FILE* DebugLog::open_log_file() {
+    std::error_code ec;
+    if (_file_path.has_parent_path()) std::filesystem::create_directories(_file_path.parent_path(), ec);
+    // Without blocking: a FIFO or a device in the log's place must not hang the game, and only
+    // a regular file is kept as the log.
+    const int fd = ::open(_file_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    std::string why;
+    if (fd < 0) {
+        why = std::strerror(errno);
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) why = std::strerror(errno);
+        else if (!S_ISREG(st.st_mode)) why = "not a regular file";
+    }
+    std::FILE* file = nullptr;
+    if (why.empty()) {
+        // Plain blocking writes from here on, as any regular file takes them.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = ::fdopen(fd, "ab");
+        if (!file) why = std::strerror(errno);
+    }
+    if (!file) {
+        if (fd >= 0) ::close(fd);
+        _file_unavailable = true;
+        std::fprintf(stderr, "zorps: the log file %s is unavailable (%s); lines go to standard output only\n",
+                     _file_path.c_str(), why.c_str());
+        return nullptr;
+    }
+    return file;
 }
 
 void DebugLog::process(double dt) {

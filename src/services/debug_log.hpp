@@ -73,10 +73,14 @@ public:
 private:
     void write(char level, std::string_view tag, std::string_view msg);
     void write_file(const std::string& line);
+    // The log file for appending; null (and one notice on standard error) when it cannot be
+    // opened or is not a regular file.
+    std::FILE* open_log_file();
 
     Options _options;
     std::filesystem::path _file_path;
     std::FILE* _file = nullptr;
+    bool _file_unavailable = false;  // told once; not tried again this run
     std::deque<std::string> _lines;
     std::deque<nlohmann::ordered_json> _pending;
     std::string _session;

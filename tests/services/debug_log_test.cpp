@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -174,6 +178,62 @@ TEST_F(DebugLogTest, UnopenableFileStillLogs) {
     auto* log = tree.root().add_child(std::make_unique<DebugLog>(opt));
     log->error("io", "still here");
     EXPECT_NE(log->lines().back().find("E/io still here"), std::string::npos);
+}
+
+// A log path that is no regular file (a FIFO no one reads, a folder) or cannot be opened neither
+// hangs nor breaks logging: one notice on standard error, then the lines go on without the file.
+TEST_F(DebugLogTest, LogFileThatIsNoRegularFileIsRefusedWithOneNotice) {
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path(const std::filesystem::path&)> make;
+    };
+    int reader = -1;
+    const Case cases[] = {
+        {"fifo",
+         [](const std::filesystem::path& d) {
+             const auto p = d / "fifo.log";
+             EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
+             return p;
+         }},
+        {"fifo with a reader",
+         [&reader](const std::filesystem::path& d) {
+             const auto p = d / "read_fifo.log";
+             EXPECT_EQ(::mkfifo(p.c_str(), 0644), 0);
+             // Held open for reading for the rest of the test, so a plain open would succeed.
+             reader = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+             EXPECT_GE(reader, 0);
+             return p;
+         }},
+        {"folder",
+         [](const std::filesystem::path& d) {
+             const auto p = d / "folder.log";
+             std::filesystem::create_directory(p);
+             return p;
+         }},
+        {"under a file",
+         [](const std::filesystem::path& d) {
+             testing::write_text(d / "plain", "x");
+             return d / "plain" / "zorps_debug.log";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugLog::Options opt;
+        opt.file = c.make(dir.path());
+        opt.remote = false;
+        opt.echo_stdout = false;
+        SceneTree local;
+        ::testing::internal::CaptureStderr();
+        auto* log = local.root().add_child(std::make_unique<DebugLog>(opt));
+        log->info("t", "one");
+        log->info("t", "two");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log->lines().back().find("I/t two"), std::string::npos);
+        const auto first = err.find("log file");
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find("log file", first + 1), std::string::npos) << err;  // once only
+    }
+    if (reader >= 0) ::close(reader);
 }
 
 TEST_F(DebugLogTest, EngineLogLinesComeHereWhileInTheTree) {

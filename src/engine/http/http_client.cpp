@@ -108,6 +108,9 @@ HttpClient::Id HttpClient::start(HttpRequest request, Callback callback, std::st
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A request to this machine never goes through a proxy from the environment (http_proxy and
+    // the like), so nothing meant for loopback leaves the machine.
+    if (http_url_is_loopback(request.url)) curl_easy_setopt(e, CURLOPT_PROXY, "");
     const double timeout = std::isfinite(request.timeout_sec) && request.timeout_sec > 0 ? request.timeout_sec : 30.0;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout * 1000.0));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);

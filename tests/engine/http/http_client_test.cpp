@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "engine/scene/node.hpp"
@@ -81,6 +83,43 @@ TEST(HttpClient, GetGivesStatusHeadersAndBody) {
     EXPECT_EQ(got->body, "hi there");
     EXPECT_EQ(got->header("x-zorps"), "yes");
     EXPECT_EQ(client.pending_count(), 0u);
+}
+
+// A proxy named by the environment is never used for this machine: the request reaches the
+// loopback server directly and the proxy sees nothing.
+TEST(HttpClient, LoopbackRequestsIgnoreTheEnvironmentsProxy) {
+    LocalServer srv;
+    LocalServer proxy;
+    int proxied = 0;
+    proxy.server.set_logger([&proxied](const httplib::Request&, const httplib::Response&) { ++proxied; });
+    struct Env {
+        const char* name;
+        std::optional<std::string> old;
+    };
+    std::vector<Env> env;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        const char* v = std::getenv(name);
+        env.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        unsetenv(name);
+    }
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port);
+    setenv("http_proxy", proxy_url.c_str(), 1);
+    setenv("all_proxy", proxy_url.c_str(), 1);
+
+    HttpClient client;
+    std::optional<HttpResponse> got;
+    HttpRequest req;
+    req.url = srv.url("/hello");
+    ASSERT_NE(client.start(req, [&](const HttpResponse& r) { got = r; }), 0u);
+    const bool done = poll_until(client, [&] { return got.has_value(); });
+    for (const Env& e : env) {
+        if (e.old) setenv(e.name, e.old->c_str(), 1);
+        else unsetenv(e.name);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(got->ok());
+    EXPECT_EQ(got->body, "hi there");
+    EXPECT_EQ(proxied, 0);
 }
 
 TEST(HttpClient, PostSendsBodyAndHeadersAndErrorStatusStillCompletes) {
