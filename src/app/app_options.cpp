@@ -13,39 +13,55 @@ bool parse_int(const std::string& text, int& out) {
 }  // namespace
 
 const char* app_usage() {
-    return "usage: zorps [--headless] [--quit-after N] [--user-data DIR] [--screenshot FILE] [-- ARGS...]";
+    return "usage: zorps [--headless] [--quit-after N] [--user-data DIR] [--screenshot FILE] [-- ARGS...]\n"
+           "       an option's value may also follow an equals sign: --user-data=DIR";
 }
 
 AppOptionsResult parse_app_options(const std::vector<std::string>& args) {
     AppOptions opt;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* flag) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)flag;
-            return &args[++i];
-        };
-        if (a == "--") {
+        const std::string& arg = args[i];
+        if (arg == "--") {
             opt.user_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
         }
-        if (a == "--help" || a == "-h") return {std::nullopt, "", true};
-        if (a == "--headless") {
+        // "--name=value" is "--name value" in one word.
+        std::string name = arg;
+        std::optional<std::string> inline_value;
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+        auto value = [&]() -> const std::string* {
+            if (inline_value) return &*inline_value;
+            if (i + 1 >= args.size()) return nullptr;
+            return &args[++i];
+        };
+        auto no_value = [&]() -> std::optional<AppOptionsResult> {
+            if (!inline_value) return std::nullopt;
+            return AppOptionsResult{std::nullopt, "zorps: " + name + " takes no value"};
+        };
+        if (name == "--help" || name == "-h") {
+            if (auto bad = no_value()) return *bad;
+            return {std::nullopt, "", true};
+        }
+        if (name == "--headless") {
+            if (auto bad = no_value()) return *bad;
             opt.headless = true;
-        } else if (a == "--quit-after") {
-            const std::string* v = value("--quit-after");
+        } else if (name == "--quit-after") {
+            const std::string* v = value();
             if (!v || !parse_int(*v, opt.quit_after_frames) || opt.quit_after_frames < 0)
                 return {std::nullopt, "zorps: --quit-after needs a frame count (a whole number, 0 or more)"};
-        } else if (a == "--user-data") {
-            const std::string* v = value("--user-data");
+        } else if (name == "--user-data") {
+            const std::string* v = value();
             if (!v || v->empty()) return {std::nullopt, "zorps: --user-data needs a folder"};
             opt.user_data_dir = *v;
-        } else if (a == "--screenshot") {
-            const std::string* v = value("--screenshot");
+        } else if (name == "--screenshot") {
+            const std::string* v = value();
             if (!v || v->empty()) return {std::nullopt, "zorps: --screenshot needs a file name"};
             opt.screenshot_path = *v;
         } else {
-            return {std::nullopt, "zorps: unknown argument '" + a + "' (try --help)"};
+            return {std::nullopt, "zorps: unknown argument '" + arg + "' (try --help)"};
         }
     }
     return {opt, ""};

@@ -3,6 +3,7 @@
 namespace zorps {
 
 class SceneTree;
+struct AppOptions;
 
 // Every screen the game has built so far, put into the screen registry once before the first
 // screen opens.
@@ -11,5 +12,10 @@ void register_screens();
 // Opens the first screen on a tree whose services exist: until the menus are built, a quick
 // game against the computer. False when the game service is missing.
 bool open_first_screen(SceneTree& tree);
+
+// The whole game for parsed options: services, the first screen, the main loop. Returns the
+// process's exit code. With no frame to run and a screenshot asked for, the first screen is still
+// opened and pictured, or the run fails with a message.
+int run_game(const AppOptions& options);
 
 }  // namespace zorps

@@ -16,6 +16,18 @@ TEST(AppOptions, ReadsEveryFlag) {
     EXPECT_EQ(r.options->user_args, (std::vector<std::string>{"--enet"}));
 }
 
+// Every option that takes a value takes it after an equals sign too; the value is everything
+// after the first one, equals signs and all.
+TEST(AppOptions, ValuesMayFollowAnEqualsSign) {
+    const auto r = parse_app_options({"--headless", "--quit-after=0", "--user-data=/tmp/u=1", "--screenshot=a.png",
+                                      "--", "--enet=x"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->quit_after_frames, 0);
+    EXPECT_EQ(r.options->user_data_dir, "/tmp/u=1");
+    EXPECT_EQ(r.options->screenshot_path, "a.png");
+    EXPECT_EQ(r.options->user_args, (std::vector<std::string>{"--enet=x"}));
+}
+
 TEST(AppOptions, BadArgumentsGiveOneLineErrors) {
     struct Case {
         std::vector<std::string> args;
@@ -25,7 +37,14 @@ TEST(AppOptions, BadArgumentsGiveOneLineErrors) {
                           Case{{"--quit-after"}, "--quit-after"},
                           Case{{"--quit-after", "12x"}, "--quit-after"},
                           Case{{"--quit-after", "-3"}, "--quit-after"},
-                          Case{{"--user-data"}, "--user-data"}}) {
+                          Case{{"--user-data"}, "--user-data"},
+                          Case{{"--user-data="}, "--user-data"},
+                          Case{{"--quit-after="}, "--quit-after"},
+                          Case{{"--quit-after=7x"}, "--quit-after"},
+                          Case{{"--screenshot="}, "--screenshot"},
+                          Case{{"--headless=yes"}, "--headless takes no value"},
+                          Case{{"--help=1"}, "--help takes no value"},
+                          Case{{"--bogus=1"}, "unknown argument '--bogus=1'"}}) {
         const auto r = parse_app_options(c.args);
         EXPECT_FALSE(r.options);
         EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;

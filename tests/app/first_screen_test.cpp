@@ -158,5 +158,28 @@ TEST_F(FirstScreen, ThePlayersCreatureWalksAndJumpsOnTheKeyboardOnItsTurn) {
     EXPECT_EQ(tm->active_zorp.get(), z);
 }
 
+// With no frame to run, a screenshot asked for is still taken, of the first screen as it opened;
+// one that cannot be written fails the run instead of passing for done.
+TEST_F(FirstScreen, ScreenshotWithoutFramesIsWrittenOrTheRunFails) {
+    AppOptions opt;
+    opt.headless = true;
+    opt.quit_after_frames = 0;
+    opt.user_data_dir = _dir.string();
+    opt.screenshot_path = (_dir / "shot.png").string();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_game(opt), 0);
+    opt.screenshot_path = (_dir / "missing" / "shot.png").string();
+    EXPECT_EQ(run_game(opt), 1);
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write the screenshot"), std::string::npos) << err;
+    std::ifstream png(_dir / "shot.png", std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_FALSE(std::filesystem::exists(_dir / "missing"));
+}
+
 }  // namespace
 }  // namespace zorps

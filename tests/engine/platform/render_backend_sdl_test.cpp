@@ -5,6 +5,8 @@
 #include <stb_image.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/platform/main_loop.hpp"
 #include "engine/render/canvas.hpp"
@@ -104,6 +106,42 @@ TEST(MainLoop, HeadlessScreenshotIsAPng) {
     EXPECT_EQ(data[(600 * 1280 + 100) * 4 + 2], 26);   // the clear colour below
     stbi_image_free(data);
     std::filesystem::remove(path);
+}
+
+// The frame is written like every other file: through a temporary of its own, renamed over the
+// target. A link at the target is replaced, not written through, and a file squatting on the old
+// fixed temporary name is neither used nor left behind as the frame.
+TEST(MainLoop, ScreenshotIsWrittenAtomicallyAndFollowsNoLink) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zorps_shot_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto victim = dir / "victim.txt";
+    { std::ofstream(victim) << "keep"; }
+    const auto path = dir / "shot.png";
+    std::filesystem::create_symlink(victim, path);
+    std::filesystem::create_directory(dir / "shot.png.tmp");
+
+    SceneTree tree;
+    tree.root().add_child(std::make_unique<Backdrop>());
+    ASSERT_TRUE(save_screenshot(tree, path.string()));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 1280);
+    stbi_image_free(data);
+    // Only the frame, the victim and the squatter: no temporary left.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 3);
+
+    // A folder that does not exist: failure, reported as such.
+    EXPECT_FALSE(save_screenshot(tree, (dir / "missing" / "shot.png").string()));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/io/image.hpp"
 #include <cstring>
 #include <filesystem>
 
@@ -309,16 +309,11 @@ bool SdlRenderBackend::save_png(const std::string& path) {
     }
     // The back end keeps no alpha worth saving: a frame is opaque.
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    const std::string tmp = path + ".tmp";
-    if (!stbi_write_png(tmp.c_str(), w, h, 4, px.data(), w * 4)) {
-        engine_log(LogLevel::Error, "render", "cannot write " + std::string(path.c_str()));
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        engine_log(LogLevel::Error, "render", "cannot move the frame to " + std::string(path.c_str()) + ": " + std::string(ec.message().c_str()));
-        std::filesystem::remove(tmp, ec);
+    // The game's one PNG encoder and its atomic writer: a fresh temporary of its own, synced,
+    // renamed over the target (a link there is replaced, never followed).
+    const std::optional<Image> frame = Image::from_rgba8(w, h, std::move(px));
+    if (!frame || !frame->save_png(path)) {
+        engine_log(LogLevel::Error, "render", "cannot write " + path);
         return false;
     }
     return true;
