@@ -243,8 +243,11 @@ bool InputMap::is_action_pressed(std::string_view action) const {
 
 bool InputMap::is_action_just_pressed(std::string_view action) const {
     auto it = _states.find(action);
-    if (it == _states.end() || !it->second.pressed) return false;
-    return in_physics() ? it->second.press_tick == _tick : it->second.press_frame == _frame;
+    if (it == _states.end()) return false;
+    // A tick counts every press since the previous one, even one already let go again: a tap
+    // shorter than a tick is still a press.
+    if (in_physics()) return it->second.press_tick == _tick;
+    return it->second.pressed && it->second.press_frame == _frame;
 }
 
 bool InputMap::is_action_just_released(std::string_view action) const {

@@ -18,7 +18,8 @@ namespace zorps {
 // Named actions with their bindings, and the live state of every action as fed by input events.
 //
 // "Just pressed" follows the loop: a press fed before physics tick t is just pressed during tick t
-// only, and during the frame step of the frame it arrived in only. As a tree extension
+// only, whether or not it was released again before the tick (a tap within one frame still
+// counts), and, while held, during the frame step of the frame it arrived in only. As a tree extension
 // (`tree.extension<InputMap>()`) it is fed and clocked by the tree; standing alone, the owner
 // calls feed(), advance_physics_tick() after each tick and advance_frame() at each frame's end.
 class InputMap : public TreeExtension {

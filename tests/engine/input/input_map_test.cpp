@@ -57,6 +57,28 @@ TEST(InputMap, JustPressedLastsOnePhysicsTickEvenWhenAFrameRunsNone) {
     EXPECT_TRUE(map.is_action_pressed("jump"));
 }
 
+// A tap shorter than a tick (pressed and let go between two ticks) is just pressed on the next
+// tick all the same, once; the frame step, which sees the key up, does not count it.
+TEST(InputMap, TapWithinOneFrameCountsOnTheNextTick) {
+    InputMap map;
+    map.action_add_binding("jump", InputBinding::key(key::RETURN));
+    map.feed(InputEvent::key(key::RETURN, true));
+    map.feed(InputEvent::key(key::RETURN, false));
+    EXPECT_FALSE(map.is_action_just_pressed("jump"));  // frame step: the key is up
+    map.set_in_physics(true);
+    EXPECT_TRUE(map.is_action_just_pressed("jump"));
+    EXPECT_FALSE(map.is_action_pressed("jump"));
+    map.advance_physics_tick();
+    EXPECT_FALSE(map.is_action_just_pressed("jump"));
+    // A tap with ticks before it is not pressed on them, only on the one that follows it.
+    map.feed(InputEvent::key(key::RETURN, true));
+    map.feed(InputEvent::key(key::RETURN, false));
+    EXPECT_TRUE(map.is_action_just_pressed("jump"));
+    map.advance_physics_tick();
+    map.advance_physics_tick();
+    EXPECT_FALSE(map.is_action_just_pressed("jump"));
+}
+
 TEST(InputMap, KeyRepeatChangesNothing) {
     InputMap map;
     map.action_add_binding("fire", InputBinding::key(key::SPACE));

@@ -99,6 +99,26 @@ TEST(ZorpMotion, JumpAndBackflipTakeOffSpeeds) {
     }
 }
 
+// The keyboard's jump and backflip, pressed and released within one frame, still take off on the
+// next tick.
+TEST(ZorpMotion, QuickTapOfJumpOrBackflipStillJumps) {
+    for (const char* action : {"jump", "backflip"}) {
+        SCOPED_TRACE(action);
+        SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
+        add_actions(w.tree);
+        ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+        z->set_active(true);
+        z->input_enabled = true;
+        z->prefer_net_input = false;
+        w.tree.step(2);
+        press(w.tree, action, true);
+        press(w.tree, action, false);
+        w.tree.step(1);
+        EXPECT_LT(z->velocity.y, -300.0);
+        EXPECT_LT(z->global_position().y, STAND_Y);
+    }
+}
+
 TEST(ZorpMotion, BackflipGoesAgainstTheFacing) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
     ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
