@@ -15,13 +15,16 @@ if(ZORPS_SANITIZE)
 endif()
 target_link_libraries(zorps_options INTERFACE zorps_thirdparty)
 
+# The version is written once, in project(); the game reads it from this generated header.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zorps_version.hpp.in ${PROJECT_BINARY_DIR}/generated/zorps_version.hpp @ONLY)
+target_include_directories(zorps_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
+
 # Links of each engine module to outside libraries.
 set(ZORPS_LINKS_platform SDL2::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER)
 set(ZORPS_LINKS_render SDL2::SDL2 PkgConfig::SDL2_TTF)
 set(ZORPS_LINKS_audio SDL2::SDL2 PkgConfig::SDL2_MIXER)
 set(ZORPS_LINKS_input SDL2::SDL2)
-# cpp-httplib (a compiled library in Debian): the loopback test servers of the HTTP and log tests.
-set(ZORPS_LINKS_http CURL::libcurl cpp-httplib)
+set(ZORPS_LINKS_http CURL::libcurl)
 set(ZORPS_LINKS_io ZLIB::ZLIB)
 set(ZORPS_LINKS_net PkgConfig::ENET Boost::headers OpenSSL::SSL OpenSSL::Crypto)
 
@@ -39,8 +42,9 @@ function(zorps_engine_module name)
     add_library(${target} STATIC ${srcs})
     target_link_libraries(${target} PUBLIC zorps_options ${deps} ${ZORPS_LINKS_${name}})
   else()
+    # A module with no code yet pulls in no outside library.
     add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE zorps_options ${deps} ${ZORPS_LINKS_${name}})
+    target_link_libraries(${target} INTERFACE zorps_options ${deps})
   endif()
   set(ZORPS_ENGINE_MODULES ${ZORPS_ENGINE_MODULES} ${target} CACHE INTERNAL "")
 endfunction()

@@ -14,6 +14,7 @@
 #include "engine/scene/signal.hpp"
 #include "modes/match_terms_record.hpp"
 #include "services/team_record.hpp"
+#include "zorps_version.hpp"
 
 namespace zorps {
 
@@ -27,7 +28,7 @@ class Teams;
 class Game : public Node {
 public:
     static constexpr const char* NAME = "Game";
-    static constexpr const char* VERSION = "0.4.14";
+    static constexpr const char* VERSION = ZORPS_VERSION;
 
     enum class Mode : int {
         BOOT = 0,

@@ -90,8 +90,8 @@ TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
     // Game knows the theme catalogue, so a quick game picks among real themes.
     EXPECT_EQ(services::game(tree)->map_theme_ids, MapThemes::theme_ids());
     // The start line and the boot line, both on standard output.
-    EXPECT_NE(out.find("Zorps 0.4.14\n"), std::string::npos);
-    EXPECT_NE(out.find("I/boot Zorps 0.4.14 session="), std::string::npos);
+    EXPECT_NE(out.find("Zorps " + std::string(Game::VERSION) + "\n"), std::string::npos);
+    EXPECT_NE(out.find("I/boot Zorps " + std::string(Game::VERSION) + " session="), std::string::npos);
     EXPECT_EQ(services::debug_log(tree)->upload_url(), "http://127.0.0.1:1/x/client_log.php");
     // Keyboard and gamepad bindings both in place.
     InputMap& map = tree.extension<InputMap>();

@@ -113,7 +113,7 @@ TEST_F(DebugLogTest, BootLineStdoutRingAndFile) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(log->lines().size(), 2u);
     const std::string boot = log->lines()[0];
-    EXPECT_NE(boot.find("] I/boot Zorps 0.4.14 session=" + log->session_id() + " remote=false os=" +
+    EXPECT_NE(boot.find("] I/boot Zorps " + std::string(Game::VERSION) + " session=" + log->session_id() + " remote=false os=" +
                         DebugLog::os_name()),
               std::string::npos)
         << boot;
@@ -268,7 +268,7 @@ TEST_F(DebugLogTest, FortyEntriesGoOnTheNextFrameAsOneBatchOfAll) {
     ASSERT_TRUE(wait_for_batches(srv, 1));
     const auto b = srv.batch(0);
     EXPECT_EQ(b["session"], log->session_id());
-    EXPECT_EQ(b["version"], "0.4.14");
+    EXPECT_EQ(b["version"], Game::VERSION);
     EXPECT_EQ(b["os"], DebugLog::os_name());
     EXPECT_EQ(b["mode"], 3);
     ASSERT_EQ(b["entries"].size(), 45u);

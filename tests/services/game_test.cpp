@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/input/input_map.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -59,8 +62,21 @@ protected:
     std::string start_output;
 };
 
+// The version is written once, as the project's in the build file; the game shows that one.
+TEST(GameVersion, IsTheProjectsVersion) {
+    std::ifstream in(std::string(ZORPS_SOURCE_DIR) + "/CMakeLists.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string cmake = text.str();
+    const std::string head = "project(zorps VERSION ";
+    const auto at = cmake.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const auto from = at + head.size();
+    EXPECT_EQ(cmake.substr(from, cmake.find(' ', from) - from), Game::VERSION);
+}
+
 TEST_F(GameTest, PrintsTheStartLineAndIsFoundByName) {
-    EXPECT_EQ(start_output, "Zorps 0.4.14\n");
+    EXPECT_EQ(start_output, "Zorps " + std::string(Game::VERSION) + "\n");
     EXPECT_EQ(services::game(tree), game);
     EXPECT_EQ(tree.root().get_node<Game>("Game"), game);
     EXPECT_EQ(game->mode, Game::Mode::BOOT);
