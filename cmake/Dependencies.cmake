@@ -16,6 +16,12 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 find_path(PCG_INCLUDE_DIR pcg_random.hpp REQUIRED)
+# LAME (libmp3lame-dev): the resource maker encodes the campaign music as MP3 with it.
+find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)
+find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
+add_library(Mp3Lame::mp3lame UNKNOWN IMPORTED)
+set_target_properties(Mp3Lame::mp3lame PROPERTIES IMPORTED_LOCATION ${MP3LAME_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${MP3LAME_INCLUDE_DIR})
 
 # Third-party headers are system headers: our -Werror must not fire inside them.
 add_library(zorps_thirdparty INTERFACE)

@@ -35,8 +35,7 @@ const std::vector<MusicEntry>& music_table() {
         {"battle", {"battle_theme.mp3", "battle_theme.wav"}, true, true},
         {"victory", {"victory_sting.mp3", "victory_sting.wav"}, false, true},
         {"defeat", {"defeat_sting.mp3", "defeat_sting.wav"}, false, true},
-        // The game's own resources may hold the hub theme as WAV only.
-        {"campaign", {"campaign_hub.mp3", "campaign_hub.wav"}, true, false},
+        {"campaign", {"campaign_hub.mp3"}, true, false},
         {"fight_fanfare", {"fight_fanfare.wav"}, false, false},
     };
     return table;

@@ -1,14 +1,18 @@
-// Every sound the audio service registers is a WAV file it can decode, of a length it plays
-// whole, and the music loops come round without a click.
+// Every sound the audio service registers is a file it can decode (WAV, and the campaign music as
+// MP3), of a length it plays whole, and the music loops come round without a click.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_server.hpp"
+#include "engine/platform/sdl/audio_device_sdl.hpp"
 #include "tests/assets/asset_files.hpp"
 
 namespace zorps::test {
@@ -92,8 +96,8 @@ struct Music {
     const char* file;
     bool loops;
 };
-const Music MUSIC[] = {{"menu_theme.wav", true},     {"battle_theme.wav", true},  {"campaign_hub.wav", true},
-                       {"victory_sting.wav", false}, {"defeat_sting.wav", false}, {"fight_fanfare.wav", false}};
+const Music MUSIC[] = {{"menu_theme.wav", true},      {"battle_theme.wav", true},  {"victory_sting.wav", false},
+                       {"defeat_sting.wav", false}, {"fight_fanfare.wav", false}};
 
 TEST(SoundFiles, MusicLoopsComeRoundWithoutAClick) {
     for (const Music& m : MUSIC) {
@@ -119,6 +123,26 @@ TEST(SoundFiles, MusicLoopsComeRoundWithoutAClick) {
         const int wrap = std::abs(s->samples.back() - s->samples.front());
         EXPECT_LE(wrap, std::max(330, p90)) << "loop jump " << wrap << " against typical " << p90;
     }
+}
+
+// The campaign hub's music is encoded as MP3 and only so; the game's audio layer decodes it
+// through the mixer to the length the song was written to (32 beats at 100 per minute).
+TEST(SoundFiles, CampaignMusicIsAnMp3TheMixerDecodes) {
+    const auto music = built_assets() / "assets/audio/music";
+    EXPECT_FALSE(std::filesystem::exists(music / "campaign_hub.wav"));
+    const std::vector<std::uint8_t> bytes = read_bytes(music / "campaign_hub.mp3");
+    ASSERT_GT(bytes.size(), 1000u);
+    // An MPEG audio frame sync, or an ID3 tag before one.
+    const bool sync = (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) || (bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3');
+    EXPECT_TRUE(sync);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioServer server;
+    AudioDevice* dev = server.set_device(std::make_unique<SdlAudioDevice>());
+    if (std::string(dev->name()) != "sdl") GTEST_SKIP() << "no SDL audio here";
+    const auto stream = server.load((music / "campaign_hub.mp3").string());
+    ASSERT_TRUE(stream);
+    EXPECT_NEAR(stream->length(), 32 * 60.0 / 100.0, 0.2);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(AudioBusFiles, RegistersWhatTheResourcesHold) {
     write_wav(music / "menu_theme.wav", 0.5);
     testing::write_text(music / "menu_theme.mp3", "not really an mp3");  // undecodable here: the WAV is used
     write_wav(music / "victory_sting.wav", 0.25);
-    write_wav(music / "campaign_hub.wav", 0.25);
+    write_wav(music / "campaign_hub.mp3", 0.25);
     write_wav(dir.path() / "assets/audio/sfx/explode.wav", 0.1);
     write_wav(dir.path() / "assets/audio/sfx/voice/voice_fire_3.wav", 0.1);
     set_resource_roots({dir.path()});
@@ -146,6 +146,27 @@ TEST(AudioBusFiles, RegistersWhatTheResourcesHold) {
     bus->play_sfx("explode");
     EXPECT_FALSE(bus->voices()[0].player->stream()->loop());
     EXPECT_NEAR(bus->voices()[0].player->stream()->length(), 0.1, 1e-9);
+}
+
+// The campaign music is its MP3 and nothing else: a WAV of the same name is not taken instead.
+TEST(AudioBusFiles, CampaignMusicIsTheMp3Only) {
+    for (const bool with_mp3 : {false, true}) {
+        SCOPED_TRACE(with_mp3);
+        testing::ServiceTempDir dir;
+        const auto music = dir.path() / "assets/audio/music";
+        write_wav(music / "campaign_hub.wav", 0.25);
+        // Headless there is no MP3 decoder; the loader knows a WAV by its bytes, whatever its name.
+        if (with_mp3) write_wav(music / "campaign_hub.mp3", 0.5);
+        set_resource_roots({dir.path()});
+        SceneTree tree;
+        auto* bus = tree.root().add_child(std::make_unique<AudioBus>());
+        set_resource_roots({});
+        EXPECT_EQ(bus->has_music_stream("campaign"), with_mp3);
+        if (with_mp3) {
+            bus->play_music("campaign");
+            EXPECT_NEAR(bus->music_player()->stream()->length(), 0.5, 1e-9);
+        }
+    }
 }
 
 TEST_F(AudioBusTest, BusesExistAndRouteIntoMaster) {

@@ -1,7 +1,11 @@
 #include "tools/assetgen/audio.hpp"
 
+#include <lame/lame.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace zorps::assetgen {
@@ -88,6 +92,40 @@ std::optional<Wave> decode_wav(const std::vector<std::uint8_t>& b) {
 }
 
 bool save_wav(const std::filesystem::path& path, const Wave& w) { return write_file_atomic(path, encode_wav(w)); }
+
+std::vector<std::uint8_t> encode_mp3(const Wave& w, int kbps) {
+    const std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> gf(lame_init(), &lame_close);
+    if (!gf) return {};
+    lame_set_num_channels(gf.get(), 1);
+    lame_set_mode(gf.get(), MONO);
+    lame_set_in_samplerate(gf.get(), w.rate);
+    lame_set_out_samplerate(gf.get(), w.rate);
+    lame_set_brate(gf.get(), kbps);
+    lame_set_quality(gf.get(), 2);
+    if (lame_init_params(gf.get()) < 0) return {};
+    std::vector<float> pcm(w.samples.size());
+    std::transform(w.samples.begin(), w.samples.end(), pcm.begin(), [](float v) { return std::clamp(v, -1.0f, 1.0f); });
+    // The size LAME's documentation asks for: 1.25 x samples + 7200.
+    std::vector<std::uint8_t> out(pcm.size() + pcm.size() / 4 + 7200);
+    const int n = lame_encode_buffer_ieee_float(gf.get(), pcm.data(), nullptr, static_cast<int>(pcm.size()), out.data(),
+                                                static_cast<int>(out.size()));
+    if (n < 0) return {};
+    std::vector<std::uint8_t> tail(7200);
+    const int m = lame_encode_flush(gf.get(), tail.data(), static_cast<int>(tail.size()));
+    if (m < 0) return {};
+    out.resize(static_cast<std::size_t>(n));
+    out.insert(out.end(), tail.begin(), tail.begin() + m);
+    return out;
+}
+
+bool save_mp3(const std::filesystem::path& path, const Wave& w) {
+    const std::vector<std::uint8_t> bytes = encode_mp3(w);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "assetgen: cannot encode %s\n", path.c_str());
+        return false;
+    }
+    return write_file_atomic(path, bytes);
+}
 
 void normalise(Wave& w, double peak) {
     float top = 0.0f;

@@ -25,6 +25,9 @@ std::vector<std::uint8_t> encode_wav(const Wave& w);
 // Mono or the first channel of 16-bit PCM; nothing when the bytes are not such a file.
 std::optional<Wave> decode_wav(const std::vector<std::uint8_t>& bytes);
 bool save_wav(const std::filesystem::path& path, const Wave& w);
+// MP3 through LAME at a constant `kbps`, mono; empty when the encoder refuses.
+std::vector<std::uint8_t> encode_mp3(const Wave& w, int kbps = 128);
+bool save_mp3(const std::filesystem::path& path, const Wave& w);
 
 // Scales so that the loudest sample is `peak`.
 void normalise(Wave& w, double peak);

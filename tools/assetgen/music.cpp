@@ -256,7 +256,7 @@ Song battle_song() {
 }
 
 Song campaign_song() {
-    Song s{"campaign_hub.wav", 100, 32, true, {}};
+    Song s{"campaign_hub.mp3", 100, 32, true, {}};
     s.line(FLUTE, 0,
            "A5/2 C6/1 A5/1 G5/3 E5/1 F5/1.5 A5/0.5 D6/2 D6/1 C6/1 Bb5/2 "
            "A5/1 C6/1 F6/2 E6/2 G5/2 Bb5/1 D6/1 F6/1 D6/1 E6/3 C6/1",
@@ -320,7 +320,10 @@ void add_music_jobs(std::vector<Job>& jobs) {
     for (const Piece& p : PIECES) {
         jobs.push_back({std::string("music ") + p.name, [p](const Context& ctx) {
                             const Song s = p.make();
-                            return save_wav(ctx.path(std::string("assets/audio/music/") + s.file), render(s));
+                            const auto path = ctx.path(std::string("assets/audio/music/") + s.file);
+                            // The file's name says how the track is stored.
+                            if (std::string_view(s.file).ends_with(".mp3")) return save_mp3(path, render(s));
+                            return save_wav(path, render(s));
                         }});
     }
 }
