@@ -454,7 +454,20 @@ bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx) {
         // the lifted origin the creature would still be in the ledge, and every low lift would
         // pass, climbing nothing.
         if (_solid_at_local(terrain, b + Vec2{0, 12})) continue;
-        set_global_position(global_position() + Vec2{5.0 * dir, -static_cast<double>(s)});
+        // Where the collision blocks stop the walk, 5 px may still leave the origin short of the
+        // ledge's edge, and the next floor stick would pull it back onto the floor below: go on to
+        // the first column with footing, at most as far as the probe that found it.
+        Vec2 lift{5.0 * dir, -static_cast<double>(s)};
+        for (int extra = 0; extra < 5; ++extra) {
+            if (_solid_at_local(terrain, lift + Vec2{0, 14}) || _solid_at_local(terrain, lift + Vec2{0, 18})) break;
+            lift.x += dir;
+        }
+        set_global_position(global_position() + lift);
+        // Seated on the ledge's top at once: feet left inside it would meet its collision block,
+        // which pushes the creature back off the edge.
+        const Vec2 p = global_position();
+        const double seat = terrain->floor_y_near(p.x, p.y + 16.0) - FLOOR_OFFSET;
+        if (seat < p.y && p.y - seat <= 6.0) set_global_position({p.x, seat});
         velocity.y = std::min(velocity.y, 0.0);
         return true;
     }

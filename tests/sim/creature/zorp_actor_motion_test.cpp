@@ -151,12 +151,12 @@ TEST(ZorpMotion, JumpLandsBackOnTheFloor) {
 }
 
 // Walking into a ledge of h px climbs it when h is within the lifts (3 to 16 px); higher walls stop
-// the creature. Ledge edges at several places against the 12 px collision blocks, both ways. Ledges
-// of 17 to 19 px are left out: whether the body's slide climbs them as a slope depends on where
-// the collision blocks fall, which is the physics layer's business.
+// the creature. Ledge edges at every one of the twelve places against the 12 px collision blocks,
+// both ways. Ledges of 17 to 19 px are left out: whether the body's slide climbs them as a slope
+// depends on where the collision blocks fall, which is the physics layer's business.
 TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
     for (const int dir : {1, -1}) {
-        for (const int edge : {192, 195, 198, 200, 201, 204}) {
+        for (int edge = 192; edge < 192 + 12; ++edge) {
             for (const int h : {3, 4, 6, 9, 12, 14, 16, 20, 22, 24, 30, 40}) {
                 Image img = testing::flat_terrain_image(400, 300, FLOOR);
                 if (dir > 0) testing::fill_solid(img, edge, FLOOR - h, 400, FLOOR);
@@ -164,14 +164,26 @@ TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
                 SyntheticWorld w(img);
                 ZorpActor* z = padded(w.add_zorp_on_floor(dir > 0 ? 150 : 250, FLOOR));
                 z->net_move_axis = dir;
-                w.tree.step(60);
                 const std::string where =
                     "dir " + std::to_string(dir) + " edge " + std::to_string(edge) + " h " + std::to_string(h);
+                const double on_ledge = FLOOR - h - ZorpActor::FLOOR_OFFSET;
+                // Once lifted the creature never drops back to the floor below (no jitter against
+                // the edge); a wall never lifts it at all.
+                int lifted_at = -1;
+                int dropped = 0;
+                for (int tick = 0; tick < 60; ++tick) {
+                    w.tree.step(1);
+                    const bool up = z->global_position().y < STAND_Y - 1.0;
+                    if (up && lifted_at < 0) lifted_at = tick;
+                    if (!up && lifted_at >= 0) ++dropped;
+                }
+                EXPECT_EQ(dropped, 0) << where;
                 const double x = z->global_position().x;
                 if (h <= 16) {
-                    EXPECT_DOUBLE_EQ(z->global_position().y, FLOOR - h - ZorpActor::FLOOR_OFFSET) << where;
+                    EXPECT_DOUBLE_EQ(z->global_position().y, on_ledge) << where;
                     EXPECT_GT(dir > 0 ? x : 400 - x, 260.0) << where;
                 } else {
+                    EXPECT_EQ(lifted_at, -1) << where;
                     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y) << where;
                     EXPECT_LT(dir > 0 ? x : 400 - x, 205.0) << where;
                 }
