@@ -101,10 +101,7 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
         z->queue_redraw();
     }
     _sync_weapon_tip(weapon_id);
-    if (_mc._firing._active_tool) {
-        _mc._firing._active_tool->queue_free();
-        _mc._firing._active_tool.reset();
-    }
+    _mc._world.release_tool(false);
     const TurnMachine* tm = _mc._turn_machine.get();
     if (weapon_id == "scaffold" && tm != nullptr && tm->state == TurnMachine::State::ACTIVE &&
         _mc._human_controls_active_zorp())

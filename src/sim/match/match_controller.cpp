@@ -151,7 +151,6 @@ void MatchController::begin_girder_placement() { _aiming.begin_girder_placement(
 // --- MatchFrameLoop ----------------------------------------------------------------------------
 
 void MatchController::process(double dt) { _frame_loop.process(dt); }
-void MatchController::_update_hud() { _frame_loop._update_hud(); }
 void MatchController::_focus_camera_on_active_zorp() { _frame_loop._focus_camera_on_active_zorp(); }
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
 void MatchController::_on_cancel_mark_pressed() { _frame_loop._on_cancel_mark_pressed(); }
@@ -214,11 +213,29 @@ Vec2 MatchController::weapon_world_size() const {
     return {static_cast<double>(terrain_size.x), static_cast<double>(terrain_size.y)};
 }
 
-void MatchController::start_earthquake(ZorpActor* /*source*/) { _log_warn("match", "earthquake is not hosted yet"); }
-void MatchController::activate_tool(std::unique_ptr<ZorpTool> /*tool*/, ZorpActor& /*zorp*/, const WeaponRecord& weapon) {
-    _log_warn("match", "tool " + weapon.id + " is not hosted yet");
-}
-void MatchController::hand_on_water_line(double /*y*/) { _log_warn("match", "rising water is not hosted yet"); }
+// The top bar carries the stock until the HUD has a weapon panel of its own.
+void MatchController::tool_refresh_ammo() { _update_hud(); }
+
+// --- WorldSpawners ----------------------------------------------------------------------------
+
+void MatchController::activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) { _world.activate_tool(std::move(tool), zorp, weapon); }
+void MatchController::release_tool(bool end_turn) { _world.release_tool(end_turn); }
+void MatchController::on_channel_tool_finished() { _world.on_channel_tool_finished(); }
+void MatchController::start_earthquake(ZorpActor* source) { _world.start_earthquake(source); }
+void MatchController::_quake_shove_world(double bias, double strength) { _world._quake_shove_world(bias, strength); }
+
+// --- CrateDrops --------------------------------------------------------------------------------
+
+void MatchController::_maybe_drop_crate() { _crate_drops._maybe_drop_crate(); }
+SupplyCrate* MatchController::_spawn_crate_at(Vec2 position, CrateType type, int team_lock) { return _crate_drops._spawn_crate_at(position, type, team_lock); }
+SupplyCrate* MatchController::spawn_objective_crate() { return _crate_drops.spawn_objective_crate(); }
+void MatchController::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) { _crate_drops._on_crate_picked(crate, zorp); }
+void MatchController::_rise_water(double delta) { _crate_drops._rise_water(delta); }
+void MatchController::hand_on_water_line(double y) { _crate_drops.hand_on_water_line(y); }
+void MatchController::_say(ZorpActor* zorp, const std::string& event) { _crate_drops._say(zorp, event); }
+void MatchController::_update_hud() { _crate_drops._update_hud(); }
+std::string MatchController::_team_health_summary() const { return _crate_drops._team_health_summary(); }
+void MatchController::_play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id) { _crate_drops._play_weapon_action_anim(zorp, weapon_id); }
 
 // --- TurnHooks ---------------------------------------------------------------------------------
 
@@ -231,13 +248,24 @@ void MatchController::_on_turn_ended(Node* node) { _turn_hooks._on_turn_ended(no
 
 void MatchController::_on_zorp_died(ZorpActor* z) { _deaths._on_zorp_died(z); }
 void MatchController::note_attacker(ZorpActor* target, int team_id, ZorpActor* source) { _deaths.note_attacker(target, team_id, source); }
+void MatchController::_try_prompt_local_elimination() { _deaths._try_prompt_local_elimination(); }
+int MatchController::_team_living_count(int team_id) const { return _deaths._team_living_count(team_id); }
+int MatchController::_surviving_team_count_except(int team_id) const { return _deaths._surviving_team_count_except(team_id); }
+void MatchController::_show_local_elimination_card() { _deaths._show_local_elimination_card(); }
 void MatchController::_on_elimination_watch() { _deaths._on_elimination_watch(); }
 void MatchController::_on_elimination_leave() { _deaths._on_elimination_leave(); }
 
 // --- MatchEnd ----------------------------------------------------------------------------------
 
 void MatchController::_on_match_over(int winner_id) { _end._on_match_over(winner_id); }
+void MatchController::_present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
+                                             bool player_won) { _end._present_match_results(winner_id, title, subtitle, player_won); }
+void MatchController::complete_mission(const std::string& text) { _end.complete_mission(text); }
 void MatchController::_on_results_continue() { _end._on_results_continue(); }
+int MatchController::_local_player_team_id() const { return _end._local_player_team_id(); }
+std::string MatchController::_team_name(int team_id) const { return _end._team_name(team_id); }
+std::vector<std::string> MatchController::compute_match_awards(const std::vector<Node*>& creatures) { return MatchEnd::compute_match_awards(creatures); }
+std::vector<std::string> MatchController::_build_match_awards() const { return _end._build_match_awards(); }
 
 // --- what the turn machine and the creatures ask -----------------------------------------------
 

@@ -26,6 +26,7 @@
 #include "sim/match/spawn_roster_entry.hpp"
 #include "sim/terrain/spawn_spot.hpp"
 #include "sim/maps/theme_record.hpp"
+#include "sim/match/crate_drops.hpp"
 #include "sim/match/explosion_routine.hpp"
 #include "sim/match/match_aiming.hpp"
 #include "sim/match/match_deaths.hpp"
@@ -33,6 +34,7 @@
 #include "sim/match/match_firing.hpp"
 #include "sim/match/match_frame_loop.hpp"
 #include "sim/match/match_input.hpp"
+#include "sim/match/match_results.hpp"
 #include "sim/match/match_spawning.hpp"
 #include "sim/match/match_startup.hpp"
 #include "sim/match/match_teams.hpp"
@@ -40,7 +42,9 @@
 #include "sim/match/shot_spawner.hpp"
 #include "sim/match/turn_hooks.hpp"
 #include "sim/match/turn_machine_host.hpp"
+#include "sim/match/world_spawners.hpp"
 #include "sim/match/zorp_match_hooks.hpp"
+#include "sim/tools/tool_host.hpp"
 #include "weapons/weapon_host.hpp"
 #include "weapons/weapon_runtime.hpp"
 
@@ -63,6 +67,7 @@ class TurnMachine;
 class WaterPlane;
 class WeatherFX;
 class WindService;
+class SupplyCrate;
 class WorldBackdrop;
 class ZorpActor;
 class ZorpAI;
@@ -91,7 +96,7 @@ struct MatchProbe;
 //   uses the public operations and the accessors below, never a part.
 // - A new part is: its header and source, one `friend class`, one member below, and the
 //   forwarding operations it adds to the public face.
-class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks, public WeaponHost {
+class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks, public WeaponHost, public ToolHost {
 public:
     static constexpr const char* SCENE_PATH = "scenes/match/match";
     static constexpr double INTRO_DROP_HEIGHT = 110.0;
@@ -160,6 +165,9 @@ public:
     void set_selected_weapon_id(std::string weapon_id) { _aiming.selected_weapon_id = std::move(weapon_id); }
     nlohmann::json& mission_flags() { return _mission_flags; }
     int match_winner_id() const { return _end.match_winner_id; }
+    // What the results show once they are presented (winner -2 before).
+    const MatchResults& match_results() const { return _end.results; }
+    bool results_shown() const { return _end._results_shown; }
     Vec2 aim_reticle_world() const { return _aiming.aim_reticle_world; }
     void set_aim_reticle_world(Vec2 world) { _aiming.aim_reticle_world = world; }
     // Shots still due in the turn's multi-shot sequence; 0 when none runs.
@@ -253,8 +261,6 @@ public:
     void _request_camera_recenter(bool snap = true);
     void _on_cancel_mark_pressed();
     void arm_homing_target(Vec2 world_pos);
-    // The top bar: who plays, the clock, the wind.
-    void _update_hud();
 
     // --- input ---
     bool _handle_camera_zoom_input(const InputEvent& event);
@@ -265,6 +271,29 @@ public:
     void _on_zoom_slider(double amount);
     void _leave_match();
 
+    // --- world spawners, tool hosting and the earthquake ---
+    // The live tool of the turn, null when none (a freed tool is none).
+    Node* active_tool() const override { return _world.active_tool(); }
+    void activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) override;
+    void release_tool(bool end_turn = false) override;
+    void on_channel_tool_finished() override;
+    void start_earthquake(ZorpActor* source = nullptr) override;
+    void _quake_shove_world(double bias, double strength);
+
+    // --- crates, water and the HUD feed ---
+    void _maybe_drop_crate();
+    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock);
+    SupplyCrate* spawn_objective_crate();
+    void _on_crate_picked(SupplyCrate* crate, ZorpActor* zorp);
+    void _rise_water(double delta);
+    // The water line becomes `y` for the terrain, every creature and crate, the water and the weather.
+    void hand_on_water_line(double y) override;
+    void _say(ZorpActor* zorp, const std::string& event);
+    // The top bar: who plays, the clock, the wind, the weapon, every team's health.
+    void _update_hud();
+    std::string _team_health_summary() const;
+    void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);
+
     // --- turn events ---
     void _on_turn_started(Node* zorp);
     void _on_retreat(double seconds);
@@ -274,12 +303,25 @@ public:
     // --- deaths and elimination ---
     void _on_zorp_died(ZorpActor* zorp);
     void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr) override;
+    void _try_prompt_local_elimination();
+    int _team_living_count(int team_id) const;
+    int _surviving_team_count_except(int team_id) const;
+    void _show_local_elimination_card();
     void _on_elimination_watch();
     void _on_elimination_leave();
 
     // --- the match end ---
     void _on_match_over(int winner_id);
+    void _present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
+                                bool player_won);
+    // Ends the match at once as the local team's victory with `text` under the title (a campaign
+    // objective met). Nothing once the results are shown.
+    void complete_mission(const std::string& text);
     void _on_results_continue();
+    int _local_player_team_id() const;
+    std::string _team_name(int team_id) const;
+    static std::vector<std::string> compute_match_awards(const std::vector<Node*>& creatures);
+    std::vector<std::string> _build_match_awards() const;
 
     // --- firing ---
     // The one firing entry: local release, confirmed marks, remote and replayed shots. True when
@@ -326,14 +368,27 @@ public:
     Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world; }
     void hide_aim_reticle() override;
     Vec2 weapon_world_size() const override;
-    Node* active_tool() const override { return _firing._active_tool.get(); }
     // The warp and the girder preview (MatchAiming).
     bool perform_teleport(ZorpActor& zorp) override;
     void begin_girder_placement() override;
-    // Not hosted by the match yet: each logs and does nothing. Their parts replace these.
-    void start_earthquake(ZorpActor* source) override;
-    void activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor& zorp, const WeaponRecord& weapon) override;
-    void hand_on_water_line(double y) override;
+
+    // --- what tools ask (ToolHost) ---
+    Node& tool_host_node() override { return *this; }
+    CameraFX* tool_camera() const override { return camera(); }
+    WindService* tool_wind() const override { return wind(); }
+    WeaponRuntime* tool_weapon_runtime() override { return &_weapon_runtime; }
+    MatchHUD* tool_hud() const override { return hud(); }
+    bool tool_turn_runs_itself() const override { return _is_ai_turn_active(); }
+    Vec2 tool_screen_to_world(Vec2 screen) const override { return _screen_to_world(screen); }
+    Vec2 tool_pointer_world() const override { return _screen_to_world(_pointer_screen()); }
+    bool tool_pointer_over_blocking_ui() const override { return _is_pointer_over_blocking_ui(); }
+    void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) override {
+        note_attacker(target, team_id, source);
+    }
+    void tool_spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius) override {
+        spawn_fire_patch(world_pos, burn_seconds, patch_radius);
+    }
+    void tool_refresh_ammo() override;
 
     // --- what the turn machine and the creatures ask ---
     bool should_hold_settle() override;
@@ -362,6 +417,8 @@ private:
     friend class TurnHooks;
     friend class MatchDeaths;
     friend class MatchEnd;
+    friend class WorldSpawners;
+    friend class CrateDrops;
     friend struct testing::MatchProbe;
 
     void _step(std::string_view name) const {
@@ -406,6 +463,8 @@ private:
     TurnHooks _turn_hooks{*this};
     MatchDeaths _deaths{*this};
     MatchEnd _end{*this};
+    WorldSpawners _world{*this};
+    CrateDrops _crate_drops{*this};
 };
 
 }  // namespace zorps

@@ -1,43 +1,52 @@
 #include "sim/match/match_deaths.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "ai/zorp_ai.hpp"
-#include "modes/async_match.hpp"
-#include "net/online_match_bridge.hpp"
+#include "engine/core/random.hpp"
+#include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
-#include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
-#include "sim/maps/wind_service.hpp"
+#include "sim/fx/vfx.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "ui/hud/match_hud.hpp"
-#include "visual/aim_reticle.hpp"
 
 namespace zorps {
 
 void MatchDeaths::_on_zorp_died(ZorpActor* z) {
     if (z == nullptr) return;
-    _mc._frame_loop._death_focus = z;
-    _mc._frame_loop._death_cam_left = 2.0;
-    _mc._frame_loop._action_cam_pos = z->position();
-    _mc._frame_loop._action_cam_left = std::max(_mc._frame_loop._action_cam_left, 2.2);
-    _mc._frame_loop._action_focus = z;
-    _mc._frame_loop._follow_projectile.reset();
+    MatchFrameLoop& cam_state = _mc._frame_loop;
+    cam_state._death_focus = z;
+    cam_state._death_cam_left = 2.0;
+    cam_state._action_cam_pos = z->global_position();
+    cam_state._action_cam_left = std::max(cam_state._action_cam_left, 2.2);
+    cam_state._action_focus = z;
+    cam_state._follow_projectile.reset();
+
     z->match_death_index = _death_seq++;
+    _mc._crate_drops._say(z, z->match_drowned ? "drown" : "death");
+
+    VFX::screen_flash(&_mc, 0.32);
+    VFX::debris_scatter(&_mc, z->global_position(), 36.0, _mc._terrain.get());
+    RandomSource& rng = default_random();
+    _mc._play_sfx("death_pop", rng.randf_range(0.92, 1.05));
+    _mc._play_sfx("hurt", rng.randf_range(0.85, 0.95));
+    _mc._play_sfx("explode", rng.randf_range(0.7, 0.85));
+    if (AudioBus* bus = services::audio_bus(_mc)) bus->duck_music(0.5, 0.8);
     if (CameraFX* cam = _mc._camera.get()) {
         cam->follow(z, 1.5, CameraFX::FollowMode::FULL, false);
         cam->punch_zoom(1.6, 0.5);
         cam->shake(16.0);
     }
+
+    // A teammate's kill is credited too; one's own is not.
     if (const auto it = _last_attackers.find(z->handle()); it != _last_attackers.end()) {
         const AttackerNote note = it->second;
         _last_attackers.erase(it);
@@ -46,9 +55,13 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
             MatchController::ObjectiveData data;
             data.source_team_id = note.team_id;
             data.match = &_mc;
+            const NodeRef<ZorpActor> victim = z;
             _mc.objective_updated.emit("enemy_killed", data);
+            // A mission met by this kill has ended the match.
+            if (!victim || _mc._end._results_shown) return;
         }
     }
+
     if (TurnMachine* tm = _mc._turn_machine.get()) {
         tm->apply_damage(z, 0.0);
         const TurnMachine::State s = tm->state;
@@ -60,8 +73,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
             tm->begin_settle(TurnMachine::SETTLE_DEFAULT);
         }
     }
-    if (!_mc._teams.match_teams.empty() && z->team_id == _mc._teams.match_teams.front().id && !_mc._team_is_ai(z->team_id))
-        _pending_elim_check = true;
+    if (z->team_id == _mc._end._local_player_team_id()) _pending_elim_check = true;
 }
 
 void MatchDeaths::note_attacker(ZorpActor* target, int team_id, ZorpActor* source) {
@@ -77,17 +89,71 @@ int MatchDeaths::last_attacker_team(const ZorpActor& zorp) const {
     return it != _last_attackers.end() ? it->second.team_id : -1;
 }
 
+// --- elimination -------------------------------------------------------------------------------
+
+int MatchDeaths::_team_living_count(int team_id) const {
+    int n = 0;
+    for (const ZorpActor* z : _mc._living_zorps())
+        if (z->team_id == team_id && !z->turn_exempt) ++n;
+    return n;
+}
+
+int MatchDeaths::_surviving_team_count_except(int team_id) const {
+    std::set<int> teams;
+    for (const ZorpActor* z : _mc._living_zorps())
+        if (z->team_id != team_id && !z->turn_exempt) teams.insert(z->team_id);
+    return static_cast<int>(teams.size());
+}
+
+void MatchDeaths::_try_prompt_local_elimination() {
+    const auto drop = [this] { _pending_elim_check = false; };
+    if (_local_elim_prompted || _mc._end._results_shown || _elimination_hold) return drop();
+    const Game* game = _mc._game();
+    if (_mc._is_online() || _mc._is_async() || (game != nullptr && game->mode == Game::Mode::TRAINING)) return drop();
+    if (_mc._teams.match_teams.size() < 3) return drop();
+    const TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr) return;
+    if (tm->_pending_winner != TurnMachine::NO_RESULT || tm->state == TurnMachine::State::MATCH_OVER) return drop();
+    if (tm->state == TurnMachine::State::SETTLE || tm->state == TurnMachine::State::RETREAT) return;
+    if (_mc._frame_loop._death_cam_left > 0.05 || _mc._frame_loop._action_cam_left > 0.05) return;
+    const int local = _mc._end._local_player_team_id();
+    if (_team_living_count(local) > 0) return drop();
+    if (_surviving_team_count_except(local) <= 1) return drop();
+    drop();
+    _show_local_elimination_card();
+}
+
+void MatchDeaths::_show_local_elimination_card() {
+    _local_elim_prompted = true;
+    _elimination_hold = true;
+    if (AudioBus* bus = services::audio_bus(_mc)) {
+        bus->stop_all_sfx();
+        bus->play_music("defeat");
+    }
+    if (TurnMachine* tm = _mc._turn_machine.get()) {
+        tm->set_process(false);
+        if (ZorpActor* z = tm->active_zorp_as<ZorpActor>()) {
+            z->input_enabled = false;
+            z->charging = false;
+        }
+    }
+    if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(false);
+    // The card with its two buttons is the HUD's; until it has one the banner tells the player.
+    _mc._flash("ELIMINATED", 2.0);
+    _mc._log_info("match", _mc._end._team_name(_mc._end._local_player_team_id()) + " has been wiped; the others play on");
+}
+
 void MatchDeaths::_on_elimination_watch() {
     if (!_elimination_hold) return;
     _elimination_hold = false;
-    if (_mc._turn_machine) _mc._turn_machine->set_process(true);
-    if (_mc._ai_controller) _mc._ai_controller->set_process(true);
+    if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_process(true);
+    if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
     _mc._flash("SPECTATING", 1.6);
 }
 
 void MatchDeaths::_on_elimination_leave() {
     _elimination_hold = false;
-    _mc._on_results_continue();
+    _mc._end._on_results_continue();
 }
 
 }  // namespace zorps

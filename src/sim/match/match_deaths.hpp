@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 
 #include "engine/scene/node_handle.hpp"
@@ -11,17 +10,29 @@ namespace zorps {
 class MatchController;
 class Node;
 class ZorpActor;
-struct InputEvent;
 
-// Deaths in the match: the death camera, kill credit, and the local player's elimination.
+// Deaths in the match: the death camera and effects, the death numbers and kill credit, and the
+// local player's elimination card in a match of three or more teams.
+//
+// The death handler runs inside the damage that killed, often in the middle of an explosion's
+// list of hits; the win check it asks for runs after the frame.
 class MatchDeaths {
 public:
     explicit MatchDeaths(MatchController& mc) : _mc(mc) {}
 
     void _on_zorp_died(ZorpActor* zorp);
+    // `target` was last attacked by `team_id` and, when given, by `source`; an attack without a
+    // source keeps the creature noted before.
     void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr);
     // The team that last hurt `zorp`, -1 when none is noted.
     int last_attacker_team(const ZorpActor& zorp) const;
+
+    // Run every frame while requested: shows the card once the turn has calmed down, or drops
+    // the request when no card is due.
+    void _try_prompt_local_elimination();
+    int _team_living_count(int team_id) const;
+    int _surviving_team_count_except(int team_id) const;
+    void _show_local_elimination_card();
     void _on_elimination_watch();
     void _on_elimination_leave();
 
@@ -35,11 +46,9 @@ public:
     // the next note.
     std::map<NodeHandlePtr, AttackerNote> _last_attackers;
     int _death_seq = 0;
-    std::uint64_t _speech_cool_msec = 0;
     bool _elimination_hold = false;
     bool _local_elim_prompted = false;
     bool _pending_elim_check = false;
-    bool _spectating_after_death = false;
 
 private:
     MatchController& _mc;

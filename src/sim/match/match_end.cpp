@@ -1,49 +1,125 @@
 #include "sim/match/match_end.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 #include "ai/zorp_ai.hpp"
+#include "engine/scene/scene_tree.hpp"
 #include "modes/async_match.hpp"
+#include "modes/campaign.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
-#include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
-#include "sim/fx/camera_fx.hpp"
-#include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "ui/hud/match_hud.hpp"
-#include "visual/aim_reticle.hpp"
 
 namespace zorps {
 
+namespace {
+
+std::string format(const char* pattern, const std::string& a) {
+    char line[256];
+    std::snprintf(line, sizeof line, pattern, a.c_str());
+    return line;
+}
+
+}  // namespace
+
 void MatchEnd::_on_match_over(int winner_id) {
     match_winner_id = winner_id;
+    const Game* game = _mc._game();
+    char line[96];
+    std::snprintf(line, sizeof line, "match_over winner=%d mode=%d", winner_id,
+                  game != nullptr ? static_cast<int>(game->mode) : -1);
+    _mc._log_info("match", line);
     _mc._deaths._elimination_hold = false;
     _mc._deaths._pending_elim_check = false;
-    char line[64];
-    std::snprintf(line, sizeof line, "match over winner=%d", winner_id);
-    _mc._log_info("match", line);
-    if (_mc._is_async()) return;
+    // Training is one team against practice targets: it has no result to show, and the player
+    // leaves it through the pause action.
+    if (game != nullptr && game->mode == Game::Mode::TRAINING) return;
+
+    // An asynchronous match that ends during play is submitted by its driver instead.
+    if (_mc._is_async()) {
+        const AsyncMatch* am = _mc._async_mode.get();
+        if (am != nullptr && am->ready_to_play && !am->replaying) return;
+    }
+
+    const int local = _local_player_team_id();
+    const bool player_won = winner_id >= 0 && winner_id == local;
+    const bool campaign = game != nullptr && game->mode == Game::Mode::CAMPAIGN;
+    std::string title;
+    std::string subtitle;
+    if (winner_id < 0) {
+        title = "DRAW";
+        subtitle = "Everyone wiped out.";
+    } else if (player_won) {
+        title = "VICTORY";
+        subtitle = format("%s wins the match!", _team_name(winner_id));
+    } else {
+        title = "DEFEAT";
+        subtitle = format("%s wins the match.", _team_name(winner_id));
+    }
+    if (campaign) {
+        const Campaign* c = _mc._campaign.get();
+        if (!player_won)
+            subtitle = "Mission failed.";
+        else if (c != nullptr && !c->mission.win_text.empty())
+            subtitle = c->mission.win_text;
+    }
+    if (player_won && game != nullptr && game->mode == Game::Mode::DEATHMATCH) {
+        char cleared[320];
+        std::snprintf(cleared, sizeof cleared, "Rank %d cleared! %s", game->deathmatch_rank, subtitle.c_str());
+        subtitle = cleared;
+    }
+    _present_match_results(winner_id, title, subtitle, player_won);
+}
+
+void MatchEnd::_present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
+                                      bool player_won) {
     if (_results_shown) return;
     _results_shown = true;
-    const bool player_won = winner_id >= 0 && !_mc._team_is_ai(winner_id);
-    const std::string title = winner_id < 0 ? "DRAW" : (player_won ? "VICTORY" : "DEFEAT");
-    if (AudioBus* bus = services::audio_bus(_mc)) {
-        bus->stop_all_sfx();
-        bus->play_music(player_won ? "victory" : "defeat");
+    match_winner_id = winner_id;
+    results = MatchResults{winner_id, title, subtitle, player_won, _build_match_awards()};
+
+    AudioBus* bus = services::audio_bus(_mc);
+    if (bus != nullptr) bus->stop_all_sfx();
+    for (ZorpActor* z : _mc._all_zorps()) {
+        z->input_enabled = false;
+        z->charging = false;
+        if (z->state == ZorpActor::State::ACTIVE) z->set_active(false);
     }
-    if (_mc._turn_machine) _mc._turn_machine->state = TurnMachine::State::MATCH_OVER;
-    for (ZorpActor* z : _mc._all_zorps()) z->release_input();
-    _mc._flash(title, 4.0);
+    if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(false);
+    if (TurnMachine* tm = _mc._turn_machine.get()) {
+        tm->_pending_winner = TurnMachine::NO_RESULT;
+        tm->state = TurnMachine::State::MATCH_OVER;
+    }
+    if (bus != nullptr) {
+        if (player_won) {
+            bus->play_music("victory");
+            bus->play_sfx("victory_cheer");
+            bus->play_sfx("bark_victory");
+        } else {
+            bus->play_music("defeat");
+        }
+    }
+    if (MatchHUD* hud = _mc._hud.get()) {
+        // The results card itself is the HUD's; until it has one the banner carries the result.
+        hud->flash_banner(title + " \u00b7 " + subtitle, 2.2);
+        hud->update_match(title, 0, 0.0, "", _mc._crate_drops._team_health_summary(), false);
+    }
+    std::string awards_line;
+    for (const std::string& a : results.awards) awards_line += (awards_line.empty() ? "" : "; ") + a;
+    _mc._log_info("match", "results " + title + ": " + subtitle + (awards_line.empty() ? "" : " | " + awards_line));
     if (Game* game = _mc._game()) game->match_ended.emit(winner_id);
+}
+
+void MatchEnd::complete_mission(const std::string& text) {
+    if (TurnMachine* tm = _mc._turn_machine.get())
+        if (ZorpActor* z = tm->active_zorp_as<ZorpActor>()) z->set_active(false);
+    _present_match_results(_local_player_team_id(), "VICTORY", text, true);
 }
 
 void MatchEnd::_on_results_continue() {
@@ -61,6 +137,101 @@ void MatchEnd::_on_results_continue() {
         case Game::Mode::ASYNC: game->go_to("scenes/menus/async_select"); break;
         default: game->open_main_menu(); break;
     }
+}
+
+int MatchEnd::_local_player_team_id() const {
+    if (_mc._is_online()) {
+        const OnlineMatchBridge* bridge = _mc._online_bridge.get();
+        return bridge != nullptr ? bridge->local_team_id : -1;
+    }
+    if (_mc._is_async())
+        if (const AsyncMatch* am = _mc._async_mode.get(); am != nullptr && am->local_team_id >= 0) return am->local_team_id;
+    for (const TeamRecord& team : _mc._teams.match_teams)
+        if (!team.is_ai) return team.id;
+    return 0;
+}
+
+std::string MatchEnd::_team_name(int team_id) const {
+    for (const TeamRecord& team : _mc._teams.match_teams)
+        if (team.id == team_id) {
+            if (!team.name.empty()) return team.name;
+            break;
+        }
+    char line[32];
+    std::snprintf(line, sizeof line, "Team %d", team_id);
+    return line;
+}
+
+// --- awards ------------------------------------------------------------------------------------
+
+std::vector<std::string> MatchEnd::_build_match_awards() const {
+    std::vector<Node*> creatures;
+    if (const SceneTree* st = _mc.tree()) creatures = st->nodes_in_group("zorps");
+    return compute_match_awards(creatures);
+}
+
+std::vector<std::string> MatchEnd::compute_match_awards(const std::vector<Node*>& creatures) {
+    std::vector<const ZorpActor*> zorps;
+    for (const Node* n : creatures)
+        if (const auto* z = dynamic_cast<const ZorpActor*>(n)) zorps.push_back(z);
+    std::vector<std::string> out;
+    if (zorps.empty()) return out;
+
+    constexpr double TIE = 0.00001;
+    const ZorpActor* killer = nullptr;
+    const ZorpActor* damager = nullptr;
+    const ZorpActor* useless = nullptr;
+    const ZorpActor* bag = nullptr;
+    const ZorpActor* first_dead = nullptr;
+    const ZorpActor* swimmer = nullptr;
+    // An earlier death number; a creature without one never beats one that has it.
+    const auto died_sooner = [](const ZorpActor* z, const ZorpActor* than) {
+        if (than == nullptr) return true;
+        if (z->match_death_index < 0) return false;
+        return than->match_death_index < 0 || z->match_death_index < than->match_death_index;
+    };
+    for (const ZorpActor* z : zorps) {
+        if (z->match_kills > 0 &&
+            (killer == nullptr || z->match_kills > killer->match_kills ||
+             (z->match_kills == killer->match_kills && z->match_damage_dealt > killer->match_damage_dealt)))
+            killer = z;
+        if (damager == nullptr || z->match_damage_dealt > damager->match_damage_dealt) damager = z;
+        if (useless == nullptr) {
+            useless = z;
+        } else if (std::abs(z->match_damage_dealt - useless->match_damage_dealt) > TIE) {
+            if (z->match_damage_dealt < useless->match_damage_dealt) useless = z;
+        } else if (z->match_kills != useless->match_kills) {
+            if (z->match_kills < useless->match_kills) useless = z;
+        } else if (z->match_damage_taken > useless->match_damage_taken) {
+            useless = z;
+        }
+        if (bag == nullptr || z->match_damage_taken > bag->match_damage_taken) bag = z;
+        if (z->match_death_index >= 0 && died_sooner(z, first_dead)) first_dead = z;
+        if (z->match_drowned && died_sooner(z, swimmer)) swimmer = z;
+    }
+
+    const auto whole = [](double v) { return static_cast<long>(std::lround(v)); };
+    char line[256];
+    if (killer != nullptr) {
+        std::snprintf(line, sizeof line, "Biggest killer: %s (%d)", killer->zorp_name.c_str(), killer->match_kills);
+        out.emplace_back(line);
+    }
+    if (damager->match_damage_dealt >= 1.0) {
+        std::snprintf(line, sizeof line, "Most damage: %s (%ld)", damager->zorp_name.c_str(),
+                      whole(damager->match_damage_dealt));
+        out.emplace_back(line);
+    }
+    std::snprintf(line, sizeof line, "Most useless: %s (%ld dmg)", useless->zorp_name.c_str(),
+                  whole(useless->match_damage_dealt));
+    out.emplace_back(line);
+    if (bag->match_damage_taken >= 1.0 && bag != useless) {
+        std::snprintf(line, sizeof line, "Punching bag: %s (%ld taken)", bag->zorp_name.c_str(),
+                      whole(bag->match_damage_taken));
+        out.emplace_back(line);
+    }
+    if (first_dead != nullptr) out.push_back("First to die: " + first_dead->zorp_name);
+    if (swimmer != nullptr) out.push_back("Went for a swim: " + swimmer->zorp_name);
+    return out;
 }
 
 }  // namespace zorps

@@ -1,22 +1,43 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "sim/match/match_results.hpp"
+
 namespace zorps {
 
 class MatchController;
 class Node;
-class ZorpActor;
-struct InputEvent;
 
-// The end of the match: the winner, the results and leaving them.
+// The end of the match: what it means for the local player, the results with their awards
+// (presented once per match, also when a mission ends it early) and leaving them. Also the local
+// player's team and the team names everyone shows.
 class MatchEnd {
 public:
     explicit MatchEnd(MatchController& mc) : _mc(mc) {}
 
     void _on_match_over(int winner_id);
+    // Shows the results; ignored after the first time.
+    void _present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
+                                bool player_won);
+    // Ends the match at once as the local team's victory, `text` under the title.
+    void complete_mission(const std::string& text);
     void _on_results_continue();
+
+    int _local_player_team_id() const;
+    // The match team's name; "Team %d" for a team without one or unknown.
+    std::string _team_name(int team_id) const;
+
+    // The awards over `creatures` in their order; anything that is not a creature is passed over.
+    static std::vector<std::string> compute_match_awards(const std::vector<Node*>& creatures);
+    // The awards over every creature of "zorps" in tree order.
+    std::vector<std::string> _build_match_awards() const;
 
     int match_winner_id = -2;
     bool _results_shown = false;
+    // What the results show, once presented.
+    MatchResults results;
 
 private:
     MatchController& _mc;

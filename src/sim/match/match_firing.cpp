@@ -200,7 +200,7 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
         if (TurnMachine* tm = mc._turn_machine.get()) tm->begin_retreat();
         return;
     }
-    if (type == "utility" && _active_tool && !_active_tool->is_queued_for_deletion()) {
+    if (type == "utility" && mc._world._active_tool && !mc._world._active_tool->is_queued_for_deletion()) {
         _firer_locked = false;
         _input_on(active);
         mc._frame_loop._cam_follow_locked = true;

@@ -14,13 +14,12 @@ class Node;
 class ZorpActor;
 struct InputEvent;
 
-// The firing state of a turn: the live tool and a multi-shot sequence.
+// The firing state of a turn: a multi-shot sequence and the firer lock.
 class MatchFiring {
 public:
     explicit MatchFiring(MatchController& mc) : _mc(mc) {}
 
 
-    NodeRef<Node> _active_tool;
     int _turn_shots_left = 0;
     std::string _turn_shot_weapon;
     bool _firer_locked = false;

@@ -80,30 +80,14 @@ void MatchFrameLoop::process(double dt) {
     _death_cam_left = std::max(0.0, _death_cam_left - dt);
     _action_cam_left = std::max(0.0, _action_cam_left - dt);
 
+    if (tm->sudden_death && _mc._simulates()) _mc._crate_drops._rise_water(dt);
+    if (_mc._deaths._pending_elim_check) _mc._deaths._try_prompt_local_elimination();
+
     _hud_acc += dt;
     if (_hud_acc >= 0.1) {
         _hud_acc = 0.0;
-        _update_hud();
+        _mc._update_hud();
     }
-}
-
-void MatchFrameLoop::_update_hud() {
-    MatchHUD* hud = _mc._hud.get();
-    TurnMachine* tm = _mc._turn_machine.get();
-    if (hud == nullptr || tm == nullptr || tm->state == TurnMachine::State::MATCH_OVER) return;
-    const ZorpActor* z = _mc._active_zorp();
-    std::string weapon_text = _mc._aiming.selected_weapon_id;
-    if (const Weapons* weapons = services::weapons(_mc)) {
-        const WeaponRecord rec = weapons->get_weapon(_mc._aiming.selected_weapon_id);
-        if (!rec.display_name.empty()) weapon_text = rec.display_name;
-    }
-    if (z != nullptr && !_mc._aiming.selected_weapon_id.empty()) {
-        const int stock = _mc._weapon_runtime.get_ammo(z->team_id, _mc._aiming.selected_weapon_id);
-        if (stock >= 0) weapon_text += " \u00d7" + std::to_string(stock);
-    }
-    hud->update_match(z ? z->zorp_name : std::string(), static_cast<int>(std::ceil(tm->_time_remaining)),
-                      _mc._wind ? _mc._wind->wind_force() : 0.0, weapon_text, std::string(),
-                      tm->state == TurnMachine::State::RETREAT, z ? z->team_color : colors::WHITE);
 }
 
 void MatchFrameLoop::_focus_camera_on_active_zorp() { _request_camera_recenter(true); }

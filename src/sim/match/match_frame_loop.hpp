@@ -16,8 +16,6 @@ public:
     explicit MatchFrameLoop(MatchController& mc) : _mc(mc) {}
 
     void process(double dt);
-    // The top bar: who plays, the clock, the wind.
-    void _update_hud();
     void _focus_camera_on_active_zorp();
     void _request_camera_recenter(bool snap = true);
     void _on_cancel_mark_pressed();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/zorp_ai.hpp"
+#include "engine/core/random.hpp"
 #include "modes/async_match.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
@@ -30,13 +31,6 @@ std::string upper(std::string s) {
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string team_label(const TeamRecord& team, int team_id) {
-    if (!team.name.empty()) return team.name;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "Team %d", team_id);
-    return buf;
 }
 
 // Walking, input and charging taken away; the creature stops sideways.
@@ -123,7 +117,9 @@ void TurnHooks::_on_turn_started(Node* node) {
     else if (local_steers)
         _mc._flash("YOUR TURN! \u00b7 " + zorp_up, 1.55, banner_color);
     else
-        _mc._flash(upper(team_label(team, z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
+        _mc._flash(upper(_mc._end._team_name(z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
+
+    if (default_random().randf() < 0.28) _mc._crate_drops._say(z, "ready");
 
     if (AudioBus* bus = services::audio_bus(_mc)) {
         bus->cut_sticky_combat_sfx();
@@ -133,7 +129,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     if (_mc._turn_machine) {
         char line[200];
         std::snprintf(line, sizeof line, "turn %d: %s of %s", _mc._turn_machine->turn_count, z->zorp_name.c_str(),
-                      team_label(team, z->team_id).c_str());
+                      _mc._end._team_name(z->team_id).c_str());
         _mc._log_info("turn", line);
     }
 
@@ -180,13 +176,20 @@ void TurnHooks::_on_turn_ended(Node* node) {
         bus->stop_sfx_key("explode");
         bus->stop_sfx_key("crate_land");
     }
+    // A tool still live belongs to the turn that ended: the next team's keys must never drive it,
+    // and its own end must never settle the next turn.
+    _mc._world.release_tool(false);
     auto* z = dynamic_cast<ZorpActor*>(node);
     if (z != nullptr) z->strip_walk_control();
     MatchController::ObjectiveData data;
     data.team_id = z != nullptr ? z->team_id : -1;
     data.match = &_mc;
+    const NodeRef<ZorpActor> ended = z;
     _mc.objective_updated.emit("turn_ended", data);
-    if (_mc._is_async() && _mc._async_mode && !_mc._async_mode->replaying) _mc._async_mode->on_turn_ended(z);
+    // A mission met at this turn's end has closed the match.
+    if (_mc._end._results_shown) return;
+    _mc._crate_drops._maybe_drop_crate();
+    if (_mc._is_async() && _mc._async_mode && !_mc._async_mode->replaying) _mc._async_mode->on_turn_ended(ended.get());
 }
 
 }  // namespace zorps

@@ -46,7 +46,11 @@ struct MatchProbe {
     static MatchFrameLoop& frame_loop(MatchController& mc) { return mc._frame_loop; }
     static MatchInput& input(MatchController& mc) { return mc._input; }
     static MatchFiring& firing(MatchController& mc) { return mc._firing; }
+    static WorldSpawners& world(MatchController& mc) { return mc._world; }
+    static CrateDrops& crate_drops(MatchController& mc) { return mc._crate_drops; }
     static MatchDeaths& deaths(MatchController& mc) { return mc._deaths; }
+    static MatchEnd& end(MatchController& mc) { return mc._end; }
+    static NodeRef<Campaign>& campaign(MatchController& mc) { return mc._campaign; }
 };
 
 // A folder of its own for one test: user data and (empty) game resources.
