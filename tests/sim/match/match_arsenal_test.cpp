@@ -5,7 +5,10 @@
 
 #include "engine/scene/scene_tree.hpp"
 #include "firing_fixture.hpp"
+#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/tools/scaffold_girder.hpp"
 #include "sim/tools/zorp_tool.hpp"
+#include "weapons/behaviors/meta_weapon.hpp"
 #include "sim/world/explosive_walker.hpp"
 #include "ui/hud/match_hud.hpp"
 
@@ -28,6 +31,7 @@ protected:
         MatchProbe::aiming(*mc).aim_reticle_world = active()->global_position() + Vec2{300.0, -150.0};
         EXPECT_TRUE(fire(weapon_id)) << weapon_id;
         // A tool keeps the turn going until it ends: let it run a moment, then hand the turn on.
+        tools_seen += mc->active_tool() != nullptr ? 1 : 0;
         if (mc->active_tool() != nullptr) {
             tree.step(20);
             if (state() == TurnMachine::State::ACTIVE && active() != nullptr) {
@@ -41,6 +45,20 @@ protected:
             for (ExplosiveWalker* w : st->nodes_in_group_as<ExplosiveWalker>("walkers")) w->try_remote_detonate();
         return run_until_next_turn();
     }
+    // Plays each weapon on a turn of its own; checks no tool and no tool flag outlives a turn.
+    void play_all(const std::vector<std::string>& weapons) {
+        for (const std::string& id : weapons) {
+            SCOPED_TRACE(id);
+            if (state() == TurnMachine::State::MATCH_OVER) break;
+            ASSERT_TRUE(play(id));
+            EXPECT_EQ(mc->active_tool(), nullptr);
+            for (ZorpActor* z : mc->_all_zorps()) {
+                EXPECT_FALSE(z->rope_control || z->jetting || z->parachuting || z->tunneling) << z->zorp_name;
+                EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
+            }
+        }
+    }
+    int tools_seen = 0;
 };
 
 TEST_F(MatchArsenalTest, EveryCloseStrikeTurnAndWalkerWeaponFiresInARealMatch) {
@@ -50,17 +68,7 @@ TEST_F(MatchArsenalTest, EveryCloseStrikeTurnAndWalkerWeaponFiresInARealMatch) {
         "seismic_quake", "concrete_culture_idol", "pandemic_rain", "culture_sheep", "mitosis_warp",
         "skip_go",      "nuclear_test",
     };
-    for (const std::string& id : arsenal) {
-        SCOPED_TRACE(id);
-        if (state() == TurnMachine::State::MATCH_OVER) break;
-        ASSERT_TRUE(play(id));
-        // However the turn ended, no tool outlives it and its creature keeps no tool flag.
-        EXPECT_EQ(mc->active_tool(), nullptr);
-        for (ZorpActor* z : mc->_all_zorps()) {
-            EXPECT_FALSE(z->rope_control || z->jetting || z->parachuting || z->tunneling) << z->zorp_name;
-            EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
-        }
-    }
+    play_all(arsenal);
     if (state() != TurnMachine::State::MATCH_OVER) {
         const int team = active()->team_id;
         give("surrender");
@@ -73,7 +81,24 @@ TEST_F(MatchArsenalTest, EveryCloseStrikeTurnAndWalkerWeaponFiresInARealMatch) {
     }
 }
 
-TEST_F(MatchArsenalTest, GirderPlacementWithoutGirdersLeftOnlySaysSo) {
+TEST_F(MatchArsenalTest, EveryToolWeaponGivesItsCreatureItsToolAndNoToolOutlivesTheTurn) {
+    start();
+    const std::vector<std::string> tools = {"pilus_rope",   "elastic_pilus",  "sporechute",  "cytokine_jet",
+                                            "enzyme_torch", "ribosome_drill", "flamethrower"};
+    play_all(tools);
+    EXPECT_EQ(tools_seen, static_cast<int>(tools.size()));
+}
+
+TEST_F(MatchArsenalTest, TheNuclearTestRaisesTheSeaForEveryCreature) {
+    start();
+    const double before = mc->terrain()->water_line_y;
+    give("nuclear_test");
+    ASSERT_TRUE(fire("nuclear_test"));
+    EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, before - MetaWeapon::NUCLEAR_WATER_RISE);
+    for (ZorpActor* z : mc->_all_zorps()) EXPECT_DOUBLE_EQ(z->water_line_y, mc->terrain()->water_line_y) << z->zorp_name;
+}
+
+TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
     start();
     ASSERT_EQ(state(), TurnMachine::State::ACTIVE);
     mc->weapon_runtime().ammo_by_team[active()->team_id].set("scaffold", 0);
@@ -81,6 +106,15 @@ TEST_F(MatchArsenalTest, GirderPlacementWithoutGirdersLeftOnlySaysSo) {
     EXPECT_EQ(mc->active_tool(), nullptr);
     EXPECT_EQ(mc->hud()->banner_text(), "NO GIRDERS LEFT");
 
+    give("scaffold");
+    mc->begin_girder_placement();
+    EXPECT_EQ(mc->selected_weapon_id(), "scaffold");
+    EXPECT_EQ(active()->held_weapon_id, "scaffold");
+    ASSERT_NE(dynamic_cast<ScaffoldGirder*>(mc->active_tool()), nullptr);
+    // Firing the girder while its preview is live changes nothing and spends nothing.
+    EXPECT_TRUE(fire("scaffold"));
+    EXPECT_EQ(mc->weapon_runtime().get_ammo(active()->team_id, "scaffold"), 5);
+    EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
 }
 
 }  // namespace
