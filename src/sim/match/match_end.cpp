@@ -7,6 +7,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "modes/async_match.hpp"
 #include "modes/campaign.hpp"
+#include "modes/deathmatch_mode.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
@@ -70,6 +71,8 @@ void MatchEnd::_on_match_over(int winner_id) {
             subtitle = c->mission.win_text;
     }
     if (player_won && game != nullptr && game->mode == Game::Mode::DEATHMATCH) {
+        if (!DeathmatchMode::complete_rank(game->deathmatch_rank))
+            _mc._log_warn("match", "ladder progress could not be saved");
         char cleared[320];
         std::snprintf(cleared, sizeof cleared, "Rank %d cleared! %s", game->deathmatch_rank, subtitle.c_str());
         subtitle = cleared;
