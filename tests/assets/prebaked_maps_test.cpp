@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,39 @@ TEST(PrebakedMaps, EveryManifestMapIsAWorldWithItsSideFile) {
         EXPECT_LT(text.find("\"height\""), text.find("\"id\""));
         EXPECT_LT(text.find("\"layout_id\""), text.find("\"water_line_y\""));
     }
+}
+
+// A one-pixel-wide upright thread of land: `min_rows` or more rows in one column, each land with
+// air on both sides. Returns the first found as (column, first row), or (-1, -1).
+std::pair<int, int> first_thread(const Picture& pic, int min_rows) {
+    auto land = [&](int x, int y) { return x >= 0 && x < pic.w && pic.at(x, y)[3] >= 128; };
+    for (int x = 0; x < pic.w; ++x) {
+        int run = 0;
+        for (int y = 0; y < pic.h; ++y) {
+            run = land(x, y) && !land(x - 1, y) && !land(x + 1, y) ? run + 1 : 0;
+            if (run == min_rows) return {x, y - min_rows + 1};
+        }
+    }
+    return {-1, -1};
+}
+
+TEST(PrebakedMaps, NoHairThinThreadsOfLand) {
+    const auto dir = built_assets() / "assets/maps/prebaked";
+    for (const char* id : MANIFEST) {
+        SCOPED_TRACE(id);
+        const auto pic = load_picture(dir / (std::string(id) + ".png"));
+        ASSERT_TRUE(pic.has_value());
+        const auto [x, y] = first_thread(*pic, 6);
+        EXPECT_EQ(x, -1) << "a thread in column " << x << " from row " << y;
+    }
+    // The bridge map once stood one in column 585, rows 282 to 419.
+    const auto bridge = load_picture(dir / "baked_17_bridge_gap.png");
+    ASSERT_TRUE(bridge.has_value());
+    int alone = 0;
+    for (int y = 282; y <= 419; ++y) {
+        alone += bridge->at(585, y)[3] >= 128 && bridge->at(584, y)[3] < 128 && bridge->at(586, y)[3] < 128;
+    }
+    EXPECT_EQ(alone, 0);
 }
 
 }  // namespace

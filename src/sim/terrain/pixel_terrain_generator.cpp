@@ -1347,13 +1347,19 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
             if (nb < 0 || nb >= w) continue;
             const int n = top[static_cast<std::size_t>(nb)];
             if (n < 0 || !(s > n + 42)) continue;
+            // Only beside the neighbour's land: under an overhang tip or a floating crumb the fill
+            // would otherwise stand alone as a one-pixel thread.
+            int filled_top = top[static_cast<std::size_t>(x)];
             for (int r = n + 14; r < s; ++r) {
+                const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+                if (!sol[row + static_cast<std::size_t>(nb)]) continue;
                 std::uint8_t* p = data + (static_cast<std::size_t>(r) * iw + static_cast<std::size_t>(x)) * 4;
                 if (p[3] >= SOLID_ALPHA) continue;
                 put_px(p, dirt);
-                sol[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 1;
+                sol[row + static_cast<std::size_t>(x)] = 1;
+                filled_top = std::min(filled_top, r);
             }
-            top[static_cast<std::size_t>(x)] = std::min(top[static_cast<std::size_t>(x)], n + 14);
+            top[static_cast<std::size_t>(x)] = filled_top;
         }
     }
 }

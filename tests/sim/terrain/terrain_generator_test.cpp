@@ -526,6 +526,35 @@ TEST(TerrainGenerator, SpawnFloorsOnlyInTheBands) {
     EXPECT_EQ(t->_column_surface_y(50, 160), 120);
 }
 
+// Left band column 11 with its ground at row 140; its right neighbour, column 12, holds a chunk
+// high above the ground. The fill may only stand beside the neighbour's land.
+TEST(TerrainGenerator, SpawnFloorsFillOnlyBesideTheHigherLand) {
+    struct Case {
+        const char* what;
+        int chunk_top, chunk_bottom;  // rows of column 12's land above the ground
+        int filled_from, filled_to;   // rows of column 11 that become land (none when from > to)
+    };
+    const Case cases[] = {
+        {"floating crumb shorter than 14 rows", 40, 50, 1, 0},
+        {"overhang tip reaching 20 rows down", 40, 60, 54, 60},
+        {"wall down to the ground", 40, 139, 54, 139},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = terrain_of(100, 160);
+        fill_land(*t, 0, 140, 99, 159);
+        fill_land(*t, 12, c.chunk_top, 12, c.chunk_bottom);
+        t->_pad_spawn_floors(100, 160);
+        for (int y = 0; y < 140; ++y) {
+            const bool want = y >= c.filled_from && y <= c.filled_to;
+            ASSERT_EQ(t->solid_px(11, y), want) << "row " << y;
+            if (want) {
+                EXPECT_TRUE(t->solid_px(12, y)) << "row " << y;
+            }
+        }
+    }
+}
+
 TEST(TerrainGenerator, SuperellipsePowerHasAFloorOfTwo) {
     auto t = terrain_of(60, 40);
     t->_fill_superellipse(30, 20, 10, 5, true, 1.0);
