@@ -61,6 +61,8 @@ public:
     Color grass_tint = colors::WHITE;
     IntSize gen_size{3600, 900};
     bool auto_generate = true;
+    // Threads that generation may use; 0 follows the machine. Any count makes the same bytes.
+    int generation_workers = 0;
     bool defer_ready_build = false;
 
     Signal<> terrain_changed;
@@ -211,14 +213,15 @@ public:
     Mask _sample_organic_density(int w, int h, RandomNumberGenerator& rng) const;
     std::vector<LandBlob> _make_land_blobs(int w, int h, RandomNumberGenerator& rng) const;
     double _island_x_window(double nx) const;
-    static Mask _morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n);
+    static Mask _morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n, int workers = 1);
     void _punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
     void _link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
     static void _open_sealed_voids(Mask& mask, int w, int h);
     static void _strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run);
-    static void _strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick);
+    static void _strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick, int workers = 1);
     static Mask _cull_mask_islands(int w, int h, const Mask& mask, int min_pixels);
-    static Mask _upscale_mask(const Mask& coarse, int mw, int mh, int width, int height);
+    static Mask _upscale_mask(const Mask& coarse, int mw, int mh, int width, int height, int workers = 1);
+    int _workers() const;
     // --- end generator ---
 
 private:

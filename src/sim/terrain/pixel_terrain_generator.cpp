@@ -12,6 +12,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/noise.hpp"
+#include "engine/core/parallel.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/game.hpp"
@@ -174,6 +175,10 @@ void for_each_run_top(const std::vector<std::uint8_t>& sol, int w, int y, int x0
 // ---------------------------------------------------------------------------------------------
 // Entry
 
+int PixelTerrain::_workers() const {
+    return generation_workers > 0 ? generation_workers : machine_workers();
+}
+
 RandomNumberGenerator& PixelTerrain::_rng() {
     if (SceneTree* t = tree()) {
         if (auto* game = t->root().get_node<Game>(Game::NAME)) return game->rng;
@@ -199,31 +204,32 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
         return;
     }
 
+    const int workers = _workers();
     const int mw = std::max(120, width / 2);
     const int mh = std::max(80, height / 2);
     Mask m = _sample_organic_density(mw, mh, rng);
-    m = _morph_mask(mw, mh, m, true, 3);
-    m = _morph_mask(mw, mh, m, true, 3);
-    m = _morph_mask(mw, mh, m, true, 3);
-    m = _morph_mask(mw, mh, m, false, 5);
-    m = _morph_mask(mw, mh, m, true, 3);
+    m = _morph_mask(mw, mh, m, true, 3, workers);
+    m = _morph_mask(mw, mh, m, true, 3, workers);
+    m = _morph_mask(mw, mh, m, true, 3, workers);
+    m = _morph_mask(mw, mh, m, false, 5, workers);
+    m = _morph_mask(mw, mh, m, true, 3, workers);
     _punch_round_caves(m, mw, mh, rng);
     _link_nearby_pockets(m, mw, mh, rng);
     _open_sealed_voids(m, mw, mh);
-    m = _morph_mask(mw, mh, m, true, 3);
-    m = _morph_mask(mw, mh, m, false, 5);
+    m = _morph_mask(mw, mh, m, true, 3, workers);
+    m = _morph_mask(mw, mh, m, false, 5, workers);
     _open_sealed_voids(m, mw, mh);
     _strip_vertical_streaks(m, mw, mh, 2, 10);
-    _strip_thin_mask_runs(m, mw, mh, 5);
+    _strip_thin_mask_runs(m, mw, mh, 5, workers);
     m = _cull_mask_islands(mw, mh, m, _gen_params().island_min);
 
-    Mask full = _upscale_mask(m, mw, mh, width, height);
+    Mask full = _upscale_mask(m, mw, mh, width, height, workers);
     m.clear();
-    full = _morph_mask(width, height, full, true, 3);
-    full = _morph_mask(width, height, full, false, 5);
-    full = _morph_mask(width, height, full, true, 3);
+    full = _morph_mask(width, height, full, true, 3, workers);
+    full = _morph_mask(width, height, full, false, 5, workers);
+    full = _morph_mask(width, height, full, true, 3, workers);
     _strip_vertical_streaks(full, width, height, 2, 12);
-    _strip_thin_mask_runs(full, width, height, 6);
+    _strip_thin_mask_runs(full, width, height, 6, workers);
 
     _paint_mask_to_image(width, height, full);
     {
@@ -504,31 +510,45 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     // so the samples are kept in a ring of WARP_RING rows, each slot tagged with its row.
     constexpr int WARP_RING = 64;
     const int cache_w = w + 40;
-    std::vector<double> warp_cache(static_cast<std::size_t>(cache_w) * WARP_RING, HUGE_VAL);
-    std::vector<int> warp_row(WARP_RING, -1);
-    auto warp_at = [&](int x, int y) {
-        const int slot = y % WARP_RING;
-        double* row = warp_cache.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(cache_w);
-        if (warp_row[static_cast<std::size_t>(slot)] != y) {
-            warp_row[static_cast<std::size_t>(slot)] = y;
-            std::fill(row, row + cache_w, HUGE_VAL);
-        }
-        double& v = row[x];
-        if (v == HUGE_VAL) v = warp.get_noise_2d(static_cast<double>(x), static_cast<double>(y));
-        return v;
-    };
-    std::vector<const LandBlob*> near;
-    std::vector<double> near_log_w;
-    std::vector<double> near_x;
-    std::vector<double> near_y;
-    std::vector<double> near_rx;
-    std::vector<double> near_ry;
-    std::vector<double> near_inv_rx;
-    std::vector<double> near_inv_ry;
-    std::vector<double> near_d2(blobs.size());
     std::vector<double> log_w(blobs.size());
     for (std::size_t i = 0; i < blobs.size(); ++i) log_w[i] = det_log(blobs[i].w);
-    for (int ty = 0; ty < h; ty += TILE) {
+    // Each worker keeps its own samples and blob lists; a band of tiles writes only its rows.
+    struct Scratch {
+        std::vector<double> warp_cache;
+        std::vector<int> warp_row;
+        std::vector<const LandBlob*> near;
+        std::vector<double> near_log_w, near_x, near_y, near_rx, near_ry, near_inv_rx, near_inv_ry, near_d2;
+    };
+    const int workers = _workers();
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
+    auto band = [&](int band_index, int worker) {
+        Scratch& sc = scratch[static_cast<std::size_t>(worker)];
+        if (sc.warp_row.empty()) {
+            sc.warp_cache.assign(static_cast<std::size_t>(cache_w) * WARP_RING, HUGE_VAL);
+            sc.warp_row.assign(WARP_RING, -1);
+            sc.near_d2.resize(blobs.size());
+        }
+        auto warp_at = [&](int x, int y) {
+            const int slot = y % WARP_RING;
+            double* row = sc.warp_cache.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(cache_w);
+            if (sc.warp_row[static_cast<std::size_t>(slot)] != y) {
+                sc.warp_row[static_cast<std::size_t>(slot)] = y;
+                std::fill(row, row + cache_w, HUGE_VAL);
+            }
+            double& v = row[x];
+            if (v == HUGE_VAL) v = warp.get_noise_2d(static_cast<double>(x), static_cast<double>(y));
+            return v;
+        };
+        std::vector<const LandBlob*>& near = sc.near;
+        std::vector<double>& near_log_w = sc.near_log_w;
+        std::vector<double>& near_x = sc.near_x;
+        std::vector<double>& near_y = sc.near_y;
+        std::vector<double>& near_rx = sc.near_rx;
+        std::vector<double>& near_ry = sc.near_ry;
+        std::vector<double>& near_inv_rx = sc.near_inv_rx;
+        std::vector<double>& near_inv_ry = sc.near_inv_ry;
+        std::vector<double>& near_d2 = sc.near_d2;
+        const int ty = band_index * TILE;
         const int ty1 = std::min(h, ty + TILE);
         for (int tx = 0; tx < w; tx += TILE) {
             const int tx1 = std::min(w, tx + TILE);
@@ -641,14 +661,15 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                 }
             }
         }
-    }
+    };
+    parallel_for((h + TILE - 1) / TILE, workers, band);
     return mask;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Mask shaping
 
-PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n) {
+PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n, int workers) {
     Mask out = mask;
     if (w < 3 || h < 3) return out;
     // Cells are 0 or 1: a block counts at most 9.
@@ -666,30 +687,37 @@ PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, boo
     const int need = std::max(min_n, 0);
     const std::uint64_t ones = 0x0101010101010101ull;
     const std::uint64_t bias = ones * static_cast<std::uint64_t>(128 - need);
-    std::vector<std::uint8_t> col(static_cast<std::size_t>(w));
     const std::size_t sw = static_cast<std::size_t>(w);
-    std::uint8_t* c = col.data();
-    for (int y = 1; y < h - 1; ++y) {
-        const std::uint8_t* up = mask.data() + static_cast<std::size_t>(y - 1) * sw;
-        const std::uint8_t* mid = up + sw;
-        const std::uint8_t* down = mid + sw;
-        std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * sw;
-        int x = 0;
-        for (; x + 8 <= w; x += 8) store_word(c + x, load_word(up + x) + load_word(mid + x) + load_word(down + x));
-        for (; x < w; ++x) c[x] = static_cast<std::uint8_t>(up[x] + mid[x] + down[x]);
-        x = 1;
-        for (; x + 8 <= w - 1; x += 8) {
-            const std::uint64_t n = load_word(c + x - 1) + load_word(c + x) + load_word(c + x + 1);
-            const std::uint64_t enough = ((n + bias) >> 7) & ones;
-            const std::uint64_t here = load_word(mid + x);
-            store_word(o + x, dilate ? (here | enough) : (here & enough));
+    // Each output row reads only the input: bands of rows go to the workers.
+    constexpr int BAND = 32;
+    std::vector<std::vector<std::uint8_t>> cols(static_cast<std::size_t>(std::max(workers, 1)));
+    parallel_for((h - 2 + BAND - 1) / BAND, workers, [&](int band, int worker) {
+        std::vector<std::uint8_t>& col = cols[static_cast<std::size_t>(worker)];
+        col.resize(sw);
+        std::uint8_t* c = col.data();
+        const int y_end = std::min(h - 1, 1 + (band + 1) * BAND);
+        for (int y = 1 + band * BAND; y < y_end; ++y) {
+            const std::uint8_t* up = mask.data() + static_cast<std::size_t>(y - 1) * sw;
+            const std::uint8_t* mid = up + sw;
+            const std::uint8_t* down = mid + sw;
+            std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * sw;
+            int x = 0;
+            for (; x + 8 <= w; x += 8) store_word(c + x, load_word(up + x) + load_word(mid + x) + load_word(down + x));
+            for (; x < w; ++x) c[x] = static_cast<std::uint8_t>(up[x] + mid[x] + down[x]);
+            x = 1;
+            for (; x + 8 <= w - 1; x += 8) {
+                const std::uint64_t n = load_word(c + x - 1) + load_word(c + x) + load_word(c + x + 1);
+                const std::uint64_t enough = ((n + bias) >> 7) & ones;
+                const std::uint64_t here = load_word(mid + x);
+                store_word(o + x, dilate ? (here | enough) : (here & enough));
+            }
+            for (; x < w - 1; ++x) {
+                const int n = c[x - 1] + c[x] + c[x + 1];
+                const std::uint8_t enough = n >= need ? 1 : 0;
+                o[x] = static_cast<std::uint8_t>(dilate ? (mid[x] | enough) : (mid[x] & enough));
+            }
         }
-        for (; x < w - 1; ++x) {
-            const int n = c[x - 1] + c[x] + c[x + 1];
-            const std::uint8_t enough = n >= need ? 1 : 0;
-            o[x] = static_cast<std::uint8_t>(dilate ? (mid[x] | enough) : (mid[x] & enough));
-        }
-    }
+    });
     return out;
 }
 
@@ -984,40 +1012,48 @@ void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_wid
     }
 }
 
-void PixelTerrain::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick) {
-    // Row by row, with the open run of every column, so the walk follows memory.
+void PixelTerrain::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick, int workers) {
+    // Row by row, with the open run of every column, so the walk follows memory. Columns never
+    // touch each other: bands of them go to the workers.
     const std::size_t sw = static_cast<std::size_t>(w);
-    std::vector<int> run_start(sw, -1);
-    auto close_run = [&](int x, int end) {
-        const int start = run_start[static_cast<std::size_t>(x)];
-        if (start >= 0 && end - start < min_thick) {
-            for (int r = start; r < end; ++r) mask[static_cast<std::size_t>(r) * sw + static_cast<std::size_t>(x)] = AIR;
+    constexpr int BAND = 256;
+    parallel_for((w + BAND - 1) / BAND, workers, [&](int band, int) {
+        const int x0 = band * BAND;
+        const int x1 = std::min(w, x0 + BAND);
+        const std::size_t bw = static_cast<std::size_t>(x1 - x0);
+        std::vector<int> run_start(bw, -1);
+        auto close_run = [&](int x, int end) {
+            const int start = run_start[static_cast<std::size_t>(x - x0)];
+            if (start >= 0 && end - start < min_thick) {
+                for (int r = start; r < end; ++r) mask[static_cast<std::size_t>(r) * sw + static_cast<std::size_t>(x)] = AIR;
+            }
+            run_start[static_cast<std::size_t>(x - x0)] = -1;
+        };
+        auto step = [&](int x, int y, std::uint8_t cell) {
+            int& open = run_start[static_cast<std::size_t>(x - x0)];
+            if (cell) {
+                if (open < 0) open = y;
+            } else if (open >= 0) {
+                close_run(x, y);
+            }
+        };
+        // A run opens or closes only where a cell differs from the one above it as it was read
+        // (closing clears rows above, never the row at hand): eight equal cells are skipped at once.
+        std::vector<std::uint8_t> above(bw, AIR);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
+            int x = x0;
+            for (; x + 8 <= x1; x += 8) {
+                if (load_word(row + x) == load_word(above.data() + (x - x0))) continue;
+                for (int k = x; k < x + 8; ++k) step(k, y, row[k]);
+            }
+            for (; x < x1; ++x) step(x, y, row[x]);
+            std::memcpy(above.data(), row + x0, bw);
         }
-        run_start[static_cast<std::size_t>(x)] = -1;
-    };
-    auto step = [&](int x, int y, std::uint8_t cell) {
-        if (cell) {
-            if (run_start[static_cast<std::size_t>(x)] < 0) run_start[static_cast<std::size_t>(x)] = y;
-        } else if (run_start[static_cast<std::size_t>(x)] >= 0) {
-            close_run(x, y);
+        for (int x = x0; x < x1; ++x) {
+            if (run_start[static_cast<std::size_t>(x - x0)] >= 0) close_run(x, h);
         }
-    };
-    // A run opens or closes only where a cell differs from the one above it as it was read
-    // (closing clears rows above, never the row at hand): eight equal cells are skipped at once.
-    std::vector<std::uint8_t> above(sw, AIR);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            if (load_word(row + x) == load_word(above.data() + x)) continue;
-            for (int k = x; k < x + 8; ++k) step(k, y, row[k]);
-        }
-        for (; x < w; ++x) step(x, y, row[x]);
-        std::memcpy(above.data(), row, sw);
-    }
-    for (int x = 0; x < w; ++x) {
-        if (run_start[static_cast<std::size_t>(x)] >= 0) close_run(x, h);
-    }
+    });
 }
 
 PixelTerrain::Mask PixelTerrain::_cull_mask_islands(int w, int h, const Mask& mask, int min_pixels) {
@@ -1060,7 +1096,8 @@ PixelTerrain::Mask PixelTerrain::_cull_mask_islands(int w, int h, const Mask& ma
     return out;
 }
 
-PixelTerrain::Mask PixelTerrain::_upscale_mask(const Mask& coarse, int mw, int mh, int width, int height) {
+PixelTerrain::Mask PixelTerrain::_upscale_mask(const Mask& coarse, int mw, int mh, int width, int height,
+                                               int workers) {
     Mask full(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), AIR);
     if (mw < 1 || mh < 1 || width < 1 || height < 1) return full;
     std::vector<int> xs(static_cast<std::size_t>(width));
@@ -1068,12 +1105,15 @@ PixelTerrain::Mask PixelTerrain::_upscale_mask(const Mask& coarse, int mw, int m
         xs[static_cast<std::size_t>(x)] = static_cast<int>(std::min<std::int64_t>(
             mw - 1, static_cast<std::int64_t>(x) * mw / width));
     }
-    for (int y = 0; y < height; ++y) {
-        const int cy = static_cast<int>(std::min<std::int64_t>(mh - 1, static_cast<std::int64_t>(y) * mh / height));
-        const std::uint8_t* src = coarse.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(mw);
-        std::uint8_t* dst = full.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) dst[x] = src[xs[static_cast<std::size_t>(x)]];
-    }
+    constexpr int BAND = 64;
+    parallel_for((height + BAND - 1) / BAND, workers, [&](int band, int) {
+        for (int y = band * BAND; y < std::min(height, (band + 1) * BAND); ++y) {
+            const int cy = static_cast<int>(std::min<std::int64_t>(mh - 1, static_cast<std::int64_t>(y) * mh / height));
+            const std::uint8_t* src = coarse.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(mw);
+            std::uint8_t* dst = full.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            for (int x = 0; x < width; ++x) dst[x] = src[xs[static_cast<std::size_t>(x)]];
+        }
+    });
     return full;
 }
 

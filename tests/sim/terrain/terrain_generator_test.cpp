@@ -60,8 +60,10 @@ int land_count(const PixelTerrain& t) {
     return n;
 }
 
-std::unique_ptr<PixelTerrain> generated(const std::string& layout_id, std::uint64_t seed, int w, int h) {
+std::unique_ptr<PixelTerrain> generated(const std::string& layout_id, std::uint64_t seed, int w, int h,
+                                        int workers = 0) {
     auto t = std::make_unique<PixelTerrain>();
+    t->generation_workers = workers;
     t->layout_profile = MapLayouts::get_layout(layout_id);
     t->water_line_y = h - 60 + std::clamp(t->layout_profile.water_line_offset.value_or(0.0), -40.0, 24.0);
     RandomNumberGenerator rng(seed);
@@ -692,6 +694,22 @@ TEST(TerrainGenerator, SameStateSameTerrain) {
     EXPECT_EQ(a->image->bytes(), b->image->bytes());
     EXPECT_EQ(a->water_line_y, b->water_line_y);
     EXPECT_NE(a->image->bytes(), c->image->bytes());
+}
+
+// Bands of the work go to the workers in whatever order they come free; the bytes and
+// the water line it fits must not depend on how many there are.
+TEST(TerrainGenerator, AnyWorkerCountMakesTheSameBytes) {
+    for (const char* layout : {"cave_network", "archipelago", "twin_shores"}) {
+        SCOPED_TRACE(layout);
+        auto one = generated(layout, 5, 1800, 600, 1);
+        ASSERT_TRUE(one->has_image());
+        for (int workers : {2, 3, 8}) {
+            SCOPED_TRACE(workers);
+            auto many = generated(layout, 5, 1800, 600, workers);
+            EXPECT_EQ(fnv1a64(many->image->bytes()), fnv1a64(one->image->bytes()));
+            EXPECT_EQ(many->water_line_y, one->water_line_y);
+        }
+    }
 }
 
 TEST(TerrainGenerator, DrawsFromTheGameGenerator) {
