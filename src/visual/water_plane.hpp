@@ -50,9 +50,18 @@ public:
     Vec2 body_size() const;
 
     static double wave(double x, double f, double v, double a, double t) { return a * std::sin(f * x + v * t); }
+    // The surface is sampled every SAMPLE_STEP px from the left end of the sea.
+    static constexpr double SAMPLE_STEP = 8.0;
 
 private:
+    // sin and cos of f x over the sample points, so a wave a sin(f x + v t) costs two products
+    // a point: the points never move, only the phase v t does.
+    struct WaveTable {
+        double f = 0.0;
+        std::vector<double> s, c;
+    };
     void _place_body();
+    void _build_tables();
     Bubble _make_bubble(bool whole_depth);
 
     int _w = 3600;
@@ -61,11 +70,18 @@ private:
     double _emission = 0.0;
     std::vector<Bubble> _bubbles;
     NodeRef<WaterBody> _body;
+    WaveTable _back1, _back2, _front1, _front2, _foam;
+    std::vector<int> _band_indices;  // quads between a line and its band's floor, column after column
+    std::vector<Vec2> _back, _front;  // this frame's lines over the view
 };
 
-// The water body: a vertex-coloured sheet in the tint with slowly moving caustic bands.
+// The water body: a vertex-coloured sheet in the tint with slowly moving caustic bands, drawn
+// as a grid of CELL_W x CELL_H cells from its top-left corner. Only the cells in view are drawn.
 class WaterBody : public Node2D {
 public:
+    static constexpr double CELL_W = 64.0;
+    static constexpr double CELL_H = 48.0;
+
     explicit WaterBody(std::string name = "Body") : Node2D(std::move(name)) {}
     Vec2 size{8.0, 8.0};
     Color tint{0.12, 0.42, 0.7, 0.36};
@@ -73,6 +89,14 @@ public:
     double time_scale = 1.0;
     double caustic_strength = 0.28;
     void draw(Canvas& canvas) override;
+
+private:
+    std::vector<int> _indices;  // for a grid of _grid_cols x _grid_rows cells
+    int _grid_cols = 0;
+    int _grid_rows = 0;
+    // sin and cos of both caustic waves' x terms at every grid column, for a body this wide.
+    std::vector<double> _sin_a, _cos_a, _sin_b, _cos_b;
+    double _table_width = -1.0;
 };
 
 }  // namespace zorps

@@ -5,7 +5,9 @@
 #include "engine/core/random.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/platform/sdl/render_backend_sdl.hpp"
 #include "engine/render/canvas.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/viewport.hpp"
@@ -253,20 +255,97 @@ TEST(WaterPlane, DrawsBandsLinesFoamSparklesAndBubbles) {
     w.setup(800, 600, 400);
     Canvas c;
     w.draw(c);
-    const auto polys = c.all<CanvasPolygon>();
-    ASSERT_EQ(polys.size(), 2u);
+    // Out of any view, the whole surface: each band a strip of quads under its line.
+    const auto bands = c.all<CanvasMesh>();
+    ASSERT_EQ(bands.size(), 2u);
     const std::size_t samples = (800 + 3600) / 8 + 1;
-    EXPECT_EQ(polys[0]->points.size(), samples + 2);
-    EXPECT_DOUBLE_EQ(polys[0]->points.back().y, 418.0);
-    EXPECT_DOUBLE_EQ(polys[1]->points.back().y, 412.0);
+    EXPECT_EQ(bands[0]->points.size(), 2 * samples);
+    EXPECT_EQ(bands[0]->indices.size(), 6 * (samples - 1));
+    EXPECT_DOUBLE_EQ(bands[0]->points[1].y, 418.0);
+    EXPECT_DOUBLE_EQ(bands[1]->points.back().y, 412.0);
+    EXPECT_DOUBLE_EQ(bands[0]->points.front().x, -1800.0);
+    EXPECT_DOUBLE_EQ(bands[0]->points.back().x, 800.0 + 1800.0);
     const auto lines = c.all<CanvasPolyline>();
     ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[1]->points.size(), samples);
+    for (std::size_t k = 0; k < samples; k += 97) {
+        const double x = -1800.0 + 8.0 * k;
+        EXPECT_NEAR(lines[1]->points[k].y,
+                    400.0 + WaterPlane::wave(x, 0.041, 4.1, 4.2, 0.0) + WaterPlane::wave(x, 0.019, -1.7, 3.5, 0.0) - 1.0,
+                    1e-9);
+    }
     EXPECT_DOUBLE_EQ(lines[0]->width, 4.0);
     EXPECT_DOUBLE_EQ(lines[1]->width, 2.6);
     EXPECT_TRUE(lines[0]->antialiased);
     const std::size_t foam = (samples + 2) / 3;
     EXPECT_EQ(c.all<CanvasCircle>().size(), foam * 2 + 12 + 2 * w.bubbles().size());
     EXPECT_EQ(c.all<CanvasArc>().size(), w.bubbles().size());
+}
+
+// Draws a plane or body kept out of the tree, which therefore draws the whole sea.
+template <typename Sea>
+class WholeSea : public Node2D {
+public:
+    explicit WholeSea(Sea& sea) : _sea(sea) {}
+    void draw(Canvas& c) override { _sea.draw(c); }
+
+private:
+    Sea& _sea;
+};
+
+std::vector<std::uint8_t> frame_of(SceneTree& tree) {
+    auto backend = SdlRenderBackend::create_offscreen(640, 360);
+    EXPECT_TRUE(backend);
+    if (!backend) return {};
+    Renderer renderer(*backend);
+    renderer.render_frame(tree);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_TRUE(backend->read_pixels(rgba, w, h));
+    return rgba;
+}
+
+// The sea drawn for the view only looks, pixel for pixel, as the whole sea drawn under the same
+// view, at the map's left end, in its middle, zoomed out, and looking down into the depths.
+TEST(WaterPlane, DrawnForTheViewLooksAsTheWholeSea) {
+    struct Case {
+        const char* what;
+        Vec2 position;
+        double scale;
+    };
+    const Case cases[] = {{"left end", {300, -400}, 1.0},
+                          {"middle", {-1500, -450}, 1.0},
+                          {"zoomed out", {-700, -150}, 0.45},
+                          {"the depths", {-1200, -1300}, 1.7}};
+    SceneTree nothing;
+    Viewport::of(nothing).set_size({640, 360});
+    const std::vector<std::uint8_t> empty = frame_of(nothing);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> frames[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            ScopedDefaultRandom bubbles(5);
+            SceneTree tree;
+            Viewport::of(tree).set_size({640, 360});
+            auto* world = tree.root().add_child(std::make_unique<Node2D>("World"));
+            world->set_position(c.position);
+            world->set_scale({c.scale, c.scale});
+            WaterPlane loose;
+            if (whole) {
+                loose.setup(3600, 900, 620);
+                world->add_child(std::make_unique<WholeSea<WaterPlane>>(loose))->set_z_index(loose.z_index());
+                auto* body = world->add_child(std::make_unique<WholeSea<WaterBody>>(*loose.body()));
+                body->set_position(loose.body()->position());
+                body->set_z_index(loose.z_index());
+            } else {
+                world->add_child(std::make_unique<WaterPlane>())->setup(3600, 900, 620);
+            }
+            frames[whole] = frame_of(tree);
+        }
+        ASSERT_FALSE(frames[0].empty());
+        EXPECT_TRUE(frames[0] == frames[1]);
+        EXPECT_FALSE(frames[0] == empty);  // something of the sea is in every frame
+    }
 }
 
 TEST(WeatherFX, NamesKindsAndDisplayNames) {
