@@ -90,6 +90,15 @@ double AudioPlayer::pitch_scale() const {
 }
 
 void AudioPlayer::play(double from_seconds) {
+    std::shared_ptr<AudioStream> stream = this->stream();
+    if (!stream) return;
+    // A device that mixes needs the samples: decode here on the main loop, not while mixing.
+    bool mixes = false;
+    {
+        std::lock_guard lock(_core->mutex);
+        mixes = _core->device && _core->device->pulls();
+    }
+    if (mixes) stream->samples();
     std::lock_guard lock(_core->mutex);
     if (!_voice->stream) return;
     if (_voice->playing) notify_stop_locked(false);

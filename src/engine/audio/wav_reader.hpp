@@ -15,7 +15,9 @@ namespace zorps {
 std::shared_ptr<AudioStream> decode_wav(std::span<const std::uint8_t> bytes, const std::string& name,
                                         std::string* error = nullptr);
 
-// Reads and decodes a file; null when it cannot be read or is no WAV we understand.
+// Reads a file's header now and its samples, in one block, when they are first asked for; null
+// when it cannot be read or is no WAV we understand. A file that can no longer be read by then
+// plays silent, with a log line.
 std::shared_ptr<AudioStream> load_wav_file(const std::string& path, std::string* error = nullptr);
 
 }  // namespace zorps

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {
@@ -122,6 +127,50 @@ TEST(WavReader, RefusesWhatItCannotRead) {
     EXPECT_FALSE(decode_wav(wav(1, 0, 8000, 16, {0, 0}), "no channels"));
     EXPECT_FALSE(decode_wav(wav(1, 1, 0, 16, {0, 0}), "no rate"));
     EXPECT_FALSE(load_wav_file("/nonexistent/file.wav"));
+}
+
+// Files on disk: the header is read at once, the samples only when asked for.
+TEST(WavReader, FilesDecodeWhenTheirSamplesAreFirstNeeded) {
+    testing::TempDir dir("zorps_wav");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> pcm16;
+    for (std::int16_t v : {5, -6, 7, -8, 9, -10}) put16(pcm16, static_cast<std::uint16_t>(v));
+    const std::vector<std::uint8_t> pcm8 = {128, 255, 0, 130};
+    const Case cases[] = {
+        {"mono 16 bits", wav(1, 1, 8000, 16, pcm16)},
+        {"stereo 16 bits behind an odd chunk", wav(1, 2, 22050, 16, pcm16, false, -1, true)},
+        {"three channels", wav(1, 3, 8000, 16, pcm16)},
+        {"8 bits, data claiming more than the file", wav(1, 1, 8000, 8, pcm8, false, 1000)},
+        {"extensible floats", wav(3, 1, 8000, 32, std::vector<std::uint8_t>(8, 0), true)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.path() / ("s" + std::to_string(++n) + ".wav");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                    static_cast<std::streamsize>(c.bytes.size()));
+        const auto from_memory = decode_wav(c.bytes, "m");
+        const auto from_file = load_wav_file(path.string());
+        ASSERT_TRUE(from_memory && from_file);
+        EXPECT_EQ(from_file->channels(), from_memory->channels());
+        EXPECT_EQ(from_file->sample_rate(), from_memory->sample_rate());
+        EXPECT_EQ(from_file->frame_count(), from_memory->frame_count());
+        EXPECT_EQ(from_file->samples(), from_memory->samples());
+    }
+
+    // A file cut short after its header was read keeps its length and plays silent.
+    const auto path = dir.path() / "cut.wav";
+    const std::vector<std::uint8_t> whole = wav(1, 1, 8000, 16, pcm16);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
+                                                static_cast<std::streamsize>(whole.size()));
+    const auto cut = load_wav_file(path.string());
+    ASSERT_TRUE(cut);
+    std::filesystem::resize_file(path, 46);
+    EXPECT_EQ(cut->frame_count(), 6u);
+    EXPECT_EQ(cut->samples(), std::vector<std::int16_t>(6, 0));
 }
 
 }  // namespace
