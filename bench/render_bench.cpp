@@ -85,7 +85,7 @@ void BM_TerrainRefreshAfterCarve(benchmark::State& state) {
         x = x > 3400.0 ? 200.0 : x + 97.0;
         state.ResumeTiming();
         terrain->process(0.0);  // the once-a-frame display flush
-        tex->take_pending_upload();
+        tex->take_pending_uploads();
         ++carves;
     }
     state.counters["px_copied_per_carve"] =

@@ -1,6 +1,7 @@
 #include "visual/world_backdrop.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -103,10 +104,7 @@ void WorldBackdrop::key_out_magenta(Image& image) {
 std::shared_ptr<const Texture> WorldBackdrop::load_keyed(const std::string& path) {
     auto& cache = key_cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto img = load_resource_image(path);
-    if (!img) return nullptr;
-    key_out_magenta(*img);
-    std::shared_ptr<const Texture> tex = texture_from_image(*img);
+    std::shared_ptr<const Texture> tex = load_resource_texture(path, [](Image& img) { key_out_magenta(img); });
     if (tex) cache[path] = tex;
     return tex;
 }
@@ -128,9 +126,9 @@ Image WorldBackdrop::make_cloud_image() {
     };
     static constexpr Blob blobs[] = {{40, 36, 22}, {62, 28, 26}, {88, 30, 24}, {112, 36, 20},
                                      {55, 40, 18}, {95, 42, 17}, {75, 34, 20}};
-    Image img(160, 64);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 160; ++x) {
+    Image img(CLOUD_W, CLOUD_H);
+    for (int y = 0; y < CLOUD_H; ++y) {
+        for (int x = 0; x < CLOUD_W; ++x) {
             double a = 0.0;
             for (const Blob& b : blobs) {
                 const double d = std::hypot(x - b.x, y - b.y) / b.r;
@@ -225,7 +223,12 @@ void WorldBackdrop::_add_ridge(Node2D* layer, double base, Color color) {
 
 void WorldBackdrop::_add_clouds(Node2D* layer, bool near) {
     if (!layer) return;
-    std::shared_ptr<const Texture> tex = texture_from_image(make_cloud_image());
+    // Drawn into its texture only when a cloud is first drawn.
+    std::shared_ptr<const Texture> tex = std::make_shared<Texture>(CLOUD_W, CLOUD_H, [](std::uint8_t* rgba) {
+        const Image img = make_cloud_image();
+        std::memcpy(rgba, img.data(), static_cast<std::size_t>(CLOUD_W) * CLOUD_H * 4u);
+        return true;
+    });
     static const Vec2 far_spots[] = {{-40, 70}, {260, 110}, {540, 55}, {820, 95}, {1100, 65}, {1380, 120}};
     static const Vec2 near_spots[] = {{120, 150}, {480, 175}, {860, 140}, {1240, 165}};
     const int count = near ? 4 : 6;

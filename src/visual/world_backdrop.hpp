@@ -48,6 +48,8 @@ public:
     // The ridge outline that stands in for a missing hills picture.
     static std::vector<Vec2> ridge_points(int width, double base);
     // The 160 x 64 soft cloud picture.
+    static constexpr int CLOUD_W = 160;
+    static constexpr int CLOUD_H = 64;
     static Image make_cloud_image();
 
     struct Cloud {

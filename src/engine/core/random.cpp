@@ -3,8 +3,9 @@
 #include <pcg_random.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -78,7 +79,15 @@ void RandomNumberGenerator::set_state(std::uint64_t state) {
     _engine->set_raw_state(state);
 }
 
+namespace {
+std::optional<std::uint64_t>& fixed_entropy() {
+    static std::optional<std::uint64_t> next;
+    return next;
+}
+}  // namespace
+
 std::uint64_t entropy_seed() {
+    if (auto& fixed = fixed_entropy()) return (*fixed)++;
     std::uint64_t bits = 0;
     try {
         std::random_device device;
@@ -130,5 +139,9 @@ ScopedDefaultRandom::~ScopedDefaultRandom() {
     auto& slot = default_slot();
     slot = std::move(_previous);
 }
+
+ScopedFixedEntropy::ScopedFixedEntropy(std::uint64_t seed) { fixed_entropy() = seed; }
+
+ScopedFixedEntropy::~ScopedFixedEntropy() { fixed_entropy().reset(); }
 
 }  // namespace zorps

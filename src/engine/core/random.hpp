@@ -76,4 +76,14 @@ private:
     std::unique_ptr<RandomSource> _previous;
 };
 
+// For tests and benchmarks that must replay a run whose seeds are otherwise fresh: while one
+// lives, entropy_seed() hands out seed, seed + 1, ... in turn.
+class ScopedFixedEntropy {
+public:
+    explicit ScopedFixedEntropy(std::uint64_t seed);
+    ~ScopedFixedEntropy();
+    ScopedFixedEntropy(const ScopedFixedEntropy&) = delete;
+    ScopedFixedEntropy& operator=(const ScopedFixedEntropy&) = delete;
+};
+
 }  // namespace zorps

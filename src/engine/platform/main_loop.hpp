@@ -18,9 +18,13 @@ struct LoopOptions {
 };
 
 // Opens the window (unless headless), then each frame pumps events into the tree, steps it,
-// renders and presents, until the tree quits or the frame limit is reached. Returns the tree's
-// exit code, or 1 when the window or the screenshot could not be made.
+// renders and presents, until the tree quits or the frame limit is reached. A headless loop
+// only steps: nothing is drawn but the screenshot's one frame. Returns the tree's exit code, or
+// 1 when the window or the screenshot could not be made.
 int run_main_loop(SceneTree& tree, const LoopOptions& options);
+
+// One frame of a headless run: one physics tick of game time, nothing drawn.
+void step_headless_frame(SceneTree& tree);
 
 // Renders the tree once offscreen at the viewport's size and saves it as PNG.
 bool save_screenshot(SceneTree& tree, const std::string& path);

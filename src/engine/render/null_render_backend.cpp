@@ -11,8 +11,10 @@ void NullRenderBackend::begin_frame(Color clear_color) {
 void NullRenderBackend::draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices,
                                       int vertex_count, const int* indices, int index_count) {
     if (texture) {
-        const Rect2i up = texture->take_pending_upload();
-        if (!up.empty()) uploaded_pixels += static_cast<std::uint64_t>(up.w) * static_cast<std::uint64_t>(up.h);
+        // As a real back end would: the pixels are made before they go up.
+        texture->pixels();
+        for (const Rect2i& up : texture->take_pending_uploads())
+            uploaded_pixels += static_cast<std::uint64_t>(up.w) * static_cast<std::uint64_t>(up.h);
     }
     Batch b;
     b.texture = texture;

@@ -1,7 +1,6 @@
 #include "sim/match/match_startup.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
@@ -48,14 +48,6 @@
 namespace zorps {
 
 namespace {
-
-const auto PROCESS_START = std::chrono::steady_clock::now();
-
-std::uint64_t micros_since_start() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - PROCESS_START)
-            .count());
-}
 
 std::vector<TurnTeam> turn_teams(const std::vector<TeamRecord>& teams) {
     std::vector<TurnTeam> out;
@@ -139,7 +131,7 @@ Task<void> MatchStartup::_run_start_up() {
     if (game && !_mc._is_online() && !_mc._is_async()) {
         const std::uint32_t salt = _mc._crate_rng.randi();
         const std::uint32_t hash = match_util::hash32(layout.id.empty() ? std::string("layout") : layout.id);
-        game->rng.set_seed(static_cast<std::uint64_t>(hash ^ salt) ^ micros_since_start());
+        game->rng.set_seed(static_cast<std::uint64_t>(hash ^ salt) ^ entropy_seed());
         _mc._step("reseed");
     }
 

@@ -60,8 +60,7 @@ StaticBody2D* PixelTerrain::collision_body() const {
 
 void PixelTerrain::_mark_display_dirty(const Rect2i& r) {
     if (!has_image()) return;
-    const Rect2i clipped = r.intersection(Rect2i{0, 0, width(), height()});
-    _display_dirty = _display_dirty.merge(clipped);
+    _display_dirty.add(r.intersection(Rect2i{0, 0, width(), height()}));
 }
 
 void PixelTerrain::_refresh_display() {
@@ -69,11 +68,7 @@ void PixelTerrain::_refresh_display() {
     _mark_display_dirty(Rect2i{0, 0, width(), height()});
 }
 
-Rect2i PixelTerrain::take_display_dirty() {
-    const Rect2i r = _display_dirty;
-    _display_dirty = {};
-    return r;
-}
+std::vector<Rect2i> PixelTerrain::take_display_dirty() { return _display_dirty.take(); }
 
 void PixelTerrain::_flush_display() {
     if (!has_image() || !_display_uploader) return;
@@ -82,12 +77,14 @@ void PixelTerrain::_flush_display() {
         _display_remake = true;
         _display_size = size;
     }
-    if (_display_remake) _display_dirty = Rect2i{0, 0, size.x, size.y};
+    if (_display_remake) {
+        _display_dirty.clear();
+        _display_dirty.add(Rect2i{0, 0, size.x, size.y});
+    }
     if (_display_dirty.empty()) return;
     const bool remake = _display_remake;
     _display_remake = false;
-    const Rect2i dirty = take_display_dirty();
-    _display_uploader(*image, dirty, remake);
+    _display_uploader(*image, take_display_dirty(), remake);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/color.hpp"
+#include "engine/core/dirty_rects.hpp"
 #include "engine/core/rect2.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/io/image.hpp"
@@ -45,9 +46,9 @@ public:
     // Collision layer of the terrain's static body.
     static constexpr std::uint32_t COLLISION_LAYER = 1;
 
-    // Called once per frame with the image and the part of it that changed since the last call;
+    // Called once per frame with the image and the parts of it that changed since the last call;
     // `remake` asks for a new texture (first upload, or the image's size changed).
-    using DisplayUploader = std::function<void(const Image& image, const Rect2i& dirty, bool remake)>;
+    using DisplayUploader = std::function<void(const Image& image, const std::vector<Rect2i>& dirty, bool remake)>;
 
     explicit PixelTerrain(std::string name = "Terrain");
     ~PixelTerrain() override;
@@ -145,9 +146,9 @@ public:
 
     // --- display and collision state ---
     // Pixels changed since the display last took them (empty when none).
-    const Rect2i& display_dirty_rect() const { return _display_dirty; }
-    // Returns the pending rectangle and clears it; the display calls this once per frame.
-    Rect2i take_display_dirty();
+    const DirtyRects& display_dirty() const { return _display_dirty; }
+    // Returns the pending rectangles and clears them; the display calls this once per frame.
+    std::vector<Rect2i> take_display_dirty();
     void set_display_uploader(DisplayUploader fn) { _display_uploader = std::move(fn); }
     // Marks a pixel rectangle for the next display upload (clipped to the image).
     void _mark_display_dirty(const Rect2i& r);
@@ -239,7 +240,7 @@ private:
     Node2D* _collision_holder = nullptr;
     std::shared_ptr<SceneTreeTimer> _rebuild_timer;
     DisplayUploader _display_uploader;
-    Rect2i _display_dirty;
+    DirtyRects _display_dirty;
     IntSize _display_size;
     bool _display_ready = false;
     bool _display_remake = true;

@@ -1,6 +1,8 @@
 #include "sim/terrain/terrain_display.hpp"
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
@@ -24,17 +26,28 @@ Sprite2D* TerrainDisplay::attach(PixelTerrain& terrain) {
     Sprite2D* raw = terrain.add_child(std::move(sprite));
     terrain.move_child(raw, 0);  // under the collision holder and anything else the terrain holds
     NodeRef<Sprite2D> ref(raw);
+    NodeRef<PixelTerrain> owner(&terrain);
     auto texture = std::make_shared<std::shared_ptr<Texture>>();
-    terrain.set_display_uploader([ref, texture](const Image& image, const Rect2i& dirty, bool remake) {
+    terrain.set_display_uploader([ref, owner, texture](const Image& image, const std::vector<Rect2i>& dirty,
+                                                        bool remake) {
         Sprite2D* s = ref.get();
         if (!s || image.empty()) return;
         std::shared_ptr<Texture>& tex = *texture;
         if (remake || !tex || tex->width() != image.width() || tex->height() != image.height()) {
-            tex = std::make_shared<Texture>(image.width(), image.height(), image.data());
+            // The pixels are copied when the texture is first drawn, from the image as it is then:
+            // a terrain nobody draws is never copied.
+            const int w = image.width(), h = image.height();
+            tex = std::make_shared<Texture>(w, h, [owner, w, h](std::uint8_t* rgba) {
+                const PixelTerrain* t = owner.get();
+                if (!t || !t->has_image() || t->width() != w || t->height() != h) return false;
+                std::memcpy(rgba, t->image->data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+                return true;
+            });
             s->set_texture(tex);
             return;
         }
-        tex->update_region(image.data(), dirty);
+        if (!tex->has_pixels()) return;  // the first drawing copies these too
+        for (const Rect2i& r : dirty) tex->update_region(image.data(), r);
     });
     terrain._refresh_display();
     return raw;

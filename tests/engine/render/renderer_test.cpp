@@ -123,14 +123,49 @@ TEST(Camera2D, SmoothingTrailsAndFasterTrailsLess) {
 TEST(Texture, RegionUpdateTouchesOnlyTheRegion) {
     std::vector<std::uint8_t> src(64 * 32 * 4, 7);
     Texture tex(64, 32, src.data());
-    EXPECT_EQ(tex.take_pending_upload(), (Rect2i{0, 0, 64, 32}));
-    EXPECT_TRUE(tex.take_pending_upload().empty());
+    EXPECT_EQ(tex.take_pending_uploads(), (std::vector<Rect2i>{{0, 0, 64, 32}}));
+    EXPECT_TRUE(tex.take_pending_uploads().empty());
     src[(5 * 64 + 10) * 4] = 99;
     tex.update_region(src.data(), Rect2i{8, 4, 6, 3});
     tex.update_region(src.data(), Rect2i{60, 30, 10, 10});  // clipped to the texture
     EXPECT_EQ(tex.pixels()[(5 * 64 + 10) * 4], 99);
-    EXPECT_EQ(tex.take_pending_upload(), (Rect2i{8, 4, 56, 28}));
+    // Far apart: two small rectangles go up, not the box around both.
+    EXPECT_EQ(tex.take_pending_uploads(), (std::vector<Rect2i>{{8, 4, 6, 3}, {60, 30, 4, 2}}));
     EXPECT_EQ(tex.pixels_updated(), 6u * 3u + 4u * 2u);
+}
+
+TEST(Texture, FillerRunsWhenThePixelsAreFirstAskedFor) {
+    int runs = 0;
+    Texture tex(4, 2, [&](std::uint8_t* rgba) {
+        ++runs;
+        rgba[3] = 200;
+        return true;
+    });
+    EXPECT_EQ(tex.width(), 4);
+    EXPECT_FALSE(tex.has_pixels());
+    EXPECT_TRUE(tex.has_pending_upload());
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(tex.pixels()[3], 200);
+    EXPECT_EQ(tex.pixels()[7], 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(tex.has_pixels());
+
+    // A filler that fails leaves the texture transparent, even what it wrote before failing.
+    Texture broken(2, 2, [](std::uint8_t* rgba) {
+        rgba[0] = 9;
+        return false;
+    });
+    EXPECT_EQ(broken.pixel_data(), std::vector<std::uint8_t>(16, 0));
+
+    // A region copied into a texture not yet filled lands on the filled pixels.
+    std::vector<std::uint8_t> src(16, 5);
+    Texture later(2, 2, [](std::uint8_t* rgba) {
+        rgba[0] = 1;
+        return true;
+    });
+    later.update_region(src.data(), Rect2i{1, 1, 1, 1});
+    EXPECT_EQ(later.pixels()[0], 1);
+    EXPECT_EQ(later.pixels()[12], 5);
 }
 
 TEST(AnimatedSprite2D, OneShotStopsOnLastFrameAndSignalsOnce) {

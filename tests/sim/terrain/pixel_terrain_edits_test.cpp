@@ -532,17 +532,17 @@ TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
     fill(img, 0, 150, 400, 150);
     Scene s(img);
     struct Upload {
-        Rect2i dirty;
+        std::vector<Rect2i> dirty;
         bool remake;
         int w;
     };
     std::vector<Upload> uploads;
     s.terrain->set_display_uploader(
-        [&](const Image& i, const Rect2i& d, bool remake) { uploads.push_back({d, remake, i.width()}); });
+        [&](const Image& i, const std::vector<Rect2i>& d, bool remake) { uploads.push_back({d, remake, i.width()}); });
     s.tree.step(1);
     ASSERT_EQ(uploads.size(), 1u);  // the first upload makes the texture from the whole image
     EXPECT_TRUE(uploads[0].remake);
-    EXPECT_EQ(uploads[0].dirty, (Rect2i{0, 0, 400, 300}));
+    EXPECT_EQ(uploads[0].dirty, (std::vector<Rect2i>{{0, 0, 400, 300}}));
     s.tree.step(2);
     EXPECT_EQ(uploads.size(), 1u);  // nothing changed, nothing sent
 
@@ -552,9 +552,17 @@ TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
     s.tree.step(1);
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_FALSE(uploads[1].remake);
-    const Rect2i d = uploads[1].dirty;
-    EXPECT_TRUE(d.has_point(100, 160) && d.has_point(300, 160) && d.has_point(5, 295));
-    EXPECT_LT(d.h, 300);
+    // Three far-apart edits: three small rectangles, each holding its own edit.
+    const std::vector<Rect2i>& d = uploads[1].dirty;
+    ASSERT_EQ(d.size(), 3u);
+    const int spots[3][2] = {{100, 160}, {300, 160}, {5, 295}};
+    for (const auto& p : spots) {
+        EXPECT_EQ(std::count_if(d.begin(), d.end(), [&](const Rect2i& r) { return r.has_point(p[0], p[1]); }), 1);
+    }
+    for (const Rect2i& r : d) {
+        EXPECT_LE(r.w, 64);
+        EXPECT_LE(r.h, 64);
+    }
 
     // A new image of another size makes the texture again (the editor's second generation).
     Image small(128, 72);
@@ -564,7 +572,7 @@ TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
     ASSERT_EQ(uploads.size(), 3u);
     EXPECT_TRUE(uploads[2].remake);
     EXPECT_EQ(uploads[2].w, 128);
-    EXPECT_EQ(uploads[2].dirty, (Rect2i{0, 0, 128, 72}));
+    EXPECT_EQ(uploads[2].dirty, (std::vector<Rect2i>{{0, 0, 128, 72}}));
 }
 
 }  // namespace

@@ -39,8 +39,21 @@ TEST_F(DisplayFixture, ShowsTheImageFromTheOrigin) {
     EXPECT_EQ(TerrainDisplay::attach(*terrain), display);  // once only
 }
 
+TEST_F(DisplayFixture, NothingIsCopiedUntilTheTextureIsDrawn) {
+    ASSERT_NE(tex(), nullptr);
+    EXPECT_FALSE(tex()->has_pixels());
+    terrain->carve_circle({100, 110}, 6);
+    tree.step(1);
+    EXPECT_FALSE(tex()->has_pixels());
+    EXPECT_EQ(tex()->pixels_updated(), 0u);
+    // The first drawing takes the image as it is now, the hole included.
+    EXPECT_EQ(tex()->pixels()[(110 * 400 + 100) * 4 + 3], 0);
+    EXPECT_EQ(tex()->pixels()[(150 * 400 + 10) * 4 + 3], 255);
+}
+
 TEST_F(DisplayFixture, CarvesCopyOnlyTheirRectangleOncePerFrame) {
     const Texture* before = tex();
+    before->pixels();  // drawn once
     const std::uint64_t copied = before->pixels_updated();
     terrain->carve_circle({100, 110}, 6);
     terrain->carve_circle({110, 110}, 6);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.hpp"
-#include <memory>
-
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/sdl/event_source_sdl.hpp"
 #include "engine/platform/sdl/render_backend_sdl.hpp"
@@ -24,6 +23,8 @@ bool limit_reached(const LoopOptions& o, int frames) { return o.quit_after_frame
 
 }  // namespace
 
+void step_headless_frame(SceneTree& tree) { tree.iteration(SceneTree::PHYSICS_DT); }
+
 bool save_screenshot(SceneTree& tree, const std::string& path) {
     const Vec2 size = Viewport::of(tree).size();
     auto backend = SdlRenderBackend::create_offscreen(static_cast<int>(size.x), static_cast<int>(size.y));
@@ -40,11 +41,8 @@ bool save_screenshot(SceneTree& tree, const std::string& path) {
 int run_main_loop(SceneTree& tree, const LoopOptions& options) {
     int frames = 0;
     if (options.headless) {
-        NullRenderBackend backend(Viewport::of(tree).size());
-        Renderer renderer(backend);
         while (!tree.quit_requested() && !limit_reached(options, frames)) {
-            tree.iteration(SceneTree::PHYSICS_DT);
-            renderer.render_frame(tree);
+            step_headless_frame(tree);
             ++frames;
         }
         if (!options.screenshot_path.empty() && !save_screenshot(tree, options.screenshot_path)) return 1;

@@ -87,16 +87,18 @@ SDL_Texture* SdlRenderBackend::texture_for(const Texture& texture) {
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         _textures[texture.id()] = t;
-        texture.take_pending_upload();
-        SDL_UpdateTexture(t, nullptr, texture.pixels(), texture.width() * 4);
+        const std::uint8_t* all = texture.pixels();
+        texture.take_pending_uploads();
+        SDL_UpdateTexture(t, nullptr, all, texture.width() * 4);
         _uploaded_pixels += static_cast<std::uint64_t>(texture.width()) * static_cast<std::uint64_t>(texture.height());
         return t;
     }
-    const Rect2i dirty = texture.take_pending_upload();
-    if (!dirty.empty()) {
+    if (!texture.has_pending_upload()) return t;
+    const std::uint8_t* all = texture.pixels();
+    for (const Rect2i& dirty : texture.take_pending_uploads()) {
         const SDL_Rect r{dirty.x, dirty.y, dirty.w, dirty.h};
-        const std::uint8_t* src = texture.pixels() + (static_cast<std::size_t>(dirty.y) * static_cast<std::size_t>(texture.width()) +
-                                                      static_cast<std::size_t>(dirty.x)) * 4u;
+        const std::uint8_t* src = all + (static_cast<std::size_t>(dirty.y) * static_cast<std::size_t>(texture.width()) +
+                                         static_cast<std::size_t>(dirty.x)) * 4u;
         SDL_UpdateTexture(t, &r, src, texture.width() * 4);
         _uploaded_pixels += static_cast<std::uint64_t>(dirty.w) * static_cast<std::uint64_t>(dirty.h);
     }
