@@ -18,7 +18,8 @@ struct LoopOptions {
 };
 
 // Opens the window (unless headless), then each frame pumps events into the tree, steps it,
-// renders and presents, until the tree quits or the frame limit is reached. A headless loop
+// renders and presents, until the tree quits or the frame limit is reached. A windowed loop is
+// paced to the display's refresh rate when presenting does not wait for it. A headless loop
 // only steps: nothing is drawn but the screenshot's one frame. Returns the tree's exit code, or
 // 1 when the window or the screenshot could not be made.
 int run_main_loop(SceneTree& tree, const LoopOptions& options);

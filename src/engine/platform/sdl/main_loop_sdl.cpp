@@ -1,11 +1,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/frame_limiter.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/sdl/event_source_sdl.hpp"
 #include "engine/platform/sdl/render_backend_sdl.hpp"
@@ -20,6 +23,14 @@ namespace zorps {
 namespace {
 
 bool limit_reached(const LoopOptions& o, int frames) { return o.quit_after_frames > 0 && frames >= o.quit_after_frames; }
+
+// The refresh rate of the display the window is on; 0 when the system does not say.
+double display_refresh_hz(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
+    return mode.refresh_rate;
+}
 
 }  // namespace
 
@@ -64,6 +75,7 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
                 Renderer renderer(*backend);
                 Uint64 last = SDL_GetPerformanceCounter();
                 const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+                FrameLimiter limiter(display_refresh_hz(window.handle()));
                 while (!tree.quit_requested() && !limit_reached(options, frames)) {
                     events.pump(tree);
                     const Uint64 now = SDL_GetPerformanceCounter();
@@ -73,6 +85,9 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
                     tree.iteration(dt);
                     renderer.render_frame(tree);
                     ++frames;
+                    const double wait =
+                        limiter.wait_before_next(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
+                    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
                 }
                 code = tree.exit_code();
                 if (!options.screenshot_path.empty() && !save_screenshot(tree, options.screenshot_path)) code = 1;
