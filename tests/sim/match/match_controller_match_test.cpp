@@ -14,6 +14,7 @@
 #include "sim/maps/map_layouts.hpp"
 #include "sim/maps/map_themes.hpp"
 #include "tests/support/synthetic_terrain.hpp"
+#include "visual/aim_reticle.hpp"
 #include "visual/water_plane.hpp"
 #include "visual/weather_fx.hpp"
 
@@ -193,6 +194,33 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     EXPECT_FALSE(ai->is_running());
     ASSERT_NE(mc->_active_zorp(), nullptr);
     EXPECT_FALSE(mc->_team_is_ai(mc->_active_zorp()->team_id));
+}
+
+// The computer opponent's homing pick and a player's confirmed mark both land here.
+TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    ASSERT_TRUE(mc->startup_finished());
+    ZorpActor* active = mc->_active_zorp();
+    ASSERT_NE(active, nullptr);
+    active->input_enabled = false;
+    MatchAiming& aim = testing::MatchProbe::aiming(*mc);
+    aim._homing_marking = true;
+    mc->hud()->set_strike_targeting(true);
+
+    mc->arm_homing_target({-50.0, 5000.0});
+    const Vec2 clamped{20.0, world.y - 20.0};
+    EXPECT_EQ(aim._homing_target, clamped);
+    EXPECT_EQ(mc->aim_reticle_world(), clamped);
+    EXPECT_TRUE(aim._homing_armed);
+    EXPECT_FALSE(aim._homing_marking);
+    ASSERT_NE(mc->reticle_node(), nullptr);
+    EXPECT_TRUE(mc->reticle_node()->visible());
+    EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::HOMING);
+    EXPECT_EQ(mc->reticle_node()->position(), clamped);
+    EXPECT_FALSE(mc->hud()->strike_targeting());
+    // A human or a computer turn gets its controls back.
+    EXPECT_TRUE(active->input_enabled);
 }
 
 TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
