@@ -40,6 +40,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/tools/scaffold_girder.hpp"
 #include "sim/terrain/terrain_display.hpp"
+#include "sim/tools/scaffold_girder.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -102,30 +103,31 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
     }
     _sync_weapon_tip(weapon_id);
     _mc._world.release_tool(false);
-    const TurnMachine* tm = _mc._turn_machine.get();
-    if (weapon_id == "scaffold" && tm != nullptr && tm->state == TurnMachine::State::ACTIVE &&
-        _mc._human_controls_active_zorp())
-        begin_girder_placement();
-}
 
-void MatchAiming::begin_girder_placement() {
-    const TurnMachine* tm = _mc._turn_machine.get();
-    ZorpActor* z = _mc._active_zorp();
-    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || z == nullptr || !z->is_alive()) return;
-    if (!_mc._human_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
-    if (!_mc._weapon_runtime.can_use(z->team_id, "scaffold")) {
-        _mc._flash("NO GIRDERS LEFT", 0.9);
-        return;
-    }
-    const Weapons* weapons = services::weapons(_mc);
-    const WeaponRecord record = weapons ? weapons->get_weapon("scaffold") : WeaponRecord{};
-    selected_weapon_id = "scaffold";
-    z->held_weapon_id = "scaffold";
-    _mc.activate_tool(std::make_unique<ScaffoldGirder>(), *z, record);
-    _mc._frame_loop._cam_follow_locked = false;
-    if (CameraFX* cam = _mc._camera.get()) {
-        cam->edge_scroll_enabled = true;
-        cam->release_follow();
+    const bool marks_allowed = _mc._human_controls_active_zorp() && _mc._turn_machine &&
+                               _mc._turn_machine->state == TurnMachine::State::ACTIVE;
+    MatchFrameLoop& frame = _mc._frame_loop;
+    if (marks_allowed && is_strike_weapon(weapon_id)) {
+        frame.clear_homing_targeting();
+        cancel_teleport_targeting();
+        begin_strike_targeting();
+    } else if (marks_allowed && is_homing_weapon(weapon_id)) {
+        cancel_strike_targeting();
+        cancel_teleport_targeting();
+        begin_homing_marking();
+    } else if (marks_allowed && is_teleport_weapon(weapon_id)) {
+        cancel_strike_targeting();
+        frame.clear_homing_targeting();
+        begin_teleport_targeting();
+    } else if (marks_allowed && weapon_id == "scaffold") {
+        cancel_strike_targeting();
+        frame.clear_homing_targeting();
+        cancel_teleport_targeting();
+        _mc.begin_girder_placement();
+    } else {
+        cancel_strike_targeting();
+        frame.clear_homing_targeting();
+        cancel_teleport_targeting();
     }
 }
 
@@ -158,6 +160,248 @@ void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
 int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
     if (const ZorpActor* z = _mc._active_zorp()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
     return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams.empty() ? 0 : _mc._teams.match_teams.front().id, weapon_id);
+}
+
+// --- the aim point -------------------------------------------------------------------------------
+
+bool MatchAiming::_should_track_mouse_aim() const {
+    if (!_mc._human_controls_active_zorp()) return false;
+    return _strike_targeting || _homing_marking || _teleport_targeting || _mc._world._active_tool;
+}
+
+Vec2 MatchAiming::get_aim_world_position() {
+    if (_should_track_mouse_aim()) {
+        const Vec2 pointer = _pointer_screen();
+        const bool moved = !_aim_mouse_screen.is_finite() || pointer.distance_squared_to(_aim_mouse_screen) > 0.35;
+        if (moved && !_mc._is_pointer_over_blocking_ui()) {
+            _aim_mouse_screen = pointer;
+            aim_reticle_world = _clamp_aim(_screen_to_world(pointer));
+        }
+    }
+    if (AimReticle* r = _mc._reticle_node.get()) {
+        r->set_position(aim_reticle_world);
+        r->queue_redraw();
+    }
+    return aim_reticle_world;
+}
+
+void MatchAiming::show_aim_reticle(bool show_it, bool strike_style, bool homing_style) {
+    AimReticle* r = _mc._reticle_node.get();
+    if (r == nullptr) return;
+    r->set_visible(show_it);
+    if (show_it)
+        r->set_style(homing_style ? AimReticle::Style::HOMING
+                                  : (strike_style ? AimReticle::Style::STRIKE : AimReticle::Style::CROSS));
+    r->set_position(aim_reticle_world);
+    r->queue_redraw();
+}
+
+void MatchAiming::_seed_mark_reticle() {
+    _aim_mouse_screen = _pointer_screen();
+    ZorpActor* z = _mc._active_zorp();
+    if (const CameraFX* cam = _mc._camera.get()) {
+        aim_reticle_world = _clamp_aim(cam->global_position());
+    } else if (z != nullptr) {
+        aim_reticle_world = _clamp_aim(z->global_position());
+    }
+    if ((_strike_targeting || is_strike_weapon()) && z != nullptr) {
+        const double w = _mc.terrain_size.x;
+        const double zx = z->global_position().x;
+        if (std::abs(zx - aim_reticle_world.x) < 120.0) {
+            const double pushed = zx < 0.5 * w ? zx + 220.0 : zx - 220.0;
+            aim_reticle_world.x = std::clamp(pushed, 40.0, w - 40.0);
+        }
+    }
+}
+
+// --- weapon predicates --------------------------------------------------------------------------
+
+namespace {
+
+WeaponRecord weapon_record(const MatchController& mc, const std::string& id) {
+    const Weapons* weapons = services::weapons(mc);
+    return weapons != nullptr ? weapons->get_weapon(id) : WeaponRecord{};
+}
+
+}  // namespace
+
+bool MatchAiming::is_strike_weapon(const std::string& weapon_id) const {
+    return weapon_record(_mc, weapon_id.empty() ? selected_weapon_id : weapon_id).behavior_type == "strike";
+}
+
+bool MatchAiming::is_homing_weapon(const std::string& weapon_id) const {
+    return weapon_record(_mc, weapon_id.empty() ? selected_weapon_id : weapon_id).homing;
+}
+
+bool MatchAiming::is_teleport_weapon(const std::string& weapon_id) const {
+    return (weapon_id.empty() ? selected_weapon_id : weapon_id) == "mitosis_warp";
+}
+
+bool MatchAiming::weapon_uses_charge(const std::string& weapon_id) const {
+    const WeaponRecord rec = weapon_record(_mc, weapon_id.empty() ? selected_weapon_id : weapon_id);
+    if (rec.empty()) return false;
+    if (rec.homing && !_homing_armed) return false;
+    if (rec.behavior_type == "projectile" || rec.behavior_type == "lobbed" || rec.behavior_type == "fire") return true;
+    return rec.id == "slap_stick";
+}
+
+// --- girder and mark modes -----------------------------------------------------------------------
+
+void MatchAiming::begin_girder_placement() {
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE) return;
+    if (!_mc._human_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
+    ZorpActor* z = _mc._active_zorp();
+    if (z == nullptr || !z->is_alive()) return;
+    if (!_mc._weapon_runtime.can_use(z->team_id, "scaffold")) {
+        _mc._flash("NO GIRDERS LEFT", 0.9);
+        return;
+    }
+    selected_weapon_id = "scaffold";
+    z->held_weapon_id = "scaffold";
+    _mc.activate_tool(std::make_unique<ScaffoldGirder>(), *z, weapon_record(_mc, "scaffold"));
+    _mc._frame_loop._cam_follow_locked = false;
+    if (CameraFX* cam = _mc._camera.get()) {
+        cam->edge_scroll_enabled = true;
+        cam->release_follow();
+    }
+}
+
+void MatchAiming::_enter_mark_mode(double zoom, Vec2 pan) {
+    _mc._input._drop_charge();
+    MatchFrameLoop& frame = _mc._frame_loop;
+    frame._cam_follow_locked = false;
+    // A drag running when the mark starts would never see its release as a drag button's.
+    frame._cam_drag_active = false;
+    if (CameraFX* cam = _mc._camera.get()) {
+        cam->edge_scroll_enabled = true;
+        cam->release_follow();
+        cam->set_zoom_target(zoom);
+        if (pan != Vec2{}) cam->pan_by(pan);
+    }
+}
+
+void MatchAiming::begin_strike_targeting() {
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._human_controls_active_zorp()) return;
+    if (!is_strike_weapon()) return;
+    _strike_targeting = true;
+    _strike_input_grace = 0.22;
+    if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = false;
+    _seed_mark_reticle();
+    show_aim_reticle(true, true, false);
+    _enter_mark_mode(0.7, Vec2{0.0, -120.0});
+    const WeaponRecord rec = weapon_record(_mc, selected_weapon_id);
+    if (MatchHUD* hud = _mc._hud.get())
+        hud->set_strike_targeting(true, rec.display_name.empty() ? std::string("Air Strike") : rec.display_name);
+    _mc._flash(selected_weapon_id == "seismic_quake" ? "CLICK TO SHAKE" : "CLICK DROP ZONE", 1.3);
+}
+
+void MatchAiming::_leave_click_mark() {
+    if (AimReticle* r = _mc._reticle_node.get()) r->hide();
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+}
+
+void MatchAiming::cancel_strike_targeting() {
+    if (!_strike_targeting) return;
+    _strike_targeting = false;
+    _strike_input_grace = 0.0;
+    _leave_click_mark();
+    if (ZorpActor* z = _mc._active_zorp();
+        z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
+        z->input_enabled = _mc._human_controls_active_zorp();
+    _mc._request_camera_recenter(false);
+}
+
+void MatchAiming::confirm_strike_targeting() {
+    if (!_strike_targeting || _strike_input_grace > 0.0) return;
+    ZorpActor* z = _mc._active_zorp();
+    if (z == nullptr || !z->is_alive()) {
+        cancel_strike_targeting();
+        return;
+    }
+    get_aim_world_position();
+    _strike_targeting = false;
+    _strike_input_grace = 0.0;
+    _leave_click_mark();
+    _mc._frame_loop._cam_follow_locked = true;
+    _mc._play_sfx("bark_fire");
+    _mc._fire_selected(z, 1.0);
+}
+
+void MatchAiming::begin_teleport_targeting() {
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._human_controls_active_zorp()) return;
+    if (!is_teleport_weapon()) return;
+    _teleport_targeting = true;
+    _teleport_input_grace = 0.18;
+    if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = false;
+    _seed_mark_reticle();
+    show_aim_reticle(true, false, false);
+    _enter_mark_mode(0.78, Vec2{});
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(true, "Teleport");
+    _mc._flash("CLICK TO WARP \u2014 AIR FALLS", 1.35);
+}
+
+void MatchAiming::cancel_teleport_targeting() {
+    if (!_teleport_targeting) return;
+    _teleport_targeting = false;
+    _teleport_input_grace = 0.0;
+    _pending_teleport_landing = NO_POINT;
+    _leave_click_mark();
+    if (ZorpActor* z = _mc._active_zorp();
+        z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
+        z->input_enabled = _mc._human_controls_active_zorp();
+    _mc._request_camera_recenter(false);
+}
+
+void MatchAiming::confirm_teleport_targeting() {
+    if (!_teleport_targeting || _teleport_input_grace > 0.0) return;
+    ZorpActor* z = _mc._active_zorp();
+    if (z == nullptr || !z->is_alive()) {
+        cancel_teleport_targeting();
+        return;
+    }
+    const Vec2 landing = find_teleport_landing(aim_reticle_world, z);
+    if (!landing.is_finite()) {
+        _mc._flash("INVALID \u2014 NEED OPEN SPACE", 1.0);
+        _mc._play_sfx("ui_click", 0.7);
+        return;
+    }
+    aim_reticle_world = landing;
+    _pending_teleport_landing = landing;
+    _teleport_targeting = false;
+    _teleport_input_grace = 0.0;
+    _leave_click_mark();
+    _mc._frame_loop._cam_follow_locked = true;
+    _mc._play_sfx("bark_fire");
+    _mc._fire_selected(z, 1.0);
+}
+
+void MatchAiming::begin_homing_marking() {
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._human_controls_active_zorp()) return;
+    if (!is_homing_weapon()) return;
+    _homing_marking = true;
+    _homing_armed = false;
+    _homing_input_grace = 0.18;
+    _enter_mark_mode(0.78, Vec2{});
+    if (ZorpActor* z = _mc._active_zorp()) {
+        z->charging = false;
+        z->input_enabled = true;
+    }
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(true, "Homing Missile");
+    _mc._flash("CLICK TARGET", 1.3);
+    _seed_mark_reticle();
+    show_aim_reticle(true, false, true);
+}
+
+void MatchAiming::confirm_homing_mark() {
+    if (!_homing_marking && !is_homing_weapon()) return;
+    if (_homing_input_grace > 0.0) return;
+    _mc._frame_loop.arm_homing_target(get_aim_world_position());
+    _mc._play_sfx("ui_click", 1.05);
+    _mc._flash("TARGET LOCKED \u00b7 AIM & FIRE", 1.2);
 }
 
 // --- the warp ------------------------------------------------------------------------------------

@@ -30,7 +30,31 @@ public:
     // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
     Vec2 _pointer_screen() const;
     void move_aim_reticle(Vec2 delta);
+    // The aim point, first taken from the pointer when the pointer steers it and has moved.
+    Vec2 get_aim_world_position();
+    bool _should_track_mouse_aim() const;
+    void show_aim_reticle(bool show_it = true, bool strike_style = false, bool homing_style = false);
+    // Where a mark mode's reticle starts: the view's centre, pushed off the active creature for
+    // a strike.
+    void _seed_mark_reticle();
+
+    // Weapon predicates; an empty id asks about the selected weapon.
+    bool is_strike_weapon(const std::string& weapon_id = "") const;
+    bool is_homing_weapon(const std::string& weapon_id = "") const;
+    bool is_teleport_weapon(const std::string& weapon_id = "") const;
+    bool weapon_uses_charge(const std::string& weapon_id = "") const;
+    bool in_mark_mode() const { return _strike_targeting || _homing_marking || _teleport_targeting; }
+
     void _on_weapon_selected(const std::string& weapon_id);
+
+    void begin_strike_targeting();
+    void cancel_strike_targeting();
+    void confirm_strike_targeting();
+    void begin_teleport_targeting();
+    void cancel_teleport_targeting();
+    void confirm_teleport_targeting();
+    void begin_homing_marking();
+    void confirm_homing_mark();
     void _remember_team_weapon(int team_id, const std::string& weapon_id);
     std::string _weapon_for_team(int team_id);
     void _sync_weapon_tip(const std::string& weapon_id);
@@ -65,6 +89,11 @@ public:
     Vec2 _aim_mouse_screen = NO_POINT;
 
 private:
+    // What entering any mark mode does to a running charge, the camera and the drag.
+    void _enter_mark_mode(double zoom, Vec2 pan);
+    // The two mark modes that end on a click: off, reticle and targeting box hidden, and the
+    // creature's own input back when it is a human's turn.
+    void _leave_click_mark();
     Task<void> _run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 from, Vec2 landing);
 
     MatchController& _mc;

@@ -139,6 +139,21 @@ Vec2 MatchController::_screen_to_world(Vec2 screen) const { return _aiming._scre
 Vec2 MatchController::_pointer_screen() const { return _aiming._pointer_screen(); }
 void MatchController::move_aim_reticle(Vec2 delta) { _aiming.move_aim_reticle(delta); }
 void MatchController::_on_weapon_selected(const std::string& weapon_id) { _aiming._on_weapon_selected(weapon_id); }
+Vec2 MatchController::get_aim_world_position() { return _aiming.get_aim_world_position(); }
+void MatchController::show_aim_reticle(bool show_it, bool strike_style, bool homing_style) { _aiming.show_aim_reticle(show_it, strike_style, homing_style); }
+bool MatchController::is_strike_weapon(const std::string& weapon_id) const { return _aiming.is_strike_weapon(weapon_id); }
+bool MatchController::is_homing_weapon(const std::string& weapon_id) const { return _aiming.is_homing_weapon(weapon_id); }
+bool MatchController::is_teleport_weapon(const std::string& weapon_id) const { return _aiming.is_teleport_weapon(weapon_id); }
+bool MatchController::weapon_uses_charge(const std::string& weapon_id) const { return _aiming.weapon_uses_charge(weapon_id); }
+void MatchController::begin_girder_placement() { _aiming.begin_girder_placement(); }
+void MatchController::begin_strike_targeting() { _aiming.begin_strike_targeting(); }
+void MatchController::cancel_strike_targeting() { _aiming.cancel_strike_targeting(); }
+void MatchController::confirm_strike_targeting() { _aiming.confirm_strike_targeting(); }
+void MatchController::begin_teleport_targeting() { _aiming.begin_teleport_targeting(); }
+void MatchController::cancel_teleport_targeting() { _aiming.cancel_teleport_targeting(); }
+void MatchController::confirm_teleport_targeting() { _aiming.confirm_teleport_targeting(); }
+void MatchController::begin_homing_marking() { _aiming.begin_homing_marking(); }
+void MatchController::confirm_homing_mark() { _aiming.confirm_homing_mark(); }
 void MatchController::_remember_team_weapon(int team_id, const std::string& weapon_id) { _aiming._remember_team_weapon(team_id, weapon_id); }
 std::string MatchController::_weapon_for_team(int team_id) { return _aiming._weapon_for_team(team_id); }
 void MatchController::_sync_weapon_tip(const std::string& weapon_id) { _aiming._sync_weapon_tip(weapon_id); }
@@ -146,7 +161,6 @@ int MatchController::_ammo_for_panel(const std::string& weapon_id) const { retur
 Vec2 MatchController::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const { return _aiming.find_teleport_landing(click, ignore_zorp); }
 bool MatchController::_teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const { return _aiming._teleport_space_ok(stand, ignore_zorp); }
 bool MatchController::perform_teleport(ZorpActor& zorp) { return _aiming.perform_teleport(zorp); }
-void MatchController::begin_girder_placement() { _aiming.begin_girder_placement(); }
 
 // --- MatchFrameLoop ----------------------------------------------------------------------------
 
@@ -155,6 +169,7 @@ void MatchController::_focus_camera_on_active_zorp() { _frame_loop._focus_camera
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
 void MatchController::_on_cancel_mark_pressed() { _frame_loop._on_cancel_mark_pressed(); }
 void MatchController::arm_homing_target(Vec2 world_pos) { _frame_loop.arm_homing_target(world_pos); }
+void MatchController::clear_homing_targeting() { _frame_loop.clear_homing_targeting(); }
 bool MatchController::should_hold_settle() { return _frame_loop.should_hold_settle(); }
 
 // --- MatchInput --------------------------------------------------------------------------------
@@ -164,6 +179,7 @@ void MatchController::_leave_match() { _input._leave_match(); }
 bool MatchController::_handle_camera_zoom_input(const InputEvent& event) { return _input._handle_camera_zoom_input(event); }
 bool MatchController::_handle_camera_drag_input(const InputEvent& event) { return _input._handle_camera_drag_input(event); }
 bool MatchController::_is_pointer_over_blocking_ui() const { return _input._is_pointer_over_blocking_ui(); }
+bool MatchController::try_detonate_walkers() { return _input.try_detonate_walkers(); }
 void MatchController::_apply_user_zoom_steps(double steps) { _input._apply_user_zoom_steps(steps); }
 void MatchController::_on_zoom_button(double steps) { _input._on_zoom_button(steps); }
 void MatchController::_on_zoom_slider(double amount) { _input._on_zoom_slider(amount); }

@@ -248,6 +248,20 @@ public:
     // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
     Vec2 _pointer_screen() const;
     void _on_weapon_selected(const std::string& weapon_id);
+    Vec2 get_aim_world_position();
+    void show_aim_reticle(bool show_it = true, bool strike_style = false, bool homing_style = false);
+    bool is_strike_weapon(const std::string& weapon_id = "") const;
+    bool is_homing_weapon(const std::string& weapon_id = "") const;
+    bool is_teleport_weapon(const std::string& weapon_id = "") const;
+    bool weapon_uses_charge(const std::string& weapon_id = "") const;
+    void begin_strike_targeting();
+    void cancel_strike_targeting();
+    void confirm_strike_targeting();
+    void begin_teleport_targeting();
+    void cancel_teleport_targeting();
+    void confirm_teleport_targeting();
+    void begin_homing_marking();
+    void confirm_homing_mark();
     void _remember_team_weapon(int team_id, const std::string& weapon_id);
     std::string _weapon_for_team(int team_id);
     void _sync_weapon_tip(const std::string& weapon_id);
@@ -260,12 +274,15 @@ public:
     void _focus_camera_on_active_zorp();
     void _request_camera_recenter(bool snap = true);
     void _on_cancel_mark_pressed();
+    // Locks a homing target (the computer opponent calls this too).
     void arm_homing_target(Vec2 world_pos);
+    void clear_homing_targeting();
 
     // --- input ---
     bool _handle_camera_zoom_input(const InputEvent& event);
     bool _handle_camera_drag_input(const InputEvent& event);
     bool _is_pointer_over_blocking_ui() const;
+    bool try_detonate_walkers();
     void _apply_user_zoom_steps(double steps);
     void _on_zoom_button(double steps);
     void _on_zoom_slider(double amount);

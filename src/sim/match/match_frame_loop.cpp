@@ -38,6 +38,8 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
+#include "sim/world/projectile.hpp"
+#include "engine/input/input_map.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -47,6 +49,20 @@
 
 namespace zorps {
 
+namespace {
+
+bool fresh_press(const MatchController& mc, std::string_view action) {
+    SceneTree* st = mc.tree();
+    return st != nullptr && st->extension<InputMap>().is_action_just_pressed(action);
+}
+
+bool held(const MatchController& mc, std::string_view action) {
+    SceneTree* st = mc.tree();
+    return st != nullptr && st->extension<InputMap>().is_action_pressed(action);
+}
+
+}  // namespace
+
 void MatchFrameLoop::process(double dt) {
     if (_mc._spawning._placing) {
         _mc._update_placement(dt);
@@ -54,17 +70,37 @@ void MatchFrameLoop::process(double dt) {
     }
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
-    _mc._aiming._strike_input_grace = std::max(0.0, _mc._aiming._strike_input_grace - dt);
-    _mc._aiming._homing_input_grace = std::max(0.0, _mc._aiming._homing_input_grace - dt);
-    _mc._aiming._teleport_input_grace = std::max(0.0, _mc._aiming._teleport_input_grace - dt);
+    MatchAiming& aim = _mc._aiming;
+    aim._strike_input_grace = std::max(0.0, aim._strike_input_grace - dt);
+    aim._homing_input_grace = std::max(0.0, aim._homing_input_grace - dt);
+    aim._teleport_input_grace = std::max(0.0, aim._teleport_input_grace - dt);
+
+    const bool active = tm->state == TurnMachine::State::ACTIVE;
+    const bool human = _mc._human_controls_active_zorp();
+    if (aim._strike_targeting && active && human) {
+        _update_strike_targeting(dt);
+    } else if (aim._homing_marking && active && human) {
+        _update_homing_marking(dt);
+    } else if (aim._teleport_targeting && active && human) {
+        _update_teleport_targeting(dt);
+    } else if (!_mc._is_online() && active && human) {
+        if (aim._homing_armed && aim.is_homing_weapon()) {
+            aim.aim_reticle_world = aim._homing_target;
+            aim.show_aim_reticle(true, false, true);
+        }
+        _mc._input._handle_weapon_input(dt);
+        _maybe_lock_camera_from_zorp_input();
+    } else if (tm->state == TurnMachine::State::RETREAT && human) {
+        _maybe_lock_camera_from_zorp_input();
+    }
 
     if (ZorpActor* z = _mc._active_zorp()) {
         if (tm->state == TurnMachine::State::RETREAT) {
+            aim.cancel_strike_targeting();
+            clear_homing_targeting();
+            aim.cancel_teleport_targeting();
             if (_mc._firing._firer_locked) {
-                z->strip_walk_control();
-                z->input_enabled = false;
-                z->charging = false;
-                z->velocity.x = 0.0;
+                _mc._lock_firer(z);
             } else if (_mc._is_online()) {
                 const bool mine = _mc._simulates() && _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
                 z->input_enabled = mine;
@@ -74,41 +110,199 @@ void MatchFrameLoop::process(double dt) {
             }
         } else if (tm->state == TurnMachine::State::SETTLE) {
             z->strip_walk_control();
+            const bool mine = !_mc._is_online() ||
+                              (_mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id));
+            if (mine && fresh_press(_mc, "fire")) _mc._input.try_detonate_walkers();
         }
     }
 
+    if (tm->sudden_death && _mc._simulates()) _mc._crate_drops._rise_water(dt);
     _death_cam_left = std::max(0.0, _death_cam_left - dt);
     _action_cam_left = std::max(0.0, _action_cam_left - dt);
-
-    if (tm->sudden_death && _mc._simulates()) _mc._crate_drops._rise_water(dt);
-    if (_mc._deaths._pending_elim_check) _mc._deaths._try_prompt_local_elimination();
+    _update_camera_follow();
 
     _hud_acc += dt;
     if (_hud_acc >= 0.1) {
         _hud_acc = 0.0;
         _mc._update_hud();
     }
+
+    const ZorpActor* z = _mc._active_zorp();
+    if (!_mc._is_online() || (_mc._online_bridge && _mc._online_bridge->local_controls_team(z ? z->team_id : -1)))
+        _update_gamepad_reticle(dt);
+    if (_mc._deaths._pending_elim_check) _mc._deaths._try_prompt_local_elimination();
+    // A press the input handler took is spent for this frame only.
+    _mc._input._skip_press_handled = false;
+    _mc._input._fire_press_seen = false;
 }
 
-void MatchFrameLoop::_focus_camera_on_active_zorp() { _request_camera_recenter(true); }
+// --- mark updates --------------------------------------------------------------------------------
 
-void MatchFrameLoop::_request_camera_recenter(bool snap) {
-    _cam_follow_locked = true;
-    _cam_drag_active = false;
-    ZorpActor* z = _mc._active_zorp();
-    if (z != nullptr && _mc._camera) _mc._camera->follow(z, 1.08, CameraFX::FollowMode::FULL, snap);
+void MatchFrameLoop::_update_strike_targeting(double /*dt*/) {
+    MatchAiming& aim = _mc._aiming;
+    aim.get_aim_world_position();
+    aim.show_aim_reticle(true, true, false);
+    if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
+    if (aim._strike_input_grace > 0.0) return;
+    if (fresh_press(_mc, "fire")) {
+        aim.confirm_strike_targeting();
+    } else if (fresh_press(_mc, "ui_cancel") || _mc._input._fresh_skip_press()) {
+        aim.cancel_strike_targeting();
+    }
 }
 
-void MatchFrameLoop::_on_cancel_mark_pressed() {
-    if (!(_mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._homing_armed || _mc._aiming._teleport_targeting)) return;
-    _mc._aiming._strike_targeting = _mc._aiming._homing_marking = _mc._aiming._homing_armed = _mc._aiming._teleport_targeting = false;
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
-    if (AimReticle* r = _mc._reticle_node.get()) r->hide();
-    if (ZorpActor* z = _mc._active_zorp();
-        z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._human_controls_active_zorp();
-    _request_camera_recenter(false);
+void MatchFrameLoop::_update_homing_marking(double /*dt*/) {
+    MatchAiming& aim = _mc._aiming;
+    aim.get_aim_world_position();
+    aim.show_aim_reticle(true, false, true);
+    if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
+    if (aim._homing_input_grace > 0.0) return;
+    if (fresh_press(_mc, "fire")) {
+        aim.confirm_homing_mark();
+    } else if (fresh_press(_mc, "ui_cancel") || _mc._input._fresh_skip_press()) {
+        clear_homing_targeting();
+        if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = _mc._human_controls_active_zorp();
+        _request_camera_recenter(false);
+    }
 }
+
+void MatchFrameLoop::_update_teleport_targeting(double /*dt*/) {
+    MatchAiming& aim = _mc._aiming;
+    aim.get_aim_world_position();
+    aim.show_aim_reticle(true, false, false);
+    if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
+    if (aim._teleport_input_grace > 0.0) return;
+    if (fresh_press(_mc, "fire")) {
+        aim.confirm_teleport_targeting();
+    } else if (fresh_press(_mc, "ui_cancel") || _mc._input._fresh_skip_press()) {
+        aim.cancel_teleport_targeting();
+    }
+}
+
+void MatchFrameLoop::_maybe_lock_camera_from_zorp_input() {
+    if (_mc._aiming.in_mark_mode()) return;
+    if (held(_mc, "move_left") || held(_mc, "move_right") || fresh_press(_mc, "jump") || fresh_press(_mc, "backflip")) {
+        _cam_follow_locked = true;
+        return;
+    }
+    if (const ZorpActor* z = _mc._active_zorp(); z != nullptr && std::abs(z->velocity.x) > 24.0) _cam_follow_locked = true;
+}
+
+// --- the camera choice ---------------------------------------------------------------------------
+
+ZorpActor* MatchFrameLoop::_best_flying_zorp() const {
+    ZorpActor* best = nullptr;
+    double best_score = 35.0;
+    for (ZorpActor* z : _mc._living_zorps()) {
+        if (!z->is_physically_busy()) continue;
+        double score = z->velocity.length();
+        if (z->global_position().y > z->water_line_y - 24.0) score += 80.0;
+        if (score > best_score) {
+            best_score = score;
+            best = z;
+        }
+    }
+    return best;
+}
+
+Node2D* MatchFrameLoop::_best_walker_to_follow() const {
+    SceneTree* st = _mc.tree();
+    if (st == nullptr) return nullptr;
+    for (Node* n : st->nodes_in_group("walkers"))
+        if (auto* w = dynamic_cast<Node2D*>(n); w != nullptr && !w->is_queued_for_deletion()) return w;
+    return nullptr;
+}
+
+void MatchFrameLoop::_update_camera_follow() {
+    CameraFX* cam = _mc._camera.get();
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (cam == nullptr || tm == nullptr) return;
+    const MatchAiming& aim = _mc._aiming;
+    Projectile* shell = _mc._best_projectile_to_follow();
+    ZorpActor* flying = _best_flying_zorp();
+    const bool ai_turn = _mc._is_ai_turn_active();
+    const TurnMachine::State state = tm->state;
+    const bool settle = state == TurnMachine::State::SETTLE;
+    const bool aftermath = _action_cam_left > 0.0 || settle;
+    const bool playing = state == TurnMachine::State::ACTIVE || state == TurnMachine::State::RETREAT;
+    const bool marking = aim._strike_targeting || aim._homing_marking;
+    const bool scouting = !ai_turn && shell == nullptr && flying == nullptr && !aftermath && _death_cam_left <= 0.0 &&
+                          (marking || playing) && (marking || _mc._human_controls_active_zorp());
+    cam->edge_scroll_enabled = scouting && !settle;
+    if (scouting && cam->edge_panning() && !settle) _cam_follow_locked = false;
+
+    if (ZorpActor* dying = _death_focus.get(); _death_cam_left > 0.0 && dying != nullptr) {
+        _follow_projectile.reset();
+        _cam_follow_locked = true;
+        cam->follow(dying, 1.45, CameraFX::FollowMode::FULL);
+        return;
+    }
+    if (shell != nullptr) {
+        _follow_projectile = NodeRef<Node>(shell);
+        _cam_follow_locked = true;
+        cam->follow(shell, 0.98, CameraFX::FollowMode::SHOT);
+        return;
+    }
+    _follow_projectile.reset();
+    if (Node2D* walker = _best_walker_to_follow()) {
+        _cam_follow_locked = true;
+        _action_cam_pos = walker->global_position();
+        cam->follow(walker, 1.05, CameraFX::FollowMode::FULL);
+        return;
+    }
+    if (flying != nullptr) {
+        _action_focus = NodeRef<Node>(flying);
+        _action_cam_pos = flying->global_position();
+        _cam_follow_locked = true;
+        cam->follow(flying, 1.18, CameraFX::FollowMode::FULL);
+        return;
+    }
+    if (aftermath) {
+        _cam_follow_locked = true;
+        auto* focus = dynamic_cast<ZorpActor*>(_action_focus.get());
+        if (focus != nullptr && focus->is_alive() && (focus->is_physically_busy() || _action_cam_left > 0.0)) {
+            _action_cam_pos = focus->global_position();
+            cam->follow(focus, 1.14, CameraFX::FollowMode::FULL);
+        } else {
+            cam->look_at_world(_action_cam_pos, 1.05);
+        }
+        return;
+    }
+    if (aim._strike_targeting) {
+        cam->release_follow();
+        if (!cam->user_zoom_locked) cam->set_zoom_target(0.72);
+        return;
+    }
+    if (ZorpActor* z = _mc._active_zorp(); z != nullptr && playing) {
+        if (ai_turn || _cam_follow_locked) {
+            cam->follow(z, ai_turn ? 1.12 : 1.06, CameraFX::FollowMode::FULL);
+        } else {
+            cam->release_follow();
+        }
+    }
+}
+
+void MatchFrameLoop::_update_gamepad_reticle(double dt) {
+    SceneTree* st = _mc.tree();
+    if (st == nullptr) return;
+    const InputMap& input = st->extension<InputMap>();
+    const Vec2 stick{input.axis("aim_reticle_left", "aim_reticle_right"),
+                     input.axis("aim_reticle_up", "aim_reticle_down")};
+    if (stick.length() <= 0.2) return;
+    MatchAiming& aim = _mc._aiming;
+    if (aim.in_mark_mode() || _mc._world._active_tool) {
+        aim.move_aim_reticle(stick * (420.0 * dt));
+        aim.show_aim_reticle(true, aim._strike_targeting, aim._homing_marking || aim._homing_armed);
+        return;
+    }
+    CameraFX* cam = _mc._camera.get();
+    if (cam != nullptr && cam->edge_scroll_enabled) {
+        _cam_follow_locked = false;
+        cam->pan_by(stick * (480.0 * dt / std::max(cam->zoom(), 0.01)));
+    }
+}
+
+// --- homing ----------------------------------------------------------------------------------------
 
 void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     MatchAiming& aim = _mc._aiming;
@@ -117,17 +311,59 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     aim._homing_armed = true;
     aim._homing_marking = false;
     aim._homing_input_grace = 0.0;
-    if (AimReticle* r = _mc._reticle_node.get()) {
-        r->set_style(AimReticle::Style::HOMING);
-        r->set_position(aim.aim_reticle_world);
-        r->show();
-        r->queue_redraw();
-    }
+    aim.show_aim_reticle(true, false, true);
     if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
     if (ZorpActor* z = _mc._active_zorp();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
         z->input_enabled = _mc._human_controls_active_zorp() || _mc._is_ai_turn_active();
     _request_camera_recenter(false);
+}
+
+void MatchFrameLoop::clear_homing_targeting() {
+    MatchAiming& aim = _mc._aiming;
+    const bool was_on = aim._homing_marking || aim._homing_armed;
+    aim._homing_marking = false;
+    aim._homing_armed = false;
+    aim._homing_input_grace = 0.0;
+    if (!was_on) return;
+    if (AimReticle* r = _mc._reticle_node.get()) r->hide();
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+}
+
+void MatchFrameLoop::_focus_camera_on_active_zorp() {
+    if (!_mc._aiming.in_mark_mode()) {
+        _request_camera_recenter(true);
+        return;
+    }
+    _cam_follow_locked = false;
+    _cam_drag_active = false;
+    CameraFX* cam = _mc._camera.get();
+    const ZorpActor* z = _mc._active_zorp();
+    if (cam == nullptr || z == nullptr) return;
+    cam->look_at_world(z->global_position(), 0.92, true);
+    cam->set_zoom_target(0.78);
+}
+
+void MatchFrameLoop::_request_camera_recenter(bool snap) {
+    _cam_follow_locked = true;
+    _cam_drag_active = false;
+    ZorpActor* z = _mc._active_zorp();
+    if (z != nullptr && _mc._turn_machine && _mc._camera) _mc._camera->follow(z, 1.08, CameraFX::FollowMode::FULL, snap);
+}
+
+void MatchFrameLoop::_on_cancel_mark_pressed() {
+    MatchAiming& aim = _mc._aiming;
+    if (aim._strike_targeting) {
+        aim.cancel_strike_targeting();
+    } else if (aim._homing_marking || aim._homing_armed) {
+        clear_homing_targeting();
+        if (ZorpActor* z = _mc._active_zorp();
+            z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
+            z->input_enabled = _mc._human_controls_active_zorp();
+        _request_camera_recenter(false);
+    } else if (aim._teleport_targeting) {
+        aim.cancel_teleport_targeting();
+    }
 }
 
 bool MatchFrameLoop::should_hold_settle() { return _action_cam_left > 0.12 || _death_cam_left > 0.12; }

@@ -7,6 +7,7 @@ namespace zorps {
 
 class MatchController;
 class Node;
+class Node2D;
 class ZorpActor;
 struct InputEvent;
 
@@ -23,6 +24,17 @@ public:
     // opponent's pick) and hands the active creature its controls back.
     void arm_homing_target(Vec2 world_pos);
     bool should_hold_settle();
+
+    void clear_homing_targeting();
+    // What the camera looks at this frame.
+    void _update_camera_follow();
+    ZorpActor* _best_flying_zorp() const;
+    Node2D* _best_walker_to_follow() const;
+    void _update_strike_targeting(double dt);
+    void _update_homing_marking(double dt);
+    void _update_teleport_targeting(double dt);
+    void _maybe_lock_camera_from_zorp_input();
+    void _update_gamepad_reticle(double dt);
 
     bool _cam_follow_locked = true;
     bool _cam_drag_active = false;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ai/zorp_ai.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "net/online_match_bridge.hpp"
@@ -17,7 +19,9 @@
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/turn_machine.hpp"
+#include "sim/world/explosive_walker.hpp"
 #include "ui/hud/match_hud.hpp"
+#include "modes/async_match.hpp"
 #include "visual/aim_reticle.hpp"
 
 namespace zorps {
@@ -54,29 +58,249 @@ int zoom_key_steps(const InputEvent& e) {
 
 }  // namespace
 
+namespace {
+
+bool left_press(const InputEvent& e) { return e.type == InputEvent::Type::MouseButton && e.pressed && e.button == 1; }
+bool right_press(const InputEvent& e) { return e.type == InputEvent::Type::MouseButton && e.pressed && e.button == 3; }
+
+}  // namespace
+
 void MatchInput::unhandled_input(const InputEvent& event) {
     SceneTree* st = _mc.tree();
     if (st == nullptr) return;
+    const auto taken = [st] { st->set_input_as_handled(); };
+    if (action_pressed(_mc, event, "fire")) _fire_press_seen = true;
     if (action_pressed(_mc, event, "pause_game")) {
-        st->set_input_as_handled();
+        taken();
         _leave_match();
         return;
     }
     if (_mc._spawning._placing && _mc._handle_placement_input(event)) {
-        st->set_input_as_handled();
+        taken();
         return;
     }
     if (_handle_camera_zoom_input(event) || _handle_camera_drag_input(event)) {
-        st->set_input_as_handled();
+        taken();
         return;
     }
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
-    if (tm->state == TurnMachine::State::ACTIVE && _mc._human_controls_active_zorp() &&
-        action_pressed(_mc, event, "skip_go")) {
-        st->set_input_as_handled();
-        tm->skip_turn();
+    MatchAiming& aim = _mc._aiming;
+    const bool active = tm->state == TurnMachine::State::ACTIVE;
+    const bool human = _mc._human_controls_active_zorp();
+    // A click on the world: the aim point goes where it landed.
+    const auto aim_at_click = [&] {
+        aim._aim_mouse_screen = event.position;
+        aim.aim_reticle_world = aim._clamp_aim(aim._screen_to_world(event.position));
+    };
+
+    if (aim._strike_targeting && active && human) {
+        if (left_press(event) && aim._strike_input_grace <= 0.0 && !_is_pointer_over_blocking_ui()) {
+            aim_at_click();
+            aim.confirm_strike_targeting();
+            taken();
+            return;
+        }
+        if (right_press(event) || action_pressed(_mc, event, "ui_cancel")) {
+            aim.cancel_strike_targeting();
+            taken();
+            return;
+        }
     }
+    if (aim._teleport_targeting && active && human) {
+        if (left_press(event) && aim._teleport_input_grace <= 0.0 && !_is_pointer_over_blocking_ui()) {
+            aim_at_click();
+            aim.confirm_teleport_targeting();
+            taken();
+            return;
+        }
+        if (right_press(event) || action_pressed(_mc, event, "ui_cancel")) {
+            aim.cancel_teleport_targeting();
+            taken();
+            return;
+        }
+    }
+    if (active && human && aim.is_homing_weapon() && !_charging) {
+        MatchFrameLoop& frame = _mc._frame_loop;
+        if (left_press(event) && !_is_pointer_over_blocking_ui()) {
+            if (aim._homing_marking && aim._homing_input_grace <= 0.0) {
+                aim_at_click();
+                aim.confirm_homing_mark();
+                taken();
+                return;
+            }
+            if (aim._homing_armed && !aim._homing_marking) {
+                aim.begin_homing_marking();
+                aim._homing_input_grace = 0.0;
+                aim_at_click();
+                aim.confirm_homing_mark();
+                taken();
+                return;
+            }
+        }
+        if (right_press(event) && (aim._homing_marking || aim._homing_armed)) {
+            frame.clear_homing_targeting();
+            aim.begin_homing_marking();
+            taken();
+            return;
+        }
+        if (action_pressed(_mc, event, "ui_cancel") && (aim._homing_marking || aim._homing_armed)) {
+            frame.clear_homing_targeting();
+            taken();
+            return;
+        }
+    }
+
+    if (!active && tm->state != TurnMachine::State::RETREAT) return;
+    if (active && !human) return;
+    if (active && action_pressed(_mc, event, "skip_go")) {
+        taken();
+        _skip_press_handled = true;
+        ZorpActor* z = _mc._active_zorp();
+        if (_mc._is_async() && z != nullptr && _mc._async_mode) _mc._async_mode->record_skip(z, "skip");
+        if (aim._strike_targeting) {
+            aim.cancel_strike_targeting();
+        } else if (aim._homing_marking || aim._homing_armed) {
+            _mc._frame_loop.clear_homing_targeting();
+        } else if (aim._teleport_targeting) {
+            aim.cancel_teleport_targeting();
+        } else {
+            tm->skip_turn();
+        }
+    }
+    _handle_weapon_keys(event);
+}
+
+void MatchInput::_handle_weapon_keys(const InputEvent& event) {
+    if (event.type != InputEvent::Type::Key || !event.pressed || event.echo) return;
+    const std::int32_t code = event.keycode;
+    if (code == key::TAB) {
+        if (MatchHUD* hud = _mc._hud.get()) hud->toggle_weapon_panel();
+        return;
+    }
+    static constexpr const char* NUMBER_KEYS[5] = {"spore_bazooka", "culture_grenade", "serum_shotgun", "dynamite",
+                                                   "pilus_rope"};
+    if (code >= key::NUM_1 && code < key::NUM_1 + 5) {
+        _mc._on_weapon_selected(NUMBER_KEYS[code - key::NUM_1]);
+        return;
+    }
+    if (code < key::F1 || code > key::F1 + 11) return;
+    const Weapons* weapons = services::weapons(_mc);
+    if (weapons == nullptr) return;
+    const std::string panel = "F" + std::to_string(code - key::F1 + 1);
+    const auto it = weapons->by_panel().find(panel);
+    if (it == weapons->by_panel().end() || it->second.empty()) return;
+    const auto& list = it->second;
+    std::string next = list.front()->id;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->id == _mc._aiming.selected_weapon_id) next = list[(i + 1) % list.size()]->id;
+    _mc._on_weapon_selected(next);
+}
+
+bool MatchInput::_fresh_skip_press() const {
+    if (_skip_press_handled) return false;
+    const SceneTree* st = _mc.tree();
+    const InputMap* map = st != nullptr ? st->find_extension<InputMap>() : nullptr;
+    return map != nullptr && map->is_action_just_pressed("skip_go");
+}
+
+// --- the hold-to-charge --------------------------------------------------------------------------
+
+void MatchInput::_drop_charge() {
+    _charging = false;
+    _charge_time = 0.0;
+    _hold_time = 0.0;
+    if (ZorpActor* z = _mc._active_zorp()) z->charging = false;
+    if (MatchHUD* hud = _mc._hud.get()) hud->set_charge(0.0, false);
+}
+
+void MatchInput::_handle_weapon_input(double dt) {
+    ZorpActor* z = _mc._active_zorp();
+    if (z == nullptr || !z->is_alive() || _mc._world._active_tool || _mc._aiming.in_mark_mode()) return;
+    SceneTree* st = _mc.tree();
+    const InputMap* map = st != nullptr ? st->find_extension<InputMap>() : nullptr;
+    if (map == nullptr) return;
+    MatchAiming& aim = _mc._aiming;
+    MatchHUD* hud = _mc._hud.get();
+
+    const bool fresh = map->is_action_just_pressed("fire") || _fire_press_seen;
+    _fire_press_seen = false;
+    if (fresh && !_charging) {
+        if (aim.is_strike_weapon()) {
+            aim.begin_strike_targeting();
+            return;
+        }
+        if (aim.is_homing_weapon() && !aim._homing_armed) {
+            aim.begin_homing_marking();
+            _mc._flash("CLICK TARGET FIRST", 1.0);
+            return;
+        }
+        if (aim.is_teleport_weapon()) {
+            aim.begin_teleport_targeting();
+            return;
+        }
+        if (!aim.weapon_uses_charge()) {
+            _drop_charge();
+            _mc._frame_loop._cam_follow_locked = true;
+            _mc._play_sfx("bark_fire");
+            last_fired_charge = 1.0;
+            _mc._fire_selected(z, 1.0);
+            return;
+        }
+        _mc._frame_loop._cam_follow_locked = true;
+        _charging = true;
+        _charge_time = 0.0;
+        _hold_time = 0.0;
+        _ticks_played = 0;
+        z->charging = true;
+        z->aim_preview_charge = Weapons::fire_charge_from_hold(0.0, MAX_HOLD);
+        z->queue_redraw();
+        _mc._play_sfx("charge_tick", 0.9);
+    }
+
+    if (_charging && map->is_action_pressed("fire")) {
+        if (!aim.weapon_uses_charge()) {
+            _drop_charge();
+            return;
+        }
+        _charge_time = std::min(_charge_time + dt, MAX_HOLD);
+        _hold_time += dt;
+        const double fraction = _charge_time / MAX_HOLD;
+        if (hud != nullptr) hud->set_charge(fraction, true);
+        // The preview shows the shot this hold would fire, not the bare fraction of the hold.
+        z->aim_preview_charge = Weapons::fire_charge_from_hold(_charge_time, MAX_HOLD);
+        z->charging = true;
+        z->queue_redraw();
+        // One tick per quarter second held, also once the hold is full.
+        const int due = static_cast<int>(std::floor(_hold_time / TICK_EVERY + 1e-9));
+        if (due > _ticks_played) {
+            _ticks_played = due;
+            _mc._play_sfx("charge_tick", 0.85 + 0.3 * _charge_time);
+        }
+    }
+
+    if (_charging && !map->is_action_pressed("fire")) {
+        const double charge = Weapons::fire_charge_from_hold(_charge_time, MAX_HOLD);
+        _charging = false;
+        _charge_time = 0.0;
+        _hold_time = 0.0;
+        z->charging = false;
+        z->aim_preview_charge = 0.55;
+        if (hud != nullptr) hud->set_charge(0.0, false);
+        _mc._frame_loop._cam_follow_locked = true;
+        _mc._play_sfx("bark_fire");
+        last_fired_charge = charge;
+        _mc._fire_selected(z, charge);
+    }
+}
+
+bool MatchInput::try_detonate_walkers() {
+    SceneTree* st = _mc.tree();
+    if (st == nullptr) return false;
+    bool any = false;
+    for (ExplosiveWalker* w : st->nodes_in_group_as<ExplosiveWalker>("walkers"))
+        if (w != nullptr && !w->is_queued_for_deletion() && w->try_remote_detonate()) any = true;
+    return any;
 }
 
 void MatchInput::_leave_match() {
@@ -103,32 +327,52 @@ bool MatchInput::_handle_camera_zoom_input(const InputEvent& event) {
 
 bool MatchInput::_handle_camera_drag_input(const InputEvent& event) {
     CameraFX* cam = _mc._camera.get();
+    MatchFrameLoop& frame = _mc._frame_loop;
+    // A release ends a running drag wherever it lands: after a mark mode took the right button
+    // or the frame step turned edge scrolling off, the drag would otherwise run on for ever.
+    if (frame._cam_drag_active && event.type == InputEvent::Type::MouseButton && !event.pressed &&
+        (event.button == 2 || event.button == 3)) {
+        frame._cam_drag_active = false;
+        return true;
+    }
     if (cam == nullptr || !cam->edge_scroll_enabled) return false;
     if (event.type == InputEvent::Type::MouseButton) {
-        const bool marks = _mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._teleport_targeting;
-        if (!(event.button == 2 || (event.button == 3 && !marks))) return false;
+        if (!(event.button == 2 || (event.button == 3 && !_mc._aiming.in_mark_mode()))) return false;
         if (event.pressed) {
-            _mc._frame_loop._cam_drag_active = true;
-            _mc._frame_loop._cam_drag_last = event.position;
-            _mc._frame_loop._cam_follow_locked = false;
+            frame._cam_drag_active = true;
+            frame._cam_drag_last = event.position;
+            frame._cam_follow_locked = false;
             cam->release_follow();
         } else {
-            _mc._frame_loop._cam_drag_active = false;
+            frame._cam_drag_active = false;
         }
         return true;
     }
-    if (event.type == InputEvent::Type::MouseMotion && _mc._frame_loop._cam_drag_active) {
-        const Vec2 delta = event.position - _mc._frame_loop._cam_drag_last;
-        _mc._frame_loop._cam_drag_last = event.position;
+    if (event.type == InputEvent::Type::MouseMotion && frame._cam_drag_active) {
+        const Vec2 delta = event.position - frame._cam_drag_last;
+        frame._cam_drag_last = event.position;
         cam->pan_by(delta * (-1.0 / std::max(cam->zoom(), 0.01)));
-        _mc._frame_loop._cam_follow_locked = false;
+        frame._cam_follow_locked = false;
         return true;
     }
     return false;
 }
 
 bool MatchInput::_is_pointer_over_blocking_ui() const {
-    // The HUD of this version has no pointer controls, so nothing under the pointer blocks.
+    const MatchHUD* hud = _mc._hud.get();
+    SceneTree* st = _mc.tree();
+    if (hud == nullptr || st == nullptr) return false;
+    switch (hud->control_at(Viewport::of(*st).pointer_position())) {
+        case MatchHUD::PointerControl::BUTTON:
+        case MatchHUD::PointerControl::PROGRESS_BAR:
+        case MatchHUD::PointerControl::LINE_EDIT:
+        case MatchHUD::PointerControl::WEAPON_PANEL:
+        case MatchHUD::PointerControl::WEAPON_PANEL_ENTRY:
+            return true;
+        case MatchHUD::PointerControl::NONE:
+        case MatchHUD::PointerControl::OTHER:
+            break;
+    }
     return false;
 }
 

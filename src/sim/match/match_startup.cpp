@@ -208,6 +208,11 @@ Task<void> MatchStartup::_run_start_up() {
     cam->set_smoothing_enabled(false);
     cam->set_position(Vec2{0.5 * w, 0.45 * h});
     cam->set_zoom(0.48);
+    // Edge panning asks the same pointer test as clicks and zoom.
+    cam->pointer_over_blocking_control = [ref = NodeRef<MatchController>(&_mc)] {
+        const MatchController* mc = ref.get();
+        return mc != nullptr && mc->_is_pointer_over_blocking_ui();
+    };
     _mc._step("camera");
 
     // Let the curtain and the banner show before the heavy work.

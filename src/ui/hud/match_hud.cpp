@@ -144,6 +144,8 @@ void MatchHUD::set_strike_targeting(bool active, const std::string& weapon_name)
 
 void MatchHUD::sync_zoom_controls(double amount) { _zoom = amount; }
 
+MatchHUD::PointerControl MatchHUD::control_at(Vec2 /*screen*/) const { return PointerControl::NONE; }
+
 void MatchHUD::toggle_weapon_panel() { _panel_open = !_panel_open; }
 
 void MatchHUD::bind_ammo_provider(AmmoProvider provider) { _ammo = std::move(provider); }

@@ -44,6 +44,10 @@ public:
     void set_strike_targeting(bool active, const std::string& weapon_name = "Air Strike");
     void sync_zoom_controls(double amount);
     void toggle_weapon_panel();
+    // The kind of control under a screen point, for the match's pointer test. The top bar and
+    // the banner take no pointer, so this HUD answers NONE everywhere.
+    enum class PointerControl { NONE, BUTTON, PROGRESS_BAR, LINE_EDIT, WEAPON_PANEL, WEAPON_PANEL_ENTRY, OTHER };
+    virtual PointerControl control_at(Vec2 screen) const;
     void bind_ammo_provider(AmmoProvider provider);
     void set_weapon_tip(const std::string& notes, const std::string& weapon_name = "");
     void update_match(const std::string& active_name, int seconds_left, double wind_force,

@@ -298,6 +298,8 @@ TEST_F(MatchRun, TourPansTakeDistanceOver700Seconds) {
     ASSERT_NE(cam, nullptr);
     cam->set_process(false);
     mc->turn_machine()->set_process(false);
+    // The frame step directs the camera every frame; the pan alone moves it here.
+    mc->set_process(false);
     struct Row {
         double distance;
         int frames;
