@@ -6,6 +6,7 @@
 #include "ai/zorp_ai.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "net/online_match_bridge.hpp"
@@ -128,8 +129,10 @@ bool MatchInput::_handle_camera_drag_input(const InputEvent& event) {
 }
 
 bool MatchInput::_is_pointer_over_blocking_ui() const {
-    // The HUD of this version has no pointer controls, so nothing under the pointer blocks.
-    return false;
+    const MatchHUD* hud = _mc._hud.get();
+    SceneTree* st = _mc.tree();
+    if (hud == nullptr || st == nullptr) return false;
+    return hud->is_pointer_over_blocking_ui(Viewport::of(*st).pointer_position());
 }
 
 void MatchInput::_apply_user_zoom_steps(double steps) {

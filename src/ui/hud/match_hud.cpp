@@ -87,6 +87,8 @@ void MatchHUD::build() {
 
     // Top bar: clock, active creature, weapon, map and team health, left to right.
     _top_bar = _root->emplace_child<PanelContainer>("TopBar");
+    // Readouts only: a click on the bar still reaches the map and the tools.
+    _top_bar->set_mouse_filter(MouseFilter::IGNORE);
     _top_bar->set_position({10.0, BAR_Y});
     _top_bar->set_custom_minimum_size({1260.0, BAR_H});
     _top_bar->set_size({1260.0, BAR_H});

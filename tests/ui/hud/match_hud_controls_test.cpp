@@ -92,6 +92,9 @@ TEST_F(HudControls, ButtonsRaiseTheirSignalsAndThePressNeverReachesTheGame) {
     // A click on the open map goes to the game.
     click({640.0, 400.0});
     EXPECT_EQ(probe->seen.size(), 2u);
+    // So does one on the readouts of the top bar.
+    click(centre_of(*hud->clock_label()));
+    EXPECT_EQ(probe->seen.size(), 4u);
 }
 
 TEST_F(HudControls, TargetingBoxButtonsRecenterAndCancel) {
