@@ -77,6 +77,13 @@ void MatchInput::unhandled_input(const InputEvent& event) {
         action_pressed(_mc, event, "skip_go")) {
         st->set_input_as_handled();
         tm->skip_turn();
+        return;
+    }
+    const bool human_turn = tm->state == TurnMachine::State::ACTIVE && _mc._human_controls_active_zorp();
+    if (!human_turn && tm->state != TurnMachine::State::RETREAT) return;
+    if (event.type == InputEvent::Type::Key && event.pressed && !event.echo && event.keycode == key::TAB) {
+        st->set_input_as_handled();
+        if (MatchHUD* hud = _mc._hud.get()) hud->toggle_weapon_panel();
     }
 }
 

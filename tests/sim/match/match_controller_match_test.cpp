@@ -8,6 +8,7 @@
 
 #include "ai/zorp_ai.hpp"
 #include "engine/core/random.hpp"
+#include "engine/input/keys.hpp"
 #include "match_fixture.hpp"
 #include "services/screens.hpp"
 #include "sim/fx/camera_fx.hpp"
@@ -349,6 +350,26 @@ TEST_F(MatchRun, PauseLeavesForTheMainMenuAtAnyMoment) {
     auto* shown = dynamic_cast<PlaceholderScreen*>(tree.current_scene());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->screen_path(), "scenes/menus/main_menu");
+}
+
+TEST_F(MatchRun, TabOpensAndClosesTheWeaponPanelInTheRetreatButNotWhileSettling) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    TurnMachine* tm = mc->turn_machine();
+    ASSERT_NE(tm, nullptr);
+    MatchHUD* hud = mc->hud();
+    ASSERT_NE(hud, nullptr);
+    // In the retreat the key works whoever's turn it is; while the world settles it does not.
+    tm->state = TurnMachine::State::SETTLE;
+    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    EXPECT_FALSE(hud->weapon_panel_open());
+    tm->state = TurnMachine::State::RETREAT;
+    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    EXPECT_TRUE(hud->weapon_panel_open());
+    mc->unhandled_input(InputEvent::key(key::TAB, true, true));  // a repeat does nothing
+    EXPECT_TRUE(hud->weapon_panel_open());
+    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    EXPECT_FALSE(hud->weapon_panel_open());
 }
 
 // --- pre-baked maps --------------------------------------------------------------------------------
