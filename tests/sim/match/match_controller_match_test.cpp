@@ -9,12 +9,15 @@
 #include "ai/zorp_ai.hpp"
 #include "engine/core/random.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/label.hpp"
 #include "match_fixture.hpp"
 #include "services/screens.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/map_layouts.hpp"
 #include "sim/maps/map_themes.hpp"
 #include "tests/support/synthetic_terrain.hpp"
+#include "ui/hud/result_card.hpp"
 #include "visual/water_plane.hpp"
 #include "visual/weather_fx.hpp"
 
@@ -370,6 +373,32 @@ TEST_F(MatchRun, TabOpensAndClosesTheWeaponPanelInTheRetreatButNotWhileSettling)
     EXPECT_TRUE(hud->weapon_panel_open());
     mc->unhandled_input(InputEvent::key(key::TAB, true));
     EXPECT_FALSE(hud->weapon_panel_open());
+}
+
+TEST_F(MatchRun, TheEndShowsTheResultsCardAndContinueLeaves) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    mc->_on_match_over(mc->_local_player_team_id());
+    const ResultCard* card = mc->hud()->result_card();
+    EXPECT_TRUE(card->visible());
+    EXPECT_EQ(card->title()->text(), "VICTORY");
+    EXPECT_EQ(card->subtitle()->text(), mc->_team_name(mc->_local_player_team_id()) + " wins the match!");
+    EXPECT_TRUE(card->continue_button()->has_focus());
+    EXPECT_EQ(mc->hud()->active_name(), "VICTORY");
+    card->continue_button()->press();
+    EXPECT_EQ(game->mode, Game::Mode::MENU);
+}
+
+TEST_F(MatchRun, TheEliminationCardComesAndGoesWithWatching) {
+    MatchController* mc = start_local(3);
+    run_start_up(mc);
+    mc->_show_local_elimination_card();
+    const ResultCard* card = mc->hud()->result_card();
+    EXPECT_TRUE(card->visible());
+    EXPECT_EQ(card->title()->text(), "YOUR TEAM IS OUT");
+    EXPECT_TRUE(card->watch_button()->has_focus());
+    mc->_on_elimination_watch();
+    EXPECT_FALSE(card->visible());
 }
 
 // --- pre-baked maps --------------------------------------------------------------------------------
