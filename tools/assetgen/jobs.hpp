@@ -29,6 +29,7 @@ void add_sfx_jobs(std::vector<Job>& jobs);
 void add_music_jobs(std::vector<Job>& jobs);
 void add_voice_jobs(std::vector<Job>& jobs);
 void add_map_jobs(std::vector<Job>& jobs);
+void add_brand_jobs(std::vector<Job>& jobs);
 
 // Folder of the art pack under assets/: explosion frames and crate pictures live there.
 inline constexpr const char* ART_PACK_DIR = "assets/artpack";

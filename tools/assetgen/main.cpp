@@ -33,6 +33,7 @@ const Step STEPS[] = {
     {"crates", zorps::assetgen::add_crate_jobs},       {"themes", zorps::assetgen::add_theme_jobs},
     {"sfx", zorps::assetgen::add_sfx_jobs},            {"music", zorps::assetgen::add_music_jobs},
     {"voices", zorps::assetgen::add_voice_jobs},       {"maps", zorps::assetgen::add_map_jobs},
+    {"brand", zorps::assetgen::add_brand_jobs},
 };
 
 void usage() {

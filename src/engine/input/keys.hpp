@@ -56,6 +56,14 @@ constexpr std::int32_t LSHIFT = scancode_key(225);
 constexpr std::int32_t LALT = scancode_key(226);
 constexpr std::int32_t RCTRL = scancode_key(228);
 constexpr std::int32_t RSHIFT = scancode_key(229);
+// Modifier bits of InputEvent::key_modifiers (either side's key).
+constexpr std::uint16_t MOD_SHIFT = 0x0003;
+constexpr std::uint16_t MOD_CTRL = 0x00C0;
+constexpr std::uint16_t MOD_ALT = 0x0300;
+constexpr std::uint16_t MOD_GUI = 0x0C00;
+constexpr std::int32_t C = 'c';
+constexpr std::int32_t V = 'v';
+constexpr std::int32_t X = 'x';
 }  // namespace key
 
 // Mouse button numbers of InputEvent::button.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/color.hpp"
+#include "engine/core/rect2.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/render/canvas.hpp"
 
@@ -32,6 +33,9 @@ public:
     virtual void draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices,
                                int vertex_count, const int* indices, int index_count) = 0;
     virtual void end_frame() = 0;
+    // Drawing after this call is limited to `rect` in canvas pixels (null: no limit). Back ends
+    // that cannot clip draw everything.
+    virtual void set_clip_rect(const Rect2* rect) { (void)rect; }
     // The last finished frame as RGBA8 rows; false when the back end keeps no pixels.
     virtual bool read_pixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
         (void)rgba, (void)width, (void)height;

@@ -32,7 +32,7 @@ Renderer::Renderer(RenderBackend& backend, TextRenderer* text)
     : _backend(backend), _text(text ? text : &TextRenderer::shared()) {}
 
 void Renderer::collect(Node& node, const Transform2D& xform, const Color& modulate, int z, std::vector<Item>& items,
-                       std::vector<CanvasLayer*>& layers) {
+                       std::vector<CanvasLayer*>& layers, Clip clip) {
     for (const auto& owned : node.children()) {
         Node& child = *owned;
         if (child.is_queued_for_deletion()) continue;
@@ -44,15 +44,27 @@ void Renderer::collect(Node& node, const Transform2D& xform, const Color& modula
         Color mod = modulate;
         int cz = z;
         Color own = modulate;
+        Clip inner = clip;
         if (auto* n2 = dynamic_cast<Node2D*>(&child)) {
             if (!n2->visible()) continue;
             xf = xform * n2->transform();
             mod = modulate * n2->modulate();
             cz = n2->z_as_relative() ? z + n2->z_index() : n2->z_index();
             own = mod * n2->self_modulate();
+            Rect2 local;
+            if (n2->clips_children(local)) {
+                // The clip is the box around the transformed rectangle: exact for the unrotated
+                // panels that clip.
+                Rect2 box{xf.xform(local.position), {}};
+                box = box.expand(xf.xform(local.position + Vec2{local.size.x, 0.0}));
+                box = box.expand(xf.xform(local.position + Vec2{0.0, local.size.y}));
+                box = box.expand(xf.xform(local.end()));
+                inner.rect = inner.on ? inner.rect.intersection(box) : box;
+                inner.on = true;
+            }
         }
-        items.push_back(Item{&child, cz, xf, own});
-        collect(child, xf, mod, cz, items, layers);
+        items.push_back(Item{&child, cz, xf, own, clip.on, clip.rect});
+        collect(child, xf, mod, cz, items, layers, inner);
     }
 }
 
@@ -60,6 +72,8 @@ void Renderer::draw_items(std::vector<Item>& items) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
     DrawList list(&_backend);
     list.set_text_renderer(_text);
+    bool clipping = false;
+    Rect2 clip_now;
     for (Item& it : items) {
         Canvas& canvas = canvas_of(*it.node);
         if (it.node->redraw_queued()) {
@@ -69,10 +83,18 @@ void Renderer::draw_items(std::vector<Item>& items) {
             ++_stats.redraws;
         }
         if (canvas.empty() || it.modulate.a <= 0.0) continue;
+        if (it.clipped != clipping || (it.clipped && !(it.clip == clip_now))) {
+            list.flush();
+            clipping = it.clipped;
+            clip_now = it.clip;
+            _backend.set_clip_rect(clipping ? &clip_now : nullptr);
+        }
+        if (clipping && !clip_now.has_area()) continue;
         ++_stats.items;
         list.add_canvas(canvas, it.xform, it.modulate);
     }
     list.flush();
+    if (clipping) _backend.set_clip_rect(nullptr);
 }
 
 void Renderer::render_frame(SceneTree& tree) {
@@ -82,7 +104,7 @@ void Renderer::render_frame(SceneTree& tree) {
 
     std::vector<CanvasLayer*> layers;
     _items.clear();
-    collect(tree.root(), vp.canvas_transform(), colors::WHITE, 0, _items, layers);
+    collect(tree.root(), vp.canvas_transform(), colors::WHITE, 0, _items, layers, Clip{});
     draw_items(_items);
 
     // Layers found inside layers are appended and drawn after, in the order found.
@@ -93,7 +115,7 @@ void Renderer::render_frame(SceneTree& tree) {
         if (!layer->visible()) continue;
         ++_stats.layers;
         _items.clear();
-        collect(*layer, layer->transform(), colors::WHITE, 0, _items, layers);
+        collect(*layer, layer->transform(), colors::WHITE, 0, _items, layers, Clip{});
         draw_items(_items);
     }
     _backend.end_frame();

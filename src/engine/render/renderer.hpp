@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/color.hpp"
+#include "engine/core/rect2.hpp"
 #include "engine/core/transform2d.hpp"
 
 namespace zorps {
@@ -35,9 +36,15 @@ private:
         int z;
         Transform2D xform;
         Color modulate;
+        bool clipped = false;
+        Rect2 clip;  // canvas pixels
+    };
+    struct Clip {
+        bool on = false;
+        Rect2 rect;
     };
     void collect(Node& node, const Transform2D& xform, const Color& modulate, int z, std::vector<Item>& items,
-                 std::vector<CanvasLayer*>& layers);
+                 std::vector<CanvasLayer*>& layers, Clip clip);
     void draw_items(std::vector<Item>& items);
 
     RenderBackend& _backend;

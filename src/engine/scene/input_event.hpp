@@ -22,6 +22,9 @@ struct InputEvent {
         Action,  // a synthetic action press or release (touch buttons, tests)
     };
 
+    // `device` of a mouse event that the system made up from a touch.
+    static constexpr int FROM_TOUCH = -1;
+
     Type type = Type::Key;
     bool pressed = false;
     bool echo = false;              // key repeat
@@ -34,7 +37,7 @@ struct InputEvent {
     Vec2 position;                  // Mouse*, Touch*: window pixels
     Vec2 relative;                  // MouseMotion, TouchDrag
     Vec2 wheel;                     // MouseWheel: +y is away from the user
-    int device = 0;                 // JoyButton, JoyAxis: joystick instance
+    int device = 0;                 // JoyButton, JoyAxis: joystick instance; Mouse*: FROM_TOUCH or 0
     int axis = 0;                   // JoyAxis
     double axis_value = 0.0;        // JoyAxis: -1..1
     int touch_index = 0;            // Touch*

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/color.hpp"
+#include "engine/core/rect2.hpp"
 #include "engine/core/transform2d.hpp"
 #include "engine/scene/node.hpp"
 
@@ -19,7 +20,11 @@ public:
     Vec2 scale() const { return _scale; }
     void set_scale(Vec2 s) { _scale = s; }
 
-    Transform2D transform() const { return Transform2D::from_parts(_position, _rotation, _scale); }
+    // Virtual so that interface controls can turn and scale about a pivot.
+    virtual Transform2D transform() const { return Transform2D::from_parts(_position, _rotation, _scale); }
+    // A node that clips what it and its descendants draw answers true with the rectangle in its
+    // own space (scroll areas).
+    virtual bool clips_children(Rect2& /*local_rect*/) const { return false; }
     // Up to the nearest CanvasLayer (or the root).
     Transform2D global_transform() const;
     Vec2 global_position() const { return global_transform().origin; }
@@ -39,6 +44,7 @@ public:
         if (_visible != v) {
             _visible = v;
             queue_redraw();
+            visibility_changed();
         }
     }
     void show() { set_visible(true); }
@@ -51,6 +57,10 @@ public:
     Color self_modulate() const { return _self_modulate; }
     void set_self_modulate(Color c) { _self_modulate = c; }
     Color global_modulate() const;
+
+protected:
+    // After show() or hide() changed the flag.
+    virtual void visibility_changed() {}
 
 private:
     Vec2 _position;

@@ -11,7 +11,7 @@
 
 namespace zorps {
 
-enum class Ease : std::uint8_t { LINEAR, SINE_IN_OUT, BACK_OUT, CUBIC_IN, CUBIC_OUT, QUAD_OUT, QUAD_IN_OUT };
+enum class Ease : std::uint8_t { LINEAR, SINE_IN_OUT, BACK_OUT, CUBIC_IN, CUBIC_OUT, QUAD_OUT, QUAD_IN_OUT, SINE_OUT };
 
 // t in [0, 1] to the eased fraction (BACK_OUT overshoots past 1 before settling).
 double apply_ease(Ease ease, double t);

@@ -22,6 +22,7 @@
 #include "sim/tools/zorp_tool.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "ui/hud/match_hud.hpp"
+#include "weapons/weapon_panel.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"
@@ -230,7 +231,10 @@ Vec2 MatchController::weapon_world_size() const {
 }
 
 // The top bar carries the stock until the HUD has a weapon panel of its own.
-void MatchController::tool_refresh_ammo() { _update_hud(); }
+void MatchController::tool_refresh_ammo() {
+    _update_hud();
+    if (MatchHUD* h = _hud.get(); h != nullptr && h->weapon_panel_open()) h->_weapons->refresh_ammo();
+}
 
 // --- WorldSpawners ----------------------------------------------------------------------------
 

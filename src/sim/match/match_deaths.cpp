@@ -138,9 +138,12 @@ void MatchDeaths::_show_local_elimination_card() {
         }
     }
     if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(false);
-    // The card with its two buttons is the HUD's; until it has one the banner tells the player.
+    const std::string team = _mc._end._team_name(_mc._end._local_player_team_id());
     _mc._flash("ELIMINATED", 2.0);
-    _mc._log_info("match", _mc._end._team_name(_mc._end._local_player_team_id()) + " has been wiped; the others play on");
+    if (MatchHUD* hud = _mc._hud.get())
+        hud->show_elimination("YOUR TEAM IS OUT", team + " has been wiped. Acknowledge your defeat \u2014 then watch the "
+                                                         "free-for-all, or leave.");
+    _mc._log_info("match", team + " has been wiped; the others play on");
 }
 
 void MatchDeaths::_on_elimination_watch() {
@@ -148,6 +151,7 @@ void MatchDeaths::_on_elimination_watch() {
     _elimination_hold = false;
     if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_process(true);
     if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
+    if (MatchHUD* hud = _mc._hud.get()) hud->hide_elimination();
     _mc._flash("SPECTATING", 1.6);
 }
 

@@ -109,9 +109,9 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
         }
     }
     if (MatchHUD* hud = _mc._hud.get()) {
-        // The results card itself is the HUD's; until it has one the banner carries the result.
-        hud->flash_banner(title + " \u00b7 " + subtitle, 2.2);
+        hud->flash_banner(title, 2.2);
         hud->update_match(title, 0, 0.0, "", _mc._crate_drops._team_health_summary(), false);
+        hud->show_results(title, subtitle, player_won, results.awards);
     }
     std::string awards_line;
     for (const std::string& a : results.awards) awards_line += (awards_line.empty() ? "" : "; ") + a;

@@ -362,18 +362,8 @@ bool MatchInput::_is_pointer_over_blocking_ui() const {
     const MatchHUD* hud = _mc._hud.get();
     SceneTree* st = _mc.tree();
     if (hud == nullptr || st == nullptr) return false;
-    switch (hud->control_at(Viewport::of(*st).pointer_position())) {
-        case MatchHUD::PointerControl::BUTTON:
-        case MatchHUD::PointerControl::PROGRESS_BAR:
-        case MatchHUD::PointerControl::LINE_EDIT:
-        case MatchHUD::PointerControl::WEAPON_PANEL:
-        case MatchHUD::PointerControl::WEAPON_PANEL_ENTRY:
-            return true;
-        case MatchHUD::PointerControl::NONE:
-        case MatchHUD::PointerControl::OTHER:
-            break;
-    }
-    return false;
+    // Buttons of any kind, bars, text fields and the weapon panel keep the pointer from the map.
+    return hud->is_pointer_over_blocking_ui(Viewport::of(*st).pointer_position());
 }
 
 void MatchInput::_apply_user_zoom_steps(double steps) {

@@ -6,14 +6,37 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/render/canvas.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/gui_system.hpp"
+#include "engine/ui/h_box_container.hpp"
+#include "engine/ui/h_slider.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "engine/ui/panel_container.hpp"
+#include "engine/ui/progress_bar.hpp"
+#include "engine/ui/style_box_flat.hpp"
+#include "engine/ui/theme.hpp"
+#include "engine/ui/v_box_container.hpp"
+#include "services/audio_bus.hpp"
+#include "services/services.hpp"
+#include "ui/hud/hud_theme.hpp"
+#include "ui/hud/result_card.hpp"
+#include "ui/hud/touch_controls.hpp"
+#include "ui/hud/touch_platform.hpp"
+#include "ui/hud/wind_gauge.hpp"
+#include "ui/zorps_theme.hpp"
+#include "weapons/weapon_panel.hpp"
 
 namespace zorps {
 
 namespace {
 
 constexpr double CANVAS_W = 1280.0;
-constexpr double BANNER_Y = 150.0;
+constexpr double BAR_Y = 8.0;
+constexpr double BAR_H = 64.0;
+constexpr double UNDER_BAR = BAR_Y + BAR_H + 8.0;
+constexpr Color TIP_COLOR{0.75, 1.0, 0.7, 1.0};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -26,151 +49,386 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+Label* label(Control& parent, const char* name, int size, double min_w = 0.0) {
+    auto* l = parent.emplace_child<Label>("", name);
+    l->add_theme_font_size_override("font_size", size);
+    l->set_vertical_alignment(VAlign::CENTER);
+    if (min_w > 0.0) l->set_custom_minimum_size({min_w, 0.0});
+    return l;
+}
+
+Button* pointer_button(Control& parent, const char* text, Vec2 size) {
+    auto* b = parent.emplace_child<Button>(text, text);
+    b->set_focus_mode(FocusMode::NONE);
+    b->set_size(size);
+    b->set_custom_minimum_size(size);
+    return b;
+}
+
 }  // namespace
 
-// The banner line, centred on the 1280-wide canvas.
-class MatchHUD::Banner : public Node2D {
-public:
-    explicit Banner(const MatchHUD& hud) : Node2D("Banner"), _hud(hud) {}
-    void draw(Canvas& canvas) override {
-        const double alpha = _hud.banner_alpha();
-        if (alpha <= 0.0 || _hud.banner_text().empty()) return;
-        TextStyle style;
-        style.size = _hud.banner_font_size();
-        style.color = _hud.banner_color().with_alpha(_hud.banner_color().a * alpha);
-        style.shadow = true;
-        style.shadow_color = Color{0.0, 0.0, 0.0, 0.8 * alpha};
-        style.shadow_offset = Vec2{4.0, 4.0};
-        // A rough centring: the text renderer measures nothing here.
-        const double width = 0.55 * style.size * static_cast<double>(_hud.banner_text().size());
-        canvas.draw_text(Vec2{std::max(0.0, (CANVAS_W - width) * 0.5), BANNER_Y}, _hud.banner_text(), style);
+MatchHUD::MatchHUD() : CanvasLayer("HUD", LAYER) { build(); }
+
+void MatchHUD::build() {
+    _root = emplace_child<Control>("Root");
+    _root->set_mouse_filter(MouseFilter::IGNORE);
+    _root->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    _root->set_theme(HudTheme::make());
+
+    // Top bar: clock, active creature, weapon, map and team health, left to right.
+    _top_bar = _root->emplace_child<PanelContainer>("TopBar");
+    // Readouts only: a click on the bar still reaches the map and the tools.
+    _top_bar->set_mouse_filter(MouseFilter::IGNORE);
+    _top_bar->set_position({10.0, BAR_Y});
+    _top_bar->set_custom_minimum_size({1260.0, BAR_H});
+    _top_bar->set_size({1260.0, BAR_H});
+    _top_bar->add_theme_stylebox_override("panel", HudTheme::plate({0.35, 0.7, 0.4, 0.6}, 14.0, {0.02, 0.05, 0.03, 0.78}));
+    auto* row = _top_bar->emplace_child<HBoxContainer>("Row");
+    row->add_theme_constant_override("separation", 22.0);
+    _clock = label(*row, "Clock", 36, 70.0);
+    _clock->set_horizontal_alignment(HAlign::CENTER);
+    _active = label(*row, "Active", 22, 200.0);
+    _weapon = label(*row, "Weapon", 20, 260.0);
+    _map = label(*row, "Map", 15, 160.0);
+    _health = label(*row, "Health", 16);
+    _health->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+
+    _launcher = _root->emplace_child<Button>("WEAPONS", "Weapons");
+    _launcher->set_focus_mode(FocusMode::ALL);
+    _launcher->add_theme_font_size_override("font_size", 22);
+    _launcher->set_tooltip_text("Open weapon panel \u2014 current: ");
+    _launcher->pressed.connect(handle(), [this] { toggle_weapon_panel(); });
+
+    _recenter = pointer_button(*_root, "RECENTER", {140.0, 52.0});
+    _recenter->pressed.connect(handle(), [this] {
+        play_sfx("ui_click");
+        focus_zorp_pressed.emit();
+    });
+    _zoom_out = pointer_button(*_root, "\u2212", {66.0, 48.0});
+    _zoom_out->add_theme_font_size_override("font_size", 26);
+    _zoom_out->set_tooltip_text("Zoom out (\u2212 / keyboard -)");
+    _zoom_out->pressed.connect(handle(), [this] {
+        play_sfx("ui_click");
+        zoom_requested.emit(-1.0);
+    });
+    _zoom_in = pointer_button(*_root, "+", {66.0, 48.0});
+    _zoom_in->add_theme_font_size_override("font_size", 26);
+    _zoom_in->set_tooltip_text("Zoom in (+ / keyboard =)");
+    _zoom_in->pressed.connect(handle(), [this] {
+        play_sfx("ui_click");
+        zoom_requested.emit(1.0);
+    });
+
+    // POWER: a caption over an amber bar, shown only while a shot charges.
+    auto* power = _root->emplace_child<PanelContainer>("Power");
+    power->set_mouse_filter(MouseFilter::IGNORE);
+    power->add_theme_stylebox_override("panel", HudTheme::plate({0.9, 0.7, 0.25, 0.7}, 8.0));
+    power->set_position({(CANVAS_W - 440.0) * 0.5, 720.0 - 42.0 - 56.0});
+    power->set_custom_minimum_size({440.0, 42.0});
+    auto* power_col = power->emplace_child<VBoxContainer>("Column");
+    power_col->add_theme_constant_override("separation", 2.0);
+    auto* caption = label(*power_col, "Caption", 12);
+    caption->set_text("POWER");
+    caption->set_horizontal_alignment(HAlign::CENTER);
+    _power_bar = power_col->emplace_child<ProgressBar>("Bar");
+    _power_bar->set_show_percentage(false);
+    _power_bar->set_min(0.0);
+    _power_bar->set_max(1.0);
+    _power_bar->set_step(0.0);
+    _power_bar->set_custom_minimum_size({400.0, 16.0});
+    _power_bar->set_size_flags_horizontal(size_flags::SHRINK_CENTER);
+    _power_box = power;
+    power->hide();
+
+    _wind = _root->emplace_child<WindGauge>();
+    _wind->set_position({CANVAS_W - 10.0 - WindGauge::SIZE.x, UNDER_BAR});
+    _wind->set_size(WindGauge::SIZE);
+
+    _card = _root->emplace_child<ResultCard>();
+    _card->set_z_index(20);
+    _card->continue_button()->pressed.connect(handle(), [this] {
+        play_sfx("ui_click");
+        results_continue_pressed.emit();
+    });
+    _card->watch_button()->pressed.connect(handle(), [this] {
+        play_sfx("ui_click");
+        elimination_watch_pressed.emit();
+    });
+    _card->leave_button()->pressed.connect(handle(), [this] {
+        play_sfx("ui_click");
+        elimination_leave_pressed.emit();
+    });
+
+    _help = label(*_root, "Help", 13);
+    _help->add_theme_color_override("font_color", colors::WHITE.with_alpha(0.75));
+
+    // Targeting: what to do while a point on the map is picked, with a way back.
+    auto* box = _root->emplace_child<PanelContainer>("Targeting");
+    box->add_theme_stylebox_override("panel", HudTheme::plate(HudTheme::AMBER, 10.0));
+    box->set_position({(CANVAS_W - 440.0) * 0.5, UNDER_BAR});
+    box->set_custom_minimum_size({440.0, 86.0});
+    auto* col = box->emplace_child<VBoxContainer>("Column");
+    col->add_theme_constant_override("separation", 6.0);
+    _targeting_label = label(*col, "Label", 15);
+    _targeting_label->set_horizontal_alignment(HAlign::CENTER);
+    auto* buttons = col->emplace_child<HBoxContainer>("Buttons");
+    buttons->set_alignment(BoxContainer::Alignment::CENTER);
+    buttons->add_theme_constant_override("separation", 12.0);
+    auto* t_recenter = pointer_button(*buttons, "RECENTER", {140.0, 34.0});
+    t_recenter->add_theme_font_size_override("font_size", 15);
+    t_recenter->pressed.connect(handle(), [this] { focus_zorp_pressed.emit(); });
+    auto* t_cancel = pointer_button(*buttons, "CANCEL", {110.0, 34.0});
+    t_cancel->add_theme_font_size_override("font_size", 15);
+    t_cancel->pressed.connect(handle(), [this] { cancel_strike_pressed.emit(); });
+    _targeting_box = box;
+    box->hide();
+
+    _banner = label(*_root, "Banner", BANNER_SIZE);
+    _banner->set_horizontal_alignment(HAlign::CENTER);
+    _banner->set_position({(CANVAS_W - 880.0) * 0.5, 170.0});
+    _banner->set_custom_minimum_size({880.0, 0.0});
+    _banner->set_size({880.0, 0.0});
+    _banner->add_theme_color_override("font_shadow_color", {0.0, 0.0, 0.0, 0.85});
+    _banner->add_theme_constant_override("shadow_offset_x", 4.0);
+    _banner->add_theme_constant_override("shadow_offset_y", 4.0);
+    _banner->hide();
+
+    _tip = label(*_root, "Tip", 15);
+    _tip->add_theme_color_override("font_color", TIP_COLOR);
+    _tip->set_horizontal_alignment(HAlign::RIGHT);
+    _tip->set_position({440.0, UNDER_BAR + 2.0});
+    _tip->set_custom_minimum_size({670.0, 0.0});
+    _tip->set_size({670.0, 0.0});
+
+    _weapons = _root->emplace_child<WeaponPanel>();
+    _weapons->set_position({16.0, UNDER_BAR});
+    _weapons->hide();
+    _weapons->weapon_selected.connect(handle(), [this](const std::string& id) {
+        _weapons->hide();
+        play_sfx("ui_whoosh");
+        weapon_selected.emit(id);
+    });
+
+    _touch = _root->emplace_child<TouchControls>();
+    _touch->set_z_index(10);
+    _touch->reticle_stick.connect(handle(), [this](Vec2 v) { reticle_moved.emit(v); });
+
+    apply_layout();
+}
+
+void MatchHUD::enter_tree() {
+    CanvasLayer::enter_tree();
+    if (_decided) return;
+    _decided = true;
+    _touch_layout = TouchPlatform::detect(tree());
+    if (_touch_layout) {
+        _slider = _root->emplace_child<HSlider>("ZoomSlider");
+        _slider->set_focus_mode(FocusMode::NONE);
+        _slider->set_min(ZOOM_MIN);
+        _slider->set_max(ZOOM_MAX);
+        _slider->set_step(0.02);
+        _slider->set_value_no_signal(1.06);
+        _slider->set_tooltip_text("Zoom \u2014 drag left to see farther");
+        _slider->value_changed.connect(handle(), [this](double v) {
+            if (!_syncing) zoom_slider_changed.emit(v);
+        });
+        // Keep the slider under the panel and the card, in the order of the controls above it.
+        _root->move_child(_slider, static_cast<std::size_t>(_zoom_in->index_in_parent() + 1));
     }
+    apply_layout();
+}
 
-private:
-    const MatchHUD& _hud;
-};
-
-// The top bar: who plays, the clock, the weapon and the wind, with the map label under it.
-class MatchHUD::TopBar : public Node2D {
-public:
-    explicit TopBar(const MatchHUD& hud) : Node2D("TopBar"), _hud(hud) {}
-    void draw(Canvas& canvas) override {
-        if (_hud.active_name().empty() && _hud.map_theme_label().empty()) return;
-        canvas.draw_rect(Rect2{0.0, 0.0, CANVAS_W, 40.0}, Color{0.04, 0.05, 0.09, 0.62});
-        TextStyle style;
-        style.size = 20;
-        style.shadow = true;
-        style.shadow_color = Color{0.0, 0.0, 0.0, 0.8};
-        style.shadow_offset = Vec2{2.0, 2.0};
-        if (!_hud.active_name().empty()) {
-            char clock[16];
-            std::snprintf(clock, sizeof clock, "%02d", std::clamp(_hud.seconds_left(), 0, 99));
-            style.color = _hud.team_color();
-            canvas.draw_text(Vec2{16.0, 8.0}, _hud.active_name(), style);
-            style.color = colors::WHITE;
-            canvas.draw_text(Vec2{CANVAS_W * 0.5 - 14.0, 8.0}, clock, style);
-            if (!_hud.weapon_text().empty())
-                canvas.draw_text(Vec2{CANVAS_W * 0.5 + 60.0, 8.0}, "Weapon: " + _hud.weapon_text(), style);
-            canvas.draw_text(Vec2{CANVAS_W - 190.0, 8.0}, wind_text(_hud.wind_force()), style);
-        }
-        if (!_hud.map_theme_label().empty()) {
-            style.size = 15;
-            style.color = Color{0.85, 0.9, 1.0, 0.85};
-            canvas.draw_text(Vec2{16.0, 46.0}, _hud.map_theme_label(), style);
-        }
+void MatchHUD::apply_layout() {
+    const bool t = _touch_layout;
+    _default_help = t ? TOUCH_HELP : DESKTOP_HELP;
+    if (!_targeting) _help->set_text(_default_help);
+    _help->set_position(t ? Vec2{16.0, 78.0} : Vec2{16.0, 690.0});
+    _launcher->set_position(t ? Vec2{16.0, 110.0} : Vec2{16.0, 520.0});
+    const Vec2 launcher_size = t ? Vec2{150.0, 64.0} : Vec2{140.0, 72.0};
+    _launcher->set_custom_minimum_size(launcher_size);
+    _launcher->set_size(launcher_size);
+    const Vec2 recenter_at = t ? Vec2{176.0, 110.0} : Vec2{16.0, 440.0};
+    const Vec2 recenter_size = t ? Vec2{140.0, 48.0} : Vec2{140.0, 52.0};
+    _recenter->set_position(recenter_at);
+    _recenter->set_custom_minimum_size(recenter_size);
+    _recenter->set_size(recenter_size);
+    const double zoom_x = recenter_at.x + recenter_size.x + 8.0;
+    _zoom_out->set_position({zoom_x, recenter_at.y});
+    _zoom_in->set_position({zoom_x + 74.0, recenter_at.y});
+    if (_slider) {
+        _slider->set_position({recenter_at.x, recenter_at.y + 56.0});
+        _slider->set_custom_minimum_size({220.0, 36.0});
+        _slider->set_size({220.0, 36.0});
     }
+}
 
-private:
-    static std::string wind_text(double force) {
-        const double strength = std::fabs(force);
-        if (strength < 0.08) return "Wind: calm";
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "Wind: %s %d%%", force < 0.0 ? "<" : ">",
-                      static_cast<int>(std::lround(strength * 100.0)));
-        return buf;
+void MatchHUD::play_sfx(const char* key) const {
+    if (AudioBus* audio = services::audio_bus(*this)) audio->play_sfx(key);
+}
+
+// --- readouts ----------------------------------------------------------------------------------
+
+void MatchHUD::update_match(const std::string& active_name, int seconds, double wind_force,
+                            const std::string& weapon_name, const std::string& health_summary, bool retreat,
+                            Color team_color) {
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d", seconds);
+    _clock->set_text(clock);
+    _clock->add_theme_color_override("font_color", seconds <= 5 || retreat ? CLOCK_RED : CLOCK_YELLOW);
+
+    _active_name = retreat ? "RETREAT \u00b7 " + active_name : active_name;
+    _active->set_text(_active_name);
+    const Color light{team_color.r + (1.0 - team_color.r) * 0.25, team_color.g + (1.0 - team_color.g) * 0.25,
+                      team_color.b + (1.0 - team_color.b) * 0.25, 1.0};
+    _active->add_theme_color_override("font_color", retreat ? RETREAT_COLOR : light);
+
+    _weapon->set_text("Weapon: " + weapon_name);
+    _launcher->set_tooltip_text("Open weapon panel \u2014 current: " + weapon_name);
+    _health->set_text(health_summary);
+    _wind->set_wind(wind_force);
+
+    _seconds_left = seconds;
+    _wind_force = wind_force;
+    _weapon_text = weapon_name;
+    _team_color = team_color;
+}
+
+void MatchHUD::set_weapon_tip(const std::string& notes, const std::string& weapon_name) {
+    const std::string n = trimmed(notes);
+    if (n.empty()) _tip->set_text("");
+    else _tip->set_text(weapon_name.empty() ? n : weapon_name + " \u2014 " + n);
+}
+
+void MatchHUD::set_map_theme_label(const std::string& text) {
+    _map_label = text;
+    _map->set_text(text);
+}
+
+void MatchHUD::set_charge(double amount, bool visible) {
+    _charge = std::isfinite(amount) ? std::clamp(amount, 0.0, 1.0) : 0.0;
+    _charge_visible = visible;
+    _power_bar->set_value(_charge);
+    _power_box->set_visible(visible);
+}
+
+// --- controls, banner, cards -------------------------------------------------------------------
+
+void MatchHUD::sync_zoom_controls(double amount) {
+    if (_slider == nullptr) return;
+    _syncing = true;
+    _slider->set_value(std::clamp(amount, ZOOM_MIN, ZOOM_MAX));
+    _syncing = false;
+}
+
+void MatchHUD::set_strike_targeting(bool active, const std::string& weapon_name) {
+    _targeting = active;
+    _targeting_name = active ? weapon_name : std::string();
+    _targeting_box->set_visible(active);
+    if (!active) {
+        _help->set_text(_default_help);
+        return;
     }
-
-    const MatchHUD& _hud;
-};
-
-MatchHUD::MatchHUD() : CanvasLayer("HUD", LAYER) {
-    _top_bar = emplace_child<TopBar>(*this);
-    _banner = emplace_child<Banner>(*this);
+    const std::string kind = lower(weapon_name);
+    const std::string name = upper(weapon_name);
+    if (kind.find("homing") != std::string::npos) {
+        _targeting_label->set_text(name + " \u2014 pan, click to lock target");
+        _help->set_text("HOMING \u00b7 click target \u00b7 then aim & hold FIRE \u00b7 click again to move mark \u00b7 Esc / CANCEL");
+    } else if (kind.find("earthquake") != std::string::npos) {
+        _targeting_label->set_text(name + " \u2014 pan to scout, click / FIRE to shake");
+        _help->set_text("EARTHQUAKE \u00b7 pan freely \u00b7 check your zorps \u00b7 click / FIRE to commit \u00b7 Esc / CANCEL");
+    } else {
+        _targeting_label->set_text(name + " \u2014 pan camera, click / FIRE to drop");
+        _help->set_text("STRIKE \u00b7 pan freely (edge / MMB) \u00b7 click map to drop \u00b7 Esc / CANCEL abort \u00b7 RECENTER");
+    }
 }
 
 void MatchHUD::flash_banner(const std::string& text, double seconds, Color color) {
     _banner_text = text;
     _banner_color = color;
     _banner_seconds = seconds;
-    _banner_left = std::max(0.0, seconds);
+    _banner_left = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
     _banner_fade_left = BANNER_FADE;
     const bool large = starts_with(text, "YOUR TURN") || starts_with(text, "CPU TURN") ||
                        starts_with(text, "THINKING") || starts_with(text, "FIRING");
     _banner_size = large ? BANNER_SIZE_LARGE : BANNER_SIZE;
-    _banner->queue_redraw();
+    _banner->set_text(text);
+    _banner->add_theme_font_size_override("font_size", _banner_size);
+    _banner->add_theme_color_override("font_color", color);
+    _banner->set_modulate(colors::WHITE);
+    _banner->show();
 }
 
 double MatchHUD::banner_alpha() const {
-    if (_banner_text.empty()) return 0.0;
+    if (_banner_text.empty() || !_banner->visible()) return 0.0;
     if (_banner_left > 0.0) return 1.0;
     return std::clamp(_banner_fade_left / BANNER_FADE, 0.0, 1.0);
 }
 
 void MatchHUD::process(double dt) {
-    if (_banner_text.empty()) return;
+    if (!_banner->visible()) return;
     if (_banner_left > 0.0) {
         _banner_left = std::max(0.0, _banner_left - dt);
-    } else if (_banner_fade_left > 0.0) {
-        _banner_fade_left = std::max(0.0, _banner_fade_left - dt);
-        _banner->queue_redraw();
-    }
-}
-
-void MatchHUD::set_charge(double amount, bool visible) {
-    _charge = std::clamp(amount, 0.0, 1.0);
-    _charge_visible = visible;
-}
-
-void MatchHUD::set_map_theme_label(const std::string& text) {
-    if (_map_label == text) return;
-    _map_label = text;
-    _top_bar->queue_redraw();
-}
-
-void MatchHUD::set_strike_targeting(bool active, const std::string& weapon_name) {
-    _targeting = active;
-    _targeting_name = active ? weapon_name : std::string();
-}
-
-void MatchHUD::sync_zoom_controls(double amount) { _zoom = amount; }
-
-MatchHUD::PointerControl MatchHUD::control_at(Vec2 /*screen*/) const { return PointerControl::NONE; }
-
-void MatchHUD::toggle_weapon_panel() { _panel_open = !_panel_open; }
-
-void MatchHUD::bind_ammo_provider(AmmoProvider provider) { _ammo = std::move(provider); }
-
-void MatchHUD::set_weapon_tip(const std::string& notes, const std::string& weapon_name) {
-    const std::string n = trimmed(notes);
-    if (n.empty())
-        _tip.clear();
-    else
-        _tip = weapon_name.empty() ? n : weapon_name + " \u2014 " + n;
-}
-
-void MatchHUD::update_match(const std::string& active_name, int seconds_left, double wind_force,
-                            const std::string& weapon_text, const std::string& /*team_health*/, bool retreat,
-                            Color team_color) {
-    std::string name = retreat ? "RETREAT \u00b7 " + active_name : active_name;
-    if (name == _active_name && seconds_left == _seconds_left && wind_force == _wind_force &&
-        weapon_text == _weapon_text && team_color == _team_color)
         return;
-    _active_name = std::move(name);
-    _seconds_left = seconds_left;
-    _wind_force = wind_force;
-    _weapon_text = weapon_text;
-    _team_color = team_color;
-    _top_bar->queue_redraw();
+    }
+    _banner_fade_left = std::max(0.0, _banner_fade_left - dt);
+    if (_banner_fade_left <= 0.0) {
+        _banner->hide();
+        return;
+    }
+    _banner->set_modulate(colors::WHITE.with_alpha(_banner_fade_left / BANNER_FADE));
+}
+
+void MatchHUD::show_results(const std::string& title, const std::string& subtitle, bool victory,
+                            const std::vector<std::string>& awards) {
+    _card->show_results(title, subtitle, victory, awards);
+}
+
+void MatchHUD::show_elimination(const std::string& title, const std::string& subtitle) {
+    _card->show_elimination(title, subtitle);
+}
+
+void MatchHUD::hide_elimination() { _card->hide_card(); }
+
+void MatchHUD::bind_ammo_provider(AmmoProvider provider) { _weapons->set_ammo_provider(std::move(provider)); }
+
+void MatchHUD::toggle_weapon_panel() {
+    if (_weapons->visible()) {
+        _weapons->hide();
+        return;
+    }
+    _weapons->show();
+    _weapons->refresh_ammo();
+    play_sfx("ui_whoosh");
+    ZorpsTheme::focus_first_button(*_weapons);
+}
+
+bool MatchHUD::weapon_panel_open() const { return _weapons->visible(); }
+
+const MatchHUD::AmmoProvider& MatchHUD::ammo_provider() const { return _weapons->ammo_provider(); }
+
+const std::string& MatchHUD::weapon_tip() const { return _tip->text(); }
+
+const std::string& MatchHUD::active_name() const { return _active_name; }
+
+const std::string& MatchHUD::help_text() const { return _help->text(); }
+
+bool MatchHUD::is_pointer_over_blocking_ui(Vec2 window_point) const {
+    if (tree() == nullptr) return false;
+    const Control* c = GuiSystem::of(*tree()).control_at(window_point);
+    if (c == nullptr) return false;
+    if (dynamic_cast<const Button*>(c) || dynamic_cast<const ProgressBar*>(c) || dynamic_cast<const LineEdit*>(c))
+        return true;
+    return dynamic_cast<const WeaponPanel*>(c) || dynamic_cast<const WeaponPanel*>(c->parent());
 }
 
 }  // namespace zorps

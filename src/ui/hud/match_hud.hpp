@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/color.hpp"
 #include "engine/core/vec2.hpp"
@@ -10,9 +11,22 @@
 
 namespace zorps {
 
-// The HUD over a match: screen-space layer "HUD", ordered 40. It shows the banner line and a
-// plain top bar (active creature, clock, weapon, wind, map label), and keeps what the match
-// tells it (charge, targeting, weapon tip).
+class Button;
+class Control;
+class HSlider;
+class Label;
+class PanelContainer;
+class ProgressBar;
+class ResultCard;
+class TouchControls;
+class WeaponPanel;
+class WindGauge;
+
+// The interface over a running match, the screen layer "HUD" at depth 40, laid out on the
+// 1280 x 720 interface canvas. It holds no match state: the match controller feeds its
+// readouts through the operations below and answers its nine signals. It owns the weapon panel
+// and the touch controls. Whether it takes the touch layout is decided once, when it first
+// enters the tree, by the same test that shows the touch controls.
 class MatchHUD : public CanvasLayer {
 public:
     static constexpr int LAYER = 40;
@@ -20,6 +34,14 @@ public:
     static constexpr int BANNER_SIZE = 34;
     static constexpr int BANNER_SIZE_LARGE = 48;
     static constexpr Color BANNER_COLOR{1.0, 0.95, 0.35};
+    static constexpr Color DEFAULT_TEAM_COLOR{0.85, 1.0, 0.75};
+    static constexpr Color CLOCK_RED{1.0, 0.35, 0.25};
+    static constexpr Color CLOCK_YELLOW{1.0, 0.95, 0.35};
+    static constexpr Color RETREAT_COLOR{1.0, 0.45, 0.3};
+    static constexpr double ZOOM_MIN = 0.38;
+    static constexpr double ZOOM_MAX = 1.9;
+    static constexpr const char* TOUCH_HELP = "MOVE / AIM \u00b7 stick \u00b7 JUMP \u00b7 FIRE \u00b7 zoom slider \u00b7 RECENTER";
+    static constexpr const char* DESKTOP_HELP = "Scroll or -/= zoom \u00b7 edge / MMB / RMB pan \u00b7 move or fire recenters";
 
     using AmmoProvider = std::function<int(const std::string&)>;
 
@@ -36,27 +58,34 @@ public:
     Signal<> elimination_watch_pressed;
     Signal<> elimination_leave_pressed;
 
-    // --- operations ---
-    // The one banner line; the latest call wins. Shown for `seconds`, then fades out.
-    void flash_banner(const std::string& text, double seconds = 1.6, Color color = BANNER_COLOR);
-    void set_charge(double amount, bool visible = true);
-    void set_map_theme_label(const std::string& text);
-    void set_strike_targeting(bool active, const std::string& weapon_name = "Air Strike");
-    void sync_zoom_controls(double amount);
-    void toggle_weapon_panel();
-    // The kind of control under a screen point, for the match's pointer test. The top bar and
-    // the banner take no pointer, so this HUD answers NONE everywhere.
-    enum class PointerControl { NONE, BUTTON, PROGRESS_BAR, LINE_EDIT, WEAPON_PANEL, WEAPON_PANEL_ENTRY, OTHER };
-    virtual PointerControl control_at(Vec2 screen) const;
-    void bind_ammo_provider(AmmoProvider provider);
+    // --- readouts ---
+    void update_match(const std::string& active_name, int seconds, double wind_force, const std::string& weapon_name,
+                      const std::string& health_summary, bool retreat = false, Color team_color = DEFAULT_TEAM_COLOR);
     void set_weapon_tip(const std::string& notes, const std::string& weapon_name = "");
-    void update_match(const std::string& active_name, int seconds_left, double wind_force,
-                      const std::string& weapon_text, const std::string& team_health, bool retreat = false,
-                      Color team_color = colors::WHITE);
+    void set_map_theme_label(const std::string& text);
+    void set_charge(double amount, bool visible = true);
 
+    // --- controls, banner and cards ---
+    void sync_zoom_controls(double amount);
+    void set_strike_targeting(bool active, const std::string& weapon_name = "Air Strike");
+    // Replaces the banner outright; it stands `seconds`, then fades over 0.4 s.
+    void flash_banner(const std::string& text, double seconds = 1.6, Color color = BANNER_COLOR);
+    void show_results(const std::string& title, const std::string& subtitle, bool victory,
+                      const std::vector<std::string>& awards = {});
+    void show_elimination(const std::string& title, const std::string& subtitle);
+    void hide_elimination();
+    void bind_ammo_provider(AmmoProvider provider);
+    void toggle_weapon_panel();
+
+    // Whether the pointer at this window point rests on a control that keeps it from the map:
+    // a button of any kind, a bar, a text field, the weapon panel or a control directly in it.
+    bool is_pointer_over_blocking_ui(Vec2 window_point) const;
+
+    void enter_tree() override;
     void process(double dt) override;
 
     // --- what is shown ---
+    bool touch_layout() const { return _touch_layout; }
     const std::string& banner_text() const { return _banner_text; }
     Color banner_color() const { return _banner_color; }
     double banner_seconds() const { return _banner_seconds; }
@@ -68,22 +97,74 @@ public:
     bool charge_visible() const { return _charge_visible; }
     bool strike_targeting() const { return _targeting; }
     const std::string& targeting_name() const { return _targeting_name; }
-    double zoom_control() const { return _zoom; }
-    bool weapon_panel_open() const { return _panel_open; }
-    const AmmoProvider& ammo_provider() const { return _ammo; }
-    const std::string& weapon_tip() const { return _tip; }
-    const std::string& active_name() const { return _active_name; }
+    bool weapon_panel_open() const;
+    const AmmoProvider& ammo_provider() const;
+    const std::string& weapon_tip() const;
+    // The active slot as shown ("RETREAT · " and the name in the retreat).
+    const std::string& active_name() const;
     int seconds_left() const { return _seconds_left; }
     double wind_force() const { return _wind_force; }
+    // The weapon name given, without the "Weapon: " caption.
     const std::string& weapon_text() const { return _weapon_text; }
     Color team_color() const { return _team_color; }
+    const std::string& help_text() const;
+
+    // --- the controls, for the match and its tests ---
+    WeaponPanel* _weapons = nullptr;
+    Control* root() const { return _root; }
+    Label* clock_label() const { return _clock; }
+    Label* active_label() const { return _active; }
+    Label* weapon_label() const { return _weapon; }
+    Label* map_label() const { return _map; }
+    Label* health_label() const { return _health; }
+    Label* help_label() const { return _help; }
+    Label* tip_label() const { return _tip; }
+    Label* banner_label() const { return _banner; }
+    WindGauge* wind_gauge() const { return _wind; }
+    Button* launcher() const { return _launcher; }
+    Button* recenter_button() const { return _recenter; }
+    Button* zoom_out_button() const { return _zoom_out; }
+    Button* zoom_in_button() const { return _zoom_in; }
+    HSlider* zoom_slider() const { return _slider; }
+    Control* power_box() const { return _power_box; }
+    ProgressBar* power_bar() const { return _power_bar; }
+    Control* targeting_box() const { return _targeting_box; }
+    Label* targeting_label() const { return _targeting_label; }
+    ResultCard* result_card() const { return _card; }
+    TouchControls* touch_controls() const { return _touch; }
 
 private:
-    class Banner;
-    class TopBar;
+    void build();
+    void apply_layout();
+    void play_sfx(const char* key) const;
 
-    Banner* _banner = nullptr;
-    TopBar* _top_bar = nullptr;
+    bool _decided = false;
+    bool _touch_layout = false;
+    Control* _root = nullptr;
+    PanelContainer* _top_bar = nullptr;
+    Label* _clock = nullptr;
+    Label* _active = nullptr;
+    Label* _weapon = nullptr;
+    Label* _map = nullptr;
+    Label* _health = nullptr;
+    Button* _launcher = nullptr;
+    Button* _recenter = nullptr;
+    Button* _zoom_out = nullptr;
+    Button* _zoom_in = nullptr;
+    HSlider* _slider = nullptr;
+    bool _syncing = false;
+    Control* _power_box = nullptr;
+    ProgressBar* _power_bar = nullptr;
+    WindGauge* _wind = nullptr;
+    ResultCard* _card = nullptr;
+    Label* _help = nullptr;
+    std::string _default_help;
+    Control* _targeting_box = nullptr;
+    Label* _targeting_label = nullptr;
+    Label* _banner = nullptr;
+    Label* _tip = nullptr;
+    TouchControls* _touch = nullptr;
+
     std::string _banner_text;
     Color _banner_color = BANNER_COLOR;
     double _banner_seconds = 0.0;
@@ -95,15 +176,11 @@ private:
     bool _charge_visible = false;
     bool _targeting = false;
     std::string _targeting_name;
-    double _zoom = 1.06;
-    bool _panel_open = false;
-    AmmoProvider _ammo;
-    std::string _tip;
     std::string _active_name;
     int _seconds_left = 0;
     double _wind_force = 0.0;
     std::string _weapon_text;
-    Color _team_color = colors::WHITE;
+    Color _team_color = DEFAULT_TEAM_COLOR;
 };
 
 }  // namespace zorps

@@ -8,12 +8,16 @@
 
 #include "ai/zorp_ai.hpp"
 #include "engine/core/random.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/label.hpp"
 #include "match_fixture.hpp"
 #include "services/screens.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/map_layouts.hpp"
 #include "sim/maps/map_themes.hpp"
 #include "tests/support/synthetic_terrain.hpp"
+#include "ui/hud/result_card.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/water_plane.hpp"
 #include "visual/weather_fx.hpp"
@@ -379,6 +383,52 @@ TEST_F(MatchRun, PauseLeavesForTheMainMenuAtAnyMoment) {
     auto* shown = dynamic_cast<PlaceholderScreen*>(tree.current_scene());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->screen_path(), "scenes/menus/main_menu");
+}
+
+TEST_F(MatchRun, TabOpensAndClosesTheWeaponPanelInTheRetreatButNotWhileSettling) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    TurnMachine* tm = mc->turn_machine();
+    ASSERT_NE(tm, nullptr);
+    MatchHUD* hud = mc->hud();
+    ASSERT_NE(hud, nullptr);
+    // In the retreat the key works whoever's turn it is; while the world settles it does not.
+    tm->state = TurnMachine::State::SETTLE;
+    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    EXPECT_FALSE(hud->weapon_panel_open());
+    tm->state = TurnMachine::State::RETREAT;
+    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    EXPECT_TRUE(hud->weapon_panel_open());
+    mc->unhandled_input(InputEvent::key(key::TAB, true, true));  // a repeat does nothing
+    EXPECT_TRUE(hud->weapon_panel_open());
+    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    EXPECT_FALSE(hud->weapon_panel_open());
+}
+
+TEST_F(MatchRun, TheEndShowsTheResultsCardAndContinueLeaves) {
+    MatchController* mc = start_local(2);
+    run_start_up(mc);
+    mc->_on_match_over(mc->_local_player_team_id());
+    const ResultCard* card = mc->hud()->result_card();
+    EXPECT_TRUE(card->visible());
+    EXPECT_EQ(card->title()->text(), "VICTORY");
+    EXPECT_EQ(card->subtitle()->text(), mc->_team_name(mc->_local_player_team_id()) + " wins the match!");
+    EXPECT_TRUE(card->continue_button()->has_focus());
+    EXPECT_EQ(mc->hud()->active_name(), "VICTORY");
+    card->continue_button()->press();
+    EXPECT_EQ(game->mode, Game::Mode::MENU);
+}
+
+TEST_F(MatchRun, TheEliminationCardComesAndGoesWithWatching) {
+    MatchController* mc = start_local(3);
+    run_start_up(mc);
+    mc->_show_local_elimination_card();
+    const ResultCard* card = mc->hud()->result_card();
+    EXPECT_TRUE(card->visible());
+    EXPECT_EQ(card->title()->text(), "YOUR TEAM IS OUT");
+    EXPECT_TRUE(card->watch_button()->has_focus());
+    mc->_on_elimination_watch();
+    EXPECT_FALSE(card->visible());
 }
 
 // --- pre-baked maps --------------------------------------------------------------------------------

@@ -16,6 +16,8 @@ static_assert(key::LEFT == SDLK_LEFT && key::RIGHT == SDLK_RIGHT && key::UP == S
 static_assert(key::F1 == SDLK_F1 && key::F10 == SDLK_F10 && key::F12 == SDLK_F12);
 static_assert(key::HOME == SDLK_HOME && key::END == SDLK_END && key::PAGE_UP == SDLK_PAGEUP &&
               key::PAGE_DOWN == SDLK_PAGEDOWN);
+static_assert(key::MOD_SHIFT == KMOD_SHIFT && key::MOD_CTRL == KMOD_CTRL && key::MOD_ALT == KMOD_ALT &&
+              key::MOD_GUI == KMOD_GUI && key::C == SDLK_c && key::V == SDLK_v && key::X == SDLK_x);
 static_assert(key::KP_ENTER == SDLK_KP_ENTER && key::LSHIFT == SDLK_LSHIFT && key::RCTRL == SDLK_RCTRL);
 static_assert(mouse::LEFT == SDL_BUTTON_LEFT && mouse::RIGHT == SDL_BUTTON_RIGHT && mouse::MIDDLE == SDL_BUTTON_MIDDLE);
 static_assert(joy::A == SDL_CONTROLLER_BUTTON_A && joy::Y == SDL_CONTROLLER_BUTTON_Y &&
@@ -113,6 +115,7 @@ int SdlEventSource::translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, Inp
         case SDL_MOUSEBUTTONUP:
             out[0] = InputEvent::mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
                                               {static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+            if (e.button.which == SDL_TOUCH_MOUSEID) out[0].device = InputEvent::FROM_TOUCH;
             return 1;
         case SDL_MOUSEMOTION: {
             int mask = 0;
@@ -122,6 +125,7 @@ int SdlEventSource::translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, Inp
             out[0] = InputEvent::mouse_motion({static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)},
                                               {static_cast<double>(e.motion.xrel), static_cast<double>(e.motion.yrel)},
                                               mask);
+            if (e.motion.which == SDL_TOUCH_MOUSEID) out[0].device = InputEvent::FROM_TOUCH;
             return 1;
         }
         case SDL_MOUSEWHEEL: {

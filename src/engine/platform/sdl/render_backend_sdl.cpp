@@ -275,6 +275,19 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
     geometry(indices + run_start, index_count - run_start);
 }
 
+void SdlRenderBackend::set_clip_rect(const Rect2* rect) {
+    if (rect == nullptr) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    const int x0 = static_cast<int>(std::floor(rect->position.x));
+    const int y0 = static_cast<int>(std::floor(rect->position.y));
+    const int x1 = static_cast<int>(std::ceil(rect->end().x));
+    const int y1 = static_cast<int>(std::ceil(rect->end().y));
+    const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
 void SdlRenderBackend::end_frame() {
     if (_window) SDL_RenderPresent(_renderer);
     else SDL_RenderFlush(_renderer);

@@ -32,6 +32,7 @@ public:
     void draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices, int vertex_count,
                        const int* indices, int index_count) override;
     void end_frame() override;
+    void set_clip_rect(const Rect2* rect) override;
     bool read_pixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
 
     // Saves the last frame as a PNG; false (and a log line) on failure.

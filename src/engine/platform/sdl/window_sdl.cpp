@@ -39,4 +39,24 @@ void SdlWindow::set_title(const char* title) {
     if (_window && title) SDL_SetWindowTitle(_window, title);
 }
 
+std::string SdlWindow::clipboard_text() const {
+    if (!SDL_HasClipboardText()) return {};
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return {};
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+void SdlWindow::set_clipboard_text(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+
+void SdlWindow::set_text_input(bool on) {
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+bool SdlWindow::has_touchscreen() const { return SDL_GetNumTouchDevices() > 0; }
+
 }  // namespace zorps

@@ -23,6 +23,10 @@ public:
     bool is_fullscreen() const override;
     Vec2 size() const override;
     void set_title(const char* title) override;
+    std::string clipboard_text() const override;
+    void set_clipboard_text(const std::string& text) override;
+    void set_text_input(bool on) override;
+    bool has_touchscreen() const override;
 
 private:
     SDL_Window* _window = nullptr;

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/center_container.hpp"
+#include "engine/ui/grid_container.hpp"
+#include "engine/ui/h_box_container.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/margin_container.hpp"
+#include "engine/ui/panel_container.hpp"
+#include "engine/ui/style_box_flat.hpp"
+#include "engine/ui/theme.hpp"
+#include "engine/ui/v_box_container.hpp"
+#include "gui_fixture.hpp"
+
+namespace zorps::test {
+
+namespace {
+
+Control* sized(Node* parent, Vec2 min, int hflags = size_flags::FILL, double ratio = 1.0) {
+    auto* c = parent->emplace_child<Control>();
+    c->set_custom_minimum_size(min);
+    c->set_size_flags_horizontal(hflags);
+    c->set_stretch_ratio(ratio);
+    return c;
+}
+
+}  // namespace
+
+using Layout = GuiFixture;
+
+TEST_F(Layout, RowSharesLeftoverRoomByStretchRatio) {
+    auto* row = layer->emplace_child<HBoxContainer>();
+    row->add_theme_constant_override("separation", 0.0);
+    row->set_offsets(0, 0, 300, 20);
+    Control* a = sized(row, {50, 10}, size_flags::EXPAND_FILL, 1.0);
+    Control* b = sized(row, {0, 10}, size_flags::EXPAND_FILL, 2.0);
+    Control* c = sized(row, {40, 10});
+    layout();
+    // 300 - 40 fixed leaves 260, split 1 : 2.
+    EXPECT_NEAR(a->size().x, 260.0 / 3.0, 1.0);
+    EXPECT_NEAR(b->size().x, 520.0 / 3.0, 1.0);
+    EXPECT_DOUBLE_EQ(c->size().x, 40.0);
+    EXPECT_NEAR(b->position().x, a->size().x, 1.0);
+    EXPECT_DOUBLE_EQ(c->position().x, 260.0);
+}
+
+TEST_F(Layout, AnExpanderNeverShrinksBelowItsMinimum) {
+    auto* row = layer->emplace_child<HBoxContainer>();
+    row->add_theme_constant_override("separation", 10.0);
+    row->set_offsets(0, 0, 310, 20);
+    Control* a = sized(row, {200, 10}, size_flags::EXPAND_FILL, 1.0);
+    Control* b = sized(row, {0, 10}, size_flags::EXPAND_FILL, 3.0);
+    layout();
+    // A's share (75) is under its 200, so it keeps 200 and B takes the rest.
+    EXPECT_DOUBLE_EQ(a->size().x, 200.0);
+    EXPECT_DOUBLE_EQ(b->size().x, 100.0);
+    EXPECT_DOUBLE_EQ(b->position().x, 210.0);
+}
+
+TEST_F(Layout, ColumnMinimumAddsChildrenAndSeparationsAndAlignsWithoutExpanders) {
+    auto* col = layer->emplace_child<VBoxContainer>();
+    col->add_theme_constant_override("separation", 6.0);
+    col->set_alignment(BoxContainer::Alignment::END);
+    sized(col, {30, 40});
+    Control* last = sized(col, {70, 20});
+    layout();
+    EXPECT_EQ(col->combined_minimum_size(), (Vec2{70, 66}));
+    col->set_offsets(0, 0, 100, 200);
+    layout();
+    EXPECT_DOUBLE_EQ(last->position().y, 180.0);
+    EXPECT_DOUBLE_EQ(last->size().x, 100.0);  // fills across
+}
+
+TEST_F(Layout, CrossAxisFlagsShrinkAndCentre) {
+    auto* row = layer->emplace_child<HBoxContainer>();
+    row->set_offsets(0, 0, 200, 100);
+    Control* c = sized(row, {20, 30});
+    c->set_size_flags_vertical(size_flags::SHRINK_CENTER);
+    layout();
+    EXPECT_DOUBLE_EQ(c->size().y, 30.0);
+    EXPECT_DOUBLE_EQ(c->position().y, 35.0);
+}
+
+TEST_F(Layout, AnchorsFollowTheParentWhenItResizes) {
+    auto* parent = layer->emplace_child<Control>();
+    parent->set_offsets(0, 0, 400, 300);
+    auto* corner = parent->emplace_child<Control>();
+    corner->set_anchors(1, 1, 1, 1);
+    corner->set_offsets(-110, -60, -10, -10);
+    auto* fill = parent->emplace_child<Control>();
+    fill->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT, 8);
+    layout();
+    EXPECT_EQ(corner->rect(), (Rect2{290, 240, 100, 50}));
+    EXPECT_EQ(fill->rect(), (Rect2{8, 8, 384, 284}));
+    parent->set_offsets(0, 0, 800, 500);
+    layout();
+    EXPECT_EQ(corner->rect(), (Rect2{690, 440, 100, 50}));
+    EXPECT_EQ(fill->rect(), (Rect2{8, 8, 784, 484}));
+}
+
+TEST_F(Layout, MinimumSizeWinsOverAnchorsAndSetPositionSticks) {
+    auto* c = layer->emplace_child<Control>();
+    c->set_custom_minimum_size({120, 40});
+    c->set_offsets(10, 10, 20, 20);
+    layout();
+    EXPECT_EQ(c->size(), (Vec2{120, 40}));
+    c->set_position({300, 200});
+    layout();
+    EXPECT_EQ(c->position(), (Vec2{300, 200}));
+}
+
+TEST_F(Layout, TopLevelControlsFillTheInterfaceCanvasScaledToTheViewport) {
+    auto* c = layer->emplace_child<Control>();
+    c->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    Viewport::of(tree).set_size({720, 1280});
+    layout();
+    EXPECT_DOUBLE_EQ(gui().canvas_scale(), 0.5625);
+    EXPECT_EQ(c->size(), (Vec2{1280, 720}));
+    const Rect2 r = c->canvas_rect();
+    EXPECT_NEAR(r.position.x, 0.0, 1e-9);
+    EXPECT_NEAR(r.position.y, (1280 - 405) / 2.0, 1e-9);
+    EXPECT_NEAR(r.size.x, 720.0, 1e-9);
+    EXPECT_NEAR(r.size.y, 405.0, 1e-9);
+    // The visible area reaches above and below the canvas on a tall window.
+    const Rect2 v = gui().visible_rect();
+    EXPECT_NEAR(v.size.x, 1280.0, 1e-9);
+    EXPECT_NEAR(v.size.y, 1280.0 / 0.5625, 1e-9);
+    EXPECT_NEAR(v.position.y, -(v.size.y - 720.0) / 2.0, 1e-9);
+}
+
+TEST_F(Layout, GridFillsRowByRowWithColumnsAsWideAsTheirWidest) {
+    auto* grid = layer->emplace_child<GridContainer>(3);
+    grid->add_theme_constant_override("h_separation", 12.0);
+    grid->add_theme_constant_override("v_separation", 10.0);
+    std::vector<Control*> cells;
+    for (int i = 0; i < 7; ++i) cells.push_back(sized(grid, {40.0 + 10.0 * i, 20.0 + i}));
+    layout();
+    // Columns: {0,3,6} 100 wide, {1,4} 80, {2,5} 90; rows 22, 25, 26 tall.
+    EXPECT_EQ(grid->combined_minimum_size(), (Vec2{100 + 80 + 90 + 24, 22 + 25 + 26 + 20}));
+    EXPECT_EQ(cells[4]->position(), (Vec2{112, 32}));
+    EXPECT_EQ(cells[6]->position(), (Vec2{0, 67}));
+    EXPECT_DOUBLE_EQ(cells[3]->size().x, 100.0);
+}
+
+TEST_F(Layout, MarginCenterAndPanelContainersWrapTheirChild) {
+    auto* margin = layer->emplace_child<MarginContainer>();
+    margin->set_margins(5, 6, 7, 8);
+    auto* panel = margin->emplace_child<PanelContainer>();
+    panel->add_theme_stylebox_override("panel", StyleBoxFlat::make({0, 0, 0}, {1, 1, 1}, 2, 4, 10, 4));
+    auto* center = panel->emplace_child<CenterContainer>();
+    Control* inner = sized(center, {50, 30});
+    margin->set_offsets(0, 0, 300, 200);
+    layout();
+    EXPECT_EQ(margin->combined_minimum_size(), (Vec2{50 + 20 + 12, 30 + 8 + 14}));
+    EXPECT_EQ(panel->rect(), (Rect2{5, 6, 288, 186}));
+    EXPECT_EQ(center->rect(), (Rect2{10, 4, 268, 178}));
+    EXPECT_EQ(inner->rect(), (Rect2{109, 74, 50, 30}));
+}
+
+TEST_F(Layout, WrappedLabelGrowsDownToFitItsWidth) {
+    auto* col = layer->emplace_child<VBoxContainer>();
+    col->set_offsets(0, 0, 120, 10);
+    auto* label = col->emplace_child<Label>("one two three four five six seven eight nine ten");
+    label->set_autowrap(true);
+    layout();
+    EXPECT_GT(label->lines().size(), 2u);
+    EXPECT_GE(label->size().y, static_cast<double>(label->lines().size()) * TextLayout::line_height(label->font_size()) - 1e-9);
+    for (const auto& line : label->lines())
+        if (line.find(' ') != std::string::npos) {
+            EXPECT_LE(TextLayout::measure(line, label->font_size()).x, 120.0);
+        }
+}
+
+TEST_F(Layout, ThemeTypeVariationFallsBackOnItsBaseAndOverridesWin) {
+    auto theme = std::make_shared<Theme>();
+    theme->set_color("font_color", "Label", {1, 0, 0});
+    theme->set_font_size("font_size", "Label", 30);
+    theme->set_type_variation("Title", "Label");
+    theme->set_font_size("font_size", "Title", 44);
+    auto* root = layer->emplace_child<Control>();
+    root->set_theme(theme);
+    auto* box = root->emplace_child<VBoxContainer>();
+    auto* plain = box->emplace_child<Label>("a");
+    auto* title = box->emplace_child<Label>("b");
+    title->set_theme_type_variation("Title");
+    EXPECT_EQ(plain->font_size(), 30);
+    EXPECT_EQ(title->font_size(), 44);
+    EXPECT_EQ(title->get_theme_color("font_color"), (Color{1, 0, 0}));  // from the base type
+    title->add_theme_color_override("font_color", {0, 0, 1});
+    EXPECT_EQ(title->get_theme_color("font_color"), (Color{0, 0, 1}));
+    // Outside the themed branch the default theme answers.
+    auto* lone = layer->emplace_child<Label>("c");
+    EXPECT_EQ(lone->font_size(), 16);
+}
+
+}  // namespace zorps::test
