@@ -2,6 +2,9 @@
 // hold-to-charge, driven by input events injected into a headless match frame by frame.
 #include <gtest/gtest.h>
 
+#include "engine/render/viewport.hpp"
+#include "engine/ui/button.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -239,27 +242,26 @@ TEST_F(MatchHands, AMarkModeEndsARunningCameraDragAndAnyReleaseEndsOne) {
     EXPECT_FALSE(frame._cam_drag_active) << "the release lands while edge scrolling is off";
 }
 
-// A HUD with a button under every point.
-class ButtonsEverywhere : public MatchHUD {
-public:
-    PointerControl control_at(Vec2 /*screen*/) const override { return PointerControl::BUTTON; }
-};
-
 TEST_F(MatchHands, APointerOnAControlNeitherPansZoomsNorConfirms) {
     MatchController* mc = human_match();
     ASSERT_NE(active(), nullptr);
     MatchAiming& aim = MatchProbe::aiming(*mc);
     mc->_on_weapon_selected("air_strike");
     step(20);
-    MatchProbe::hud(*mc) = NodeRef<MatchHUD>(mc->add_child(std::make_unique<ButtonsEverywhere>()));
+    MatchHUD* hud = mc->hud();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->recenter_button(), nullptr);
+    const Vec2 on_button = hud->recenter_button()->canvas_rect().center();
+    Viewport::of(tree).set_pointer_position(on_button);
     ASSERT_TRUE(mc->camera()->pointer_over_blocking_control);
     EXPECT_TRUE(mc->camera()->pointer_over_blocking_control()) << "edge panning asks the same test";
     const double zoom = mc->camera()->user_zoom;
-    tree.push_input(InputEvent::mouse_wheel({640, 360}, {0, 1}));
-    click(1, {640, 360}, true);
+    tree.push_input(InputEvent::mouse_wheel(on_button, {0, 1}));
+    click(1, on_button, true);
     step();
     EXPECT_TRUE(aim._strike_targeting) << "a click on a control does not drop the strike";
     EXPECT_DOUBLE_EQ(mc->camera()->user_zoom, zoom);
+    click(1, on_button, false);
 }
 
 TEST_F(MatchHands, ZoomKeysAndWheelStepThePlayersZoom) {
