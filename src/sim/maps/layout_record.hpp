@@ -37,8 +37,9 @@ struct LayoutRecord {
     bool operator==(const LayoutRecord&) const = default;
 };
 
-// Keys in field order; absent keys are left out. Reading truncates integers, ignores keys of
-// the wrong type and never throws.
+// Absent keys (and empty names) are left out; the plain object sorts the keys by name. Reading
+// truncates integers, takes any number as a flag, quietly ignores keys of the wrong type and never
+// throws.
 void to_json(nlohmann::json& j, const LayoutRecord& r);
 void from_json(const nlohmann::json& j, LayoutRecord& r);
 
