@@ -9,8 +9,7 @@ struct AppOptions;
 // screen opens.
 void register_screens();
 
-// Opens the first screen on a tree whose services exist: until the menus are built, a quick
-// game against the computer. False when the game service is missing.
+// Opens the boot screen on a tree whose services exist. False when the game service is missing.
 bool open_first_screen(SceneTree& tree);
 
 // The whole game for parsed options: services, the first screen, the main loop. Returns the

@@ -26,6 +26,8 @@
 #include "sim/terrain/terrain_display.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "ui/hud/match_hud.hpp"
+#include "ui/menus/boot_screen.hpp"
+#include "ui/menus/main_menu.hpp"
 
 namespace zorps {
 namespace {
@@ -54,7 +56,9 @@ protected:
         ::testing::internal::CaptureStdout();
         create_services(tree, AppOptions{});
         ::testing::internal::GetCapturedStdout();
-        if (!open_first_screen(tree)) return nullptr;
+        Game* game = services::game(tree);
+        if (game == nullptr) return nullptr;
+        MatchController::start_quick_local_match(*game, 2);
         MatchController* mc = nullptr;
         for (int i = 0; i < 900 && (mc == nullptr || !mc->startup_finished()); ++i) {
             tree.step(1);
@@ -67,14 +71,42 @@ protected:
     std::filesystem::path _dir = _tmp.path();
 };
 
-TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
+// A new player's road: the boot screen, a key to the menu, then the quick game by keys alone.
+TEST_F(FirstScreen, BootLeadsToTheMenuAndTheKeyboardStartsAQuickGame) {
     SceneTree tree;
     register_screens();
     ::testing::internal::CaptureStdout();
     create_services(tree, AppOptions{});
     ASSERT_TRUE(open_first_screen(tree));
+    tree.step(1);
+    ASSERT_NE(dynamic_cast<Boot*>(tree.current_scene()), nullptr);
+    tree.push_input(InputEvent::key(key::RETURN, true));
+    tree.push_input(InputEvent::key(key::RETURN, false));
+    tree.step_seconds(1.5);
+    auto* menu = dynamic_cast<MainMenu*>(tree.current_scene());
+    ASSERT_NE(menu, nullptr) << "the boot screen leads to the main menu";
+    tree.step(2);
+    for (const std::int32_t k : {key::RETURN, key::UP, key::RETURN}) {  // Quick Game, Normal
+        tree.push_input(InputEvent::key(k, true));
+        tree.push_input(InputEvent::key(k, false));
+        tree.step(2);
+    }
+    tree.step(2);
+    ::testing::internal::GetCapturedStdout();
+    auto* mc = dynamic_cast<MatchController*>(tree.current_scene());
+    ASSERT_NE(mc, nullptr) << "the quick game started";
+    EXPECT_EQ(services::game(tree)->local_ai_difficulty, 2);
+    EXPECT_EQ(services::game(tree)->mode, Game::Mode::LOCAL_MATCH);
+}
+
+TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
+    SceneTree tree;
+    register_screens();
+    ::testing::internal::CaptureStdout();
+    create_services(tree, AppOptions{});
     Game* game = services::game(tree);
     ASSERT_NE(game, nullptr);
+    MatchController::start_quick_local_match(*game, 2);
     EXPECT_EQ(game->mode, Game::Mode::LOCAL_MATCH);
     // Short turns through the match terms, as a player may set them, so turns pass quickly.
     ASSERT_TRUE(game->match_terms);

@@ -92,18 +92,21 @@ TEST(CreatureStrips, FallbackStillIsALargeOpaqueFigure) {
     EXPECT_GT(opaque_share(*pic, 0, 0, pic->w, pic->h), 0.25);
 }
 
-TEST(BrandLogo, SquareWithClearCornersAndTheNameAcrossItsFoot) {
+TEST(BrandLogo, WideWithClearCornersTheBlobLeftAndTheNameBeside) {
     const auto pic = load_picture(res("assets/generated/brand/zorps_logo.png"));
     ASSERT_TRUE(pic.has_value());
-    // The spin scales it to 420 units and past, so it is drawn large and square.
-    EXPECT_GE(pic->w, 420);
-    EXPECT_EQ(pic->w, pic->h);
-    const int s = pic->w;
-    EXPECT_EQ(opaque_share(*pic, 0, 0, s / 16, s / 16), 0.0);
-    EXPECT_EQ(opaque_share(*pic, s - s / 16, s - s / 16, s, s), 0.0);
-    EXPECT_GT(opaque_share(*pic, s * 3 / 8, s / 4, s * 5 / 8, s / 2), 0.95);
-    // The name: strokes cover part, not all, of the band under the blob.
-    const double name = opaque_share(*pic, s / 10, s * 3 / 4, s * 9 / 10, s * 7 / 8);
+    // The spin scales it to 420 units and past, so it is drawn large; wide, so that it sits above
+    // a menu's buttons.
+    EXPECT_GE(pic->w, 840);
+    EXPECT_GT(pic->w, 2 * pic->h);
+    const int w = pic->w;
+    const int h = pic->h;
+    EXPECT_EQ(opaque_share(*pic, 0, 0, w / 64, h / 16), 0.0);
+    EXPECT_EQ(opaque_share(*pic, w - w / 64, h - h / 16, w, h), 0.0);
+    // The blob's body on the left.
+    EXPECT_GT(opaque_share(*pic, w * 3 / 20, h * 2 / 5, w * 9 / 40, h * 3 / 5), 0.95);
+    // The name: strokes cover part, not all, of the band right of the blob.
+    const double name = opaque_share(*pic, w * 2 / 5, h * 3 / 8, w * 19 / 20, h * 5 / 8);
     EXPECT_GT(name, 0.2);
     EXPECT_LT(name, 0.9);
 }

@@ -1,5 +1,6 @@
-// The game's logo: a grinning spore blob over the name, drawn as strokes so that it stays sharp
-// at the sizes the logo spin scales it to.
+// The game's logo: a grinning spore blob beside the name, drawn as strokes so that it stays sharp
+// at the sizes the logo spin scales it to. It is wide, so that it sits above a menu without
+// pushing the buttons off a 16:9 screen.
 
 #include <cmath>
 #include <vector>
@@ -13,7 +14,8 @@ namespace zorps::assetgen {
 
 namespace {
 
-constexpr int LOGO_SIZE = 512;
+constexpr int LOGO_W = 1024;
+constexpr int LOGO_H = 400;
 
 // Strokes of one letter in a unit box (x right, y down), as polylines.
 using Stroke = std::vector<Vec2>;
@@ -68,11 +70,11 @@ Shape strokes_shape(const std::vector<Stroke>& strokes, Vec2 at, Vec2 size, doub
 }
 
 bool write_logo(const Context& ctx) {
-    Canvas cv(LOGO_SIZE, LOGO_SIZE);
+    Canvas cv(LOGO_W, LOGO_H);
     cv.clear(Color{0, 0, 0, 0});
 
     // The blob: a soft glow, a wobbly outlined body with a light top, and its spore spots.
-    const Vec2 c{256.0, 196.0};
+    const Vec2 c{190.0, 200.0};
     cv.fill(circle(c, 176.0), radial_gradient(c, 176.0, Color{0.55, 1.0, 0.45, 0.35}, Color{0.55, 1.0, 0.45, 0.0}));
     std::vector<Vec2> rim;
     for (int i = 0; i < 48; ++i) {
@@ -103,22 +105,58 @@ bool write_logo(const Context& ctx) {
 
     // The name, in thick rounded strokes with a dark rim and a yellow-green face.
     const char* name = "ZORPS";
-    const Vec2 letter_size{74.0, 96.0};
-    const double gap = 16.0;
+    const Vec2 letter_size{110.0, 150.0};
+    const double gap = 20.0;
     const double width = 5 * letter_size.x + 4 * gap;
-    Vec2 at{(LOGO_SIZE - width) * 0.5, 372.0};
+    Vec2 at{372.0 + (LOGO_W - 372.0 - width) * 0.5, (LOGO_H - letter_size.y) * 0.5};
     for (const char* p = name; *p; ++p) {
         const std::vector<Stroke> strokes = letter(*p);
-        cv.fill(strokes_shape(strokes, at, letter_size, 17.0), Color{0.03, 0.12, 0.05, 1.0});
-        cv.fill(strokes_shape(strokes, at, letter_size, 11.0),
+        cv.fill(strokes_shape(strokes, at, letter_size, 26.0), Color{0.03, 0.12, 0.05, 1.0});
+        cv.fill(strokes_shape(strokes, at, letter_size, 17.0),
                 linear_gradient({0, at.y}, {0, at.y + letter_size.y}, Color{1.0, 0.97, 0.45, 1}, Color{0.5, 0.95, 0.3, 1}));
         at.x += letter_size.x + gap;
     }
     return save_png(ctx.path("assets/generated/brand/zorps_logo.png"), cv);
 }
 
+// The menu backdrop: a deep green dusk over rolling hills and a still sea, dark enough that the
+// menu's light text reads anywhere on it.
+bool write_menu_backdrop(const Context& ctx) {
+    constexpr int W = 1280;
+    constexpr int H = 720;
+    Canvas cv(W, H);
+    cv.clear(Color{0, 0, 0, 1});
+    cv.fill(rounded_rect({W * 0.5, H * 0.5}, W * 0.5, H * 0.5, 0.0),
+            linear_gradient({0, 0}, {0, H}, Color{0.03, 0.10, 0.07, 1}, Color{0.10, 0.24, 0.14, 1}));
+    cv.fill(circle({W * 0.78, H * 0.22}, 260.0),
+            radial_gradient({W * 0.78, H * 0.22}, 260.0, Color{0.55, 0.9, 0.4, 0.22}, Color{0.55, 0.9, 0.4, 0.0}));
+    Rng stars("menu stars");
+    for (int i = 0; i < 70; ++i) {
+        const Vec2 p{stars.range(0.0, W), stars.range(0.0, H * 0.5)};
+        cv.fill(circle(p, stars.range(0.8, 2.0)), Color{0.85, 1.0, 0.8, stars.range(0.25, 0.7)});
+    }
+    // Two ranges of hills, the nearer darker.
+    const auto hills = [&](double base, double amp, double freq, double phase, Color top, Color bottom) {
+        std::vector<Vec2> pts{{0.0, static_cast<double>(H)}};
+        for (int x = 0; x <= W; x += 16) {
+            const double y = base - amp * (0.6 * std::sin(x * freq + phase) + 0.4 * std::sin(x * freq * 2.3 + phase * 1.7));
+            pts.push_back({static_cast<double>(x), y});
+        }
+        pts.push_back({static_cast<double>(W), static_cast<double>(H)});
+        cv.fill(polygon(pts), linear_gradient({0, base - amp}, {0, static_cast<double>(H)}, top, bottom));
+    };
+    hills(H * 0.62, 70.0, 0.006, 0.4, Color{0.12, 0.32, 0.16, 1}, Color{0.05, 0.14, 0.08, 1});
+    hills(H * 0.74, 55.0, 0.009, 2.1, Color{0.08, 0.22, 0.11, 1}, Color{0.03, 0.09, 0.05, 1});
+    cv.fill(rounded_rect({W * 0.5, H * 0.93}, W * 0.5, H * 0.07, 0.0),
+            linear_gradient({0, H * 0.86}, {0, H}, Color{0.08, 0.25, 0.32, 0.95}, Color{0.03, 0.10, 0.16, 1}));
+    return save_png(ctx.path("assets/generated/splash/menu_backdrop.png"), cv);
+}
+
 }  // namespace
 
-void add_brand_jobs(std::vector<Job>& jobs) { jobs.push_back({"logo", write_logo}); }
+void add_brand_jobs(std::vector<Job>& jobs) {
+    jobs.push_back({"logo", write_logo});
+    jobs.push_back({"menu backdrop", write_menu_backdrop});
+}
 
 }  // namespace zorps::assetgen
