@@ -117,7 +117,6 @@ void GuiSystem::layout_branch(Control& control) {
 }
 
 void GuiSystem::layout_now() {
-    const Vec2 before = _visible.size;
     update_canvas();
     std::erase_if(_top_level, [](const NodeRef<Control>& r) { return r.get() == nullptr; });
     // Twice: a wrapped label learns its width in the first pass and its height from it in the
@@ -135,7 +134,12 @@ void GuiSystem::layout_now() {
         }
     }
     _dirty = false;
-    if (before != _visible.size) visible_area_changed.emit();
+    // Compared with the size last announced, not the one before this pass: the frame may have
+    // taken the new viewport size in before it asked for the layout.
+    if (_announced_visible != _visible.size) {
+        _announced_visible = _visible.size;
+        visible_area_changed.emit();
+    }
 }
 
 void GuiSystem::frame_end(SceneTree& tree) {

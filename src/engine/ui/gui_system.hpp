@@ -115,6 +115,7 @@ private:
     Transform2D _canvas_xform;
     double _scale = 1.0;
     Rect2 _visible{{0.0, 0.0}, DESIGN_SIZE};
+    Vec2 _announced_visible = DESIGN_SIZE;
     Vec2 _viewport_size;
     bool _dirty = true;
     NodeRef<Control> _focus;

@@ -38,6 +38,7 @@ Boot::Boot() : Control("Boot") {
     auto splash = std::make_unique<TextureRect>("Splash");
     splash->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     splash->set_stretch_mode(TextureRect::Stretch::SCALE);
+    splash->set_expand(true);
     splash->set_mouse_filter(MouseFilter::IGNORE);
     splash->hide();
     _splash = add_child(std::move(splash));
@@ -84,6 +85,7 @@ void Boot::_show_logo() {
     auto logo = std::make_unique<TextureRect>("Logo");
     logo->set_texture(load_resource_texture(BrandMotion::LOGO_PATH));
     logo->set_stretch_mode(TextureRect::Stretch::KEEP_ASPECT_CENTERED);
+    logo->set_expand(true);
     logo->set_mouse_filter(MouseFilter::IGNORE);
     logo->set_anchors(0.5, 0.0, 0.5, 0.0);
     logo->set_offsets(-LOGO_WIDTH / 2, LOGO_TOP, LOGO_WIDTH / 2, LOGO_TOP + LOGO_HEIGHT);

@@ -92,6 +92,7 @@ void MainMenu::_build_frame() {
     auto backdrop = std::make_unique<TextureRect>("Backdrop");
     backdrop->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     backdrop->set_stretch_mode(TextureRect::Stretch::SCALE);
+    backdrop->set_expand(true);
     backdrop->set_mouse_filter(MouseFilter::IGNORE);
     backdrop->hide();
     _backdrop = add_child(std::move(backdrop));
@@ -231,6 +232,7 @@ void MainMenu::_setup_logo() {
     if (_logo == nullptr) {
         auto logo = std::make_unique<TextureRect>("Logo");
         logo->set_stretch_mode(TextureRect::Stretch::KEEP_ASPECT_CENTERED);
+        logo->set_expand(true);
         logo->set_mouse_filter(MouseFilter::IGNORE);
         _logo = _logo_holder->add_child(std::move(logo));
     }

@@ -192,4 +192,18 @@ TEST_F(Layout, ThemeTypeVariationFallsBackOnItsBaseAndOverridesWin) {
     EXPECT_EQ(lone->font_size(), 16);
 }
 
+// A window resized between frames is announced once, though the frame reads the new size
+// before it lays out.
+TEST_F(Layout, AResizedWindowIsAnnouncedOnce) {
+    layer->emplace_child<Label>("c");
+    int announced = 0;
+    gui().visible_area_changed.connect(probe->handle(), [&announced] { ++announced; });
+    tree.step(1);
+    Viewport::of(tree).set_size({720.0, 1280.0});
+    tree.step(1);
+    tree.step(1);
+    EXPECT_EQ(announced, 1);
+    EXPECT_GT(gui().visible_rect().size.y, GuiSystem::DESIGN_SIZE.y);
+}
+
 }  // namespace zorps::test

@@ -50,8 +50,11 @@ protected:
 
 // The menu as a player first sees it, wide and tall: every button of the page is on screen
 // with its caption drawn.
-TEST_F(MainMenuFrame, HomePageButtonsAreOnScreenWithTheirText) {
-    for (const Vec2 window : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+class MainMenuFrameAt : public MainMenuFrame, public ::testing::WithParamInterface<Vec2> {};
+
+TEST_P(MainMenuFrameAt, HomePageButtonsAreOnScreenWithTheirText) {
+    {
+        const Vec2 window = GetParam();
         start(true, window);
         MainMenu* menu = open_menu();
         tree.step(3);
@@ -70,11 +73,10 @@ TEST_F(MainMenuFrame, HomePageButtonsAreOnScreenWithTheirText) {
                 EXPECT_GT(f.bright_in(r), 5) << text;
             }
         }
-        tree.set_current_scene(std::make_unique<Node>("Empty"));
-        tree.step(1);
-        TearDown();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WideAndTall, MainMenuFrameAt, ::testing::Values(Vec2{1280, 720}, Vec2{720, 1280}));
 
 }  // namespace
 }  // namespace zorps
