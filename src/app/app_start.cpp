@@ -20,9 +20,12 @@
 #include "ui/menus/account_screen.hpp"
 #include "ui/menus/async_select.hpp"
 #include "ui/menus/boot_screen.hpp"
+#include "ui/menus/campaign_select.hpp"
+#include "ui/menus/deathmatch_select.hpp"
 #include "ui/menus/lobby_screen.hpp"
 #include "ui/menus/main_menu.hpp"
 #include "ui/menus/options_screen.hpp"
+#include "ui/menus/training_select.hpp"
 
 namespace zorps {
 
@@ -37,6 +40,9 @@ void register_screens() {
     TeamEditor::register_screen();
     SchemeEditor::register_screen();
     MapEditor::register_screen();
+    CampaignSelect::register_screen();
+    DeathmatchSelect::register_screen();
+    TrainingSelect::register_screen();
 }
 
 bool open_first_screen(SceneTree& tree) {

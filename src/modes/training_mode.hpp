@@ -47,6 +47,8 @@ public:
          "scaffold", 0},
     }};
     static constexpr std::string_view TIP_NODE = "TrainingTip";
+    // Above the terrain and the creatures, below the interface.
+    static constexpr int TIP_Z = 40;
 
     TrainingMode();
 
@@ -58,6 +60,7 @@ public:
     std::string lesson_id;
 
 private:
+    void _add_tip(MatchController& mc, const LessonRecord& lesson);
     void _spawn_targets(MatchController* mc, int count);
 };
 

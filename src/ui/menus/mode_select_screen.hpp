@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/control.hpp"
+
+namespace zorps {
+
+class Button;
+class ItemList;
+class Label;
+
+// What the three single-player select screens share: a heading, one list, Start and Back. Each
+// screen fills the list and says what Start does with the selected row.
+class ModeSelectScreen : public Control {
+public:
+    static constexpr double BUTTON_HEIGHT = 52.0;
+
+    ModeSelectScreen(std::string name, std::string heading);
+
+    ItemList* list() const { return _list; }
+    Button* start_button() const { return _start; }
+    Button* back_button() const { return _back; }
+
+    void enter_tree() override;
+    void process(double dt) override;
+
+protected:
+    // Rows for the list, in order; the screen remembers what each row stands for.
+    virtual void fill_list(ItemList& list) = 0;
+    // Starts the match of the selected row; false when that row may not be started.
+    virtual bool start_row(int row) = 0;
+
+private:
+    void _build();
+    void _on_start();
+    void _on_back();
+    void _click() const;
+
+    std::string _heading_text;
+    Label* _heading = nullptr;
+    ItemList* _list = nullptr;
+    Button* _start = nullptr;
+    Button* _back = nullptr;
+    bool _focus_pending = false;
+};
+
+}  // namespace zorps
