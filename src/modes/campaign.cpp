@@ -6,6 +6,8 @@
 #include "engine/io/files.hpp"
 #include "engine/io/json_file.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/ui/label.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps {
 
@@ -124,10 +126,56 @@ bool Campaign::objective_met(const nlohmann::json& objective, bool crate_collect
     return false;  // "kill_all" is met by winning the match; unknown types never
 }
 
-}  // namespace zorps
+void Campaign::begin(MatchController* mc, const MissionRecord& mission_data) {
+    mission = mission_data;
+    if (mc == nullptr) return;
+    mc->objective_updated.connect(handle(), [this](const std::string& event_name,
+                                                   const MatchController::ObjectiveData& data) {
+        _on_objective_updated(event_name, data);
+    });
+    _add_briefing(*mc);
+    // One objective crate however many crate objectives the mission lists.
+    if (has_objective("collect_crate")) mc->spawn_objective_crate();
+}
 
-namespace zorps {
+void Campaign::_add_briefing(MatchController& mc) {
+    auto label = std::make_unique<Label>(mission.title + "\n" + mission.briefing, std::string(BRIEFING_NODE));
+    label->set_rect({{22.0, 22.0}, {680.0, 74.0}});
+    label->set_autowrap(true);
+    label->add_theme_font_size_override("font_size", 18);
+    label->add_theme_color_override("font_color", Color{1.0, 0.95, 0.6});
+    label->set_mouse_filter(MouseFilter::IGNORE);
+    label->set_z_index(BRIEFING_Z);
+    mc.add_child(std::move(label));
+}
 
-void Campaign::begin(MatchController* /*controller*/, const MissionRecord& mission_data) { mission = mission_data; }
+void Campaign::_on_objective_updated(const std::string& event_name, const MatchController::ObjectiveData& data) {
+    if (completed) return;
+    if (event_name == "enemy_killed" && data.source_team_id == 0) ++kills;
+    if (event_name == "turn_ended" && data.team_id == 0) ++turns_survived;
+    if (data.match == nullptr) return;
+    const nlohmann::json& flags = data.match->mission_flags();
+    const auto it = flags.find("crate_collected");
+    const bool crate_collected = it != flags.end() && it->is_boolean() && it->get<bool>();
+    for (const nlohmann::json& objective : mission.objectives)
+        if (objective_met(objective, crate_collected)) {
+            _complete(data.match);
+            return;
+        }
+}
+
+void Campaign::_complete(MatchController* mc) {
+    completed = true;
+    const auto it = mission.raw.find("win_text");
+    const bool has_text = it != mission.raw.end() && it->is_string();
+    if (mc != nullptr) mc->complete_mission(has_text ? mission.win_text : std::string("Mission complete!"));
+}
+
+bool Campaign::check_match_end(MatchController* mc, int winner_id) {
+    if (completed) return true;
+    if (winner_id != 0) return false;
+    _complete(mc);
+    return true;
+}
 
 }  // namespace zorps

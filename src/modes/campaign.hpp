@@ -10,10 +10,9 @@
 
 #include "engine/scene/node.hpp"
 #include "services/team_record.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps {
-
-class MatchController;
 
 // The content of one mission file (resources/missions/<id>.json).
 struct MissionRecord {
@@ -37,6 +36,9 @@ struct MissionRecord {
 class Campaign : public Node {
 public:
     static constexpr const char* MISSIONS_DIR = "resources/missions";
+    static constexpr std::string_view BRIEFING_NODE = "CampaignBriefing";
+    // Above the terrain and the creatures, below the interface.
+    static constexpr int BRIEFING_Z = 40;
 
     Campaign();
 
@@ -55,10 +57,19 @@ public:
     // mission's enemy teams with ids 1, 2, ..., computer, level 2 unless they give one.
     std::vector<TeamRecord> teams_for_mission(const TeamRecord& base_team) const;
 
+    // Keeps the mission, listens to the match's objective events, shows the briefing and asks for
+    // the objective crate when an objective needs one.
     void begin(MatchController* controller, const MissionRecord& mission_data);
+    // Called by the match end when a team has won: true when the mission is (now) completed.
+    bool check_match_end(MatchController* controller, int winner_id);
     // Whether one objective record is met now; `crate_collected` is the match's mission flag.
     bool objective_met(const nlohmann::json& objective, bool crate_collected) const;
     bool has_objective(std::string_view type) const;
+
+private:
+    void _add_briefing(MatchController& mc);
+    void _on_objective_updated(const std::string& event_name, const MatchController::ObjectiveData& data);
+    void _complete(MatchController* mc);
 };
 
 }  // namespace zorps

@@ -63,6 +63,9 @@ void MatchEnd::_on_match_over(int winner_id) {
         title = "DEFEAT";
         subtitle = format("%s wins the match.", _team_name(winner_id));
     }
+    // A won mission completes here, so the results carry the mission's own text.
+    if (campaign && player_won)
+        if (Campaign* c = _mc._campaign.get()) c->check_match_end(&_mc, winner_id);
     if (campaign) {
         const Campaign* c = _mc._campaign.get();
         if (!player_won)
