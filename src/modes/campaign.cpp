@@ -6,7 +6,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/json_file.hpp"
 #include "engine/io/paths.hpp"
-#include "engine/ui/label.hpp"
+#include "modes/world_label.hpp"
 #include "sim/match/match_controller.hpp"
 
 namespace zorps {
@@ -139,14 +139,9 @@ void Campaign::begin(MatchController* mc, const MissionRecord& mission_data) {
 }
 
 void Campaign::_add_briefing(MatchController& mc) {
-    auto label = std::make_unique<Label>(mission.title + "\n" + mission.briefing, std::string(BRIEFING_NODE));
-    label->set_rect({{22.0, 22.0}, {680.0, 74.0}});
-    label->set_autowrap(true);
-    label->add_theme_font_size_override("font_size", 18);
-    label->add_theme_color_override("font_color", Color{1.0, 0.95, 0.6});
-    label->set_mouse_filter(MouseFilter::IGNORE);
-    label->set_z_index(BRIEFING_Z);
-    mc.add_child(std::move(label));
+    WorldLabel{std::string(BRIEFING_NODE), mission.title + "\n" + mission.briefing, {{22.0, 22.0}, {680.0, 74.0}}, 18,
+               Color{1.0, 0.95, 0.6}}
+        .add_to(mc);
 }
 
 void Campaign::_on_objective_updated(const std::string& event_name, const MatchController::ObjectiveData& data) {

@@ -37,8 +37,6 @@ class Campaign : public Node {
 public:
     static constexpr const char* MISSIONS_DIR = "resources/missions";
     static constexpr std::string_view BRIEFING_NODE = "CampaignBriefing";
-    // Above the terrain and the creatures, below the interface.
-    static constexpr int BRIEFING_Z = 40;
 
     Campaign();
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/label.hpp"
+#include "modes/world_label.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_controller.hpp"
 
@@ -28,14 +28,9 @@ void TrainingMode::setup(MatchController* mc, std::string_view id) {
 
 void TrainingMode::_add_tip(MatchController& mc, const LessonRecord& l) {
     const std::string title = l.title.empty() ? std::string("Training") : std::string(l.title);
-    auto label = std::make_unique<Label>(title + "\n" + std::string(l.tip), std::string(TIP_NODE));
-    label->set_rect({{22.0, 22.0}, {620.0, 72.0}});
-    label->set_autowrap(true);
-    label->add_theme_font_size_override("font_size", 20);
-    label->add_theme_color_override("font_color", Color{0.7, 1.0, 0.7});
-    label->set_mouse_filter(MouseFilter::IGNORE);
-    label->set_z_index(TIP_Z);
-    mc.add_child(std::move(label));
+    WorldLabel{std::string(TIP_NODE), title + "\n" + std::string(l.tip), {{22.0, 22.0}, {620.0, 72.0}}, 20,
+               Color{0.7, 1.0, 0.7}}
+        .add_to(mc);
 }
 
 void TrainingMode::_spawn_targets(MatchController* mc, int count) {

@@ -47,8 +47,6 @@ public:
          "scaffold", 0},
     }};
     static constexpr std::string_view TIP_NODE = "TrainingTip";
-    // Above the terrain and the creatures, below the interface.
-    static constexpr int TIP_Z = 40;
 
     TrainingMode();
 

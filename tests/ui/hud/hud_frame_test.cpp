@@ -12,6 +12,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "hud_fixture.hpp"
+#include "tests/support/frame_capture.hpp"
 #include "ui/hud/result_card.hpp"
 #include "ui/hud/wind_gauge.hpp"
 
@@ -20,38 +21,11 @@ namespace {
 
 using test::HudFixture;
 
-struct Frame {
-    std::vector<std::uint8_t> px;
-    int w = 0, h = 0;
-    // Pixels in the rectangle markedly brighter than the dark plates and the clear colour.
-    int bright_in(Rect2 r) const {
-        int n = 0;
-        const int x0 = std::max(0, static_cast<int>(r.position.x)), x1 = std::min(w, static_cast<int>(r.end().x));
-        const int y0 = std::max(0, static_cast<int>(r.position.y)), y1 = std::min(h, static_cast<int>(r.end().y));
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-                if (std::max({px[i], px[i + 1], px[i + 2]}) > 180) ++n;
-            }
-        return n;
-    }
-};
+using testing::Frame;
 
 class HudFrame : public HudFixture {
 protected:
-    Frame render(Vec2 size, const std::string& png_name) {
-        auto backend = SdlRenderBackend::create_offscreen(static_cast<int>(size.x), static_cast<int>(size.y));
-        EXPECT_TRUE(backend);
-        Frame f;
-        if (!backend) return f;
-        Renderer renderer(*backend);
-        renderer.render_frame(tree);
-        EXPECT_TRUE(backend->read_pixels(f.px, f.w, f.h));
-        // Kept beside the build for a person to look at.
-        const auto png = encode_png_rgba(f.px, f.w, f.h, static_cast<std::size_t>(f.w) * 4);
-        write_file_atomic(std::filesystem::path(ZORPS_BUILD_DIR) / png_name, png);
-        return f;
-    }
+    Frame render(Vec2 size, const std::string& png_name) { return testing::render_frame(tree, size, png_name); }
     void feed() {
         hud->update_match("Scarlet Swarm \u00b7 Zip", 5, -0.5, "Grenade  \u00d73", "Scarlet 300 \u00b7 Cobalt 240",
                           false, {0.95, 0.25, 0.25});
