@@ -31,7 +31,7 @@ class HeadlessMatch {
 public:
     // `folder` must exist and hold nothing the match should read; user data goes there.
     HeadlessMatch(const std::filesystem::path& folder, std::uint64_t seed, int first_level, int second_level)
-        : _seed(seed), _first_level(first_level) {
+        : _seed(seed), _first_level(first_level), _entropy(seed) {
         set_user_data_dir(folder / "user");
         std::filesystem::create_directories(folder / "user");
         std::filesystem::create_directories(folder / "res");
@@ -118,6 +118,8 @@ private:
 
     std::uint64_t _seed;
     int _first_level;
+    // The match start-up mixes fresh entropy into its seed; fixed here, a seed is one match.
+    ScopedFixedEntropy _entropy;
     std::unique_ptr<RandomSource> _previous_random;
 };
 
