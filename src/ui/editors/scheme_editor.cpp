@@ -1,15 +1,343 @@
 #include "ui/editors/scheme_editor.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/input/input_map.hpp"
+#include "engine/io/files.hpp"
+#include "engine/io/json_file.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/scene/input_event.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "engine/ui/box_container.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/check_button.hpp"
+#include "engine/ui/h_box_container.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "engine/ui/margin_container.hpp"
+#include "engine/ui/panel_container.hpp"
+#include "engine/ui/scroll_container.hpp"
+#include "engine/ui/v_box_container.hpp"
+#include "services/audio_bus.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
 #include "services/screens.hpp"
+#include "services/services.hpp"
+#include "ui/zorps_theme.hpp"
 
 namespace zorps {
 
-SchemeEditor::SchemeEditor() : BackOnlyScreen("SchemeEditor", "Scheme Editor", "Custom schemes are made here.") {}
+namespace {
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// A whole number within [lo, hi] (clamped), or nothing when the text is not one.
+std::optional<int> whole_seconds(std::string_view text, int lo, int hi) {
+    const std::string t = trimmed(text);
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+        if (ec == std::errc::result_out_of_range) return t.front() == '-' ? lo : hi;
+        return std::nullopt;
+    }
+    return static_cast<int>(std::clamp<long long>(v, lo, hi));
+}
+
+LineEdit* add_field(Control& parent, const char* caption, const char* name, std::string text) {
+    parent.add_child(std::make_unique<Label>(caption, std::string(name) + "Caption"));
+    LineEdit* field = parent.add_child(std::make_unique<LineEdit>(name));
+    field->set_text(std::move(text));
+    return field;
+}
+
+}  // namespace
+
+std::string SchemeEditor::make_id(std::string_view name) {
+    std::vector<std::string> words;
+    std::string word;
+    char prev = 0;
+    const auto end_word = [&] {
+        if (!word.empty()) words.push_back(std::move(word));
+        word.clear();
+    };
+    for (const char c : name) {
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool digit = c >= '0' && c <= '9';
+        if (!lower && !upper && !digit) {
+            end_word();
+        } else {
+            if (upper && prev >= 'a' && prev <= 'z') end_word();
+            word += upper ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        prev = c;
+    }
+    end_word();
+    std::string id;
+    for (const std::string& w : words) {
+        if (!id.empty()) id += '_';
+        id += w;
+    }
+    return id;
+}
+
+bool SchemeEditor::is_builtin_id(std::string_view id) {
+    return std::any_of(std::begin(BUILTIN_IDS), std::end(BUILTIN_IDS), [&](const char* b) { return id == b; });
+}
+
+std::filesystem::path SchemeEditor::file_path() { return user_data_dir() / FILE_NAME; }
+
+SchemeEditor::SchemeEditor() : Control("SchemeEditor") {
+    set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    auto margin = std::make_unique<MarginContainer>("Margin");
+    margin->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
+        margin->add_theme_constant_override(side, 24.0);
+    auto outer = std::make_unique<VBoxContainer>("Outer");
+    auto heading = std::make_unique<Label>("Scheme Editor", "Heading");
+    heading->set_horizontal_alignment(HAlign::CENTER);
+    heading->add_theme_font_size_override("font_size", 30);
+    outer->add_child(std::move(heading));
+
+    auto body = std::make_unique<HBoxContainer>("Body");
+    body->set_size_flags_vertical(size_flags::EXPAND_FILL);
+    auto list_panel = std::make_unique<PanelContainer>("ListPanel");
+    list_panel->set_custom_minimum_size({300.0, 0.0});
+    auto list_scroll = std::make_unique<ScrollContainer>("ListScroll");
+    list_scroll->set_horizontal_enabled(false);
+    auto list = std::make_unique<VBoxContainer>("SchemeList");
+    list->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _list = list_scroll->add_child(std::move(list));
+    list_panel->add_child(std::move(list_scroll));
+    body->add_child(std::move(list_panel));
+
+    auto detail_scroll = std::make_unique<ScrollContainer>("DetailScroll");
+    detail_scroll->set_horizontal_enabled(false);
+    detail_scroll->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    auto column = std::make_unique<VBoxContainer>("Detail");
+    column->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _title = column->add_child(std::make_unique<Label>("", "Title"));
+    _title->add_theme_font_size_override("font_size", 24);
+    _summary = column->add_child(std::make_unique<Label>("", "Summary"));
+    _use = column->add_child(std::make_unique<CheckButton>("Use for the next match", "Use"));
+    column->add_child(std::make_unique<Label>("New scheme", "NewCaption"));
+    _name = add_field(*column, "Name", "SchemeName", "");
+    _name->set_max_length(40);
+    _turn = add_field(*column, "Turn time (s)", "TurnTime", std::to_string(TURN_DEFAULT));
+    _turn->set_max_length(4);
+    _retreat = add_field(*column, "Retreat time (s)", "RetreatTime", std::to_string(RETREAT_DEFAULT));
+    _retreat->set_max_length(3);
+    _create = column->add_child(std::make_unique<Button>("Create Scheme", "Create"));
+    detail_scroll->add_child(std::move(column));
+    body->add_child(std::move(detail_scroll));
+    outer->add_child(std::move(body));
+
+    auto footer = std::make_unique<HBoxContainer>("Footer");
+    _back = footer->add_child(std::make_unique<Button>("Back", "Back"));
+    _status = footer->add_child(std::make_unique<Label>("", "Status"));
+    _status->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _status->set_autowrap(true);
+    outer->add_child(std::move(footer));
+    margin->add_child(std::move(outer));
+    add_child(std::move(margin));
+
+    _use->toggled.connect(handle(), [this](bool on) { _use_toggled(on); });
+    _create->pressed.connect(handle(), [this] { create_scheme(); });
+    _back->pressed.connect(handle(), [this] { _back_to_menu(); });
+}
 
 void SchemeEditor::register_screen() {
     Screens::register_screen(SCENE_PATH, [] { return std::make_unique<SchemeEditor>(); });
+}
+
+void SchemeEditor::enter_tree() {
+    Control::enter_tree();
+    set_theme(ZorpsTheme::make_theme());
+    ZorpsTheme::apply_large_buttons(*this);
+    _load_custom();
+    _fill_list();
+    _focus_pending = true;
+}
+
+void SchemeEditor::process(double) {
+    if (!_focus_pending) return;
+    _focus_pending = false;
+    ZorpsTheme::focus_first_button(*this);
+}
+
+void SchemeEditor::unhandled_input(const InputEvent& event) {
+    if (tree() == nullptr || !tree()->extension<InputMap>().event_is_action_pressed(event, "ui_cancel")) return;
+    tree()->set_input_as_handled();
+    _back_to_menu();
+}
+
+std::optional<std::vector<std::pair<std::string, SchemeRecord>>> SchemeEditor::_read_file(std::string& error) const {
+    const std::filesystem::path path = file_path();
+    JsonFileStatus status = JsonFileStatus::Ok;
+    std::optional<nlohmann::ordered_json> j = read_json_file_ordered(path, &status);
+    if (status == JsonFileStatus::Missing) return std::vector<std::pair<std::string, SchemeRecord>>{};
+    if (!j || !j->is_object()) {
+        // Kept for the player rather than overwritten by the next save.
+        engine_log(LogLevel::Warning, "schemes", "custom_schemes.json is not a JSON object; kept as .bad");
+        if (keep_bad_file(path))
+            error = "custom_schemes.json could not be read; it was kept as custom_schemes.json.bad.";
+        else
+            error = "custom_schemes.json could not be read, nor set aside; it is left as it is.";
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, SchemeRecord>> out;
+    for (auto it = j->begin(); it != j->end(); ++it) {
+        const std::string& id = it.key();
+        if (!it.value().is_object() || make_id(id) != id || id.empty()) {
+            engine_log(LogLevel::Warning, "schemes", "custom scheme '" + id + "' is not a scheme; skipped");
+            continue;
+        }
+        if (is_builtin_id(id)) {
+            engine_log(LogLevel::Warning, "schemes", "custom scheme '" + id + "' would replace a built-in; skipped");
+            continue;
+        }
+        SchemeRecord s;
+        from_json(it.value(), s);
+        s.id = id;
+        out.emplace_back(id, std::move(s));
+    }
+    return out;
+}
+
+void SchemeEditor::_put_custom(const std::string& id, SchemeRecord scheme) {
+    if (Schemes* schemes = services::schemes(*this)) schemes->set_scheme(id, scheme);
+    const auto it = std::find_if(_custom.begin(), _custom.end(), [&](const auto& e) { return e.first == id; });
+    if (it != _custom.end())
+        it->second = std::move(scheme);
+    else
+        _custom.emplace_back(id, std::move(scheme));
+}
+
+void SchemeEditor::_load_custom() {
+    std::string error;
+    auto read = _read_file(error);
+    if (!read) {
+        _status->set_text(error);
+        return;
+    }
+    for (auto& [id, s] : *read) _put_custom(id, std::move(s));
+}
+
+void SchemeEditor::_fill_list() {
+    for (Button* b : _scheme_buttons) {
+        b->hide();
+        b->queue_free();
+    }
+    _scheme_buttons.clear();
+    const Schemes* schemes = services::schemes(*this);
+    _ids = schemes ? schemes->list_ids() : std::vector<std::string>{};
+    for (int i = 0; i < static_cast<int>(_ids.size()); ++i) {
+        auto b = std::make_unique<Button>(_ids[static_cast<std::size_t>(i)], "Scheme" + std::to_string(i));
+        b->set_toggle_mode(true);
+        b->set_alignment(HAlign::LEFT);
+        b->set_custom_minimum_size({0.0, ZorpsTheme::LARGE_BUTTON_HEIGHT});
+        b->set_focus_mode(FocusMode::ALL);
+        b->pressed.connect(handle(), [this, i] { select_scheme(i); });
+        _scheme_buttons.push_back(_list->add_child(std::move(b)));
+    }
+    _selected = -1;
+    if (!_ids.empty()) select_scheme(0);
+}
+
+void SchemeEditor::select_scheme(int index) {
+    const Schemes* schemes = services::schemes(*this);
+    if (schemes == nullptr || index < 0 || index >= static_cast<int>(_ids.size())) return;
+    _selected = index;
+    for (int i = 0; i < static_cast<int>(_scheme_buttons.size()); ++i)
+        _scheme_buttons[static_cast<std::size_t>(i)]->set_pressed(i == index, false);
+    const std::string& id = _ids[static_cast<std::size_t>(index)];
+    const SchemeRecord s = schemes->get_scheme(id);
+    _title->set_text(s.display_name.empty() ? id : s.display_name);
+    _summary->set_text("Turn time: " + std::to_string(s.turn_time) + "s\nRetreat: " + std::to_string(s.retreat_time) +
+                       "s\nAmmo entries: " + std::to_string(s.ammo.size()) +
+                       "\nSudden death: " + (s.sudden_death ? "On" : "Off"));
+    const Game* game = services::game(*this);
+    _use->set_pressed(game != nullptr && game->current_scheme_id == id, false);
+}
+
+void SchemeEditor::_use_toggled(bool on) {
+    if (!on || _selected < 0 || _selected >= static_cast<int>(_ids.size())) return;
+    if (Game* game = services::game(*this)) game->current_scheme_id = _ids[static_cast<std::size_t>(_selected)];
+}
+
+bool SchemeEditor::create_scheme() {
+    const std::string display = trimmed(_name->text());
+    if (display.empty()) {
+        _status->set_text("Give the scheme a name.");
+        return false;
+    }
+    const std::string id = make_id(display);
+    if (id.empty()) {
+        _status->set_text("Use letters or digits in the scheme's name.");
+        return false;
+    }
+    if (is_builtin_id(id)) {
+        _status->set_text("\"" + display + "\" is a built-in scheme's name; pick another.");
+        return false;
+    }
+    const std::optional<int> turn = whole_seconds(_turn->text(), TURN_MIN, TURN_MAX);
+    const std::optional<int> retreat = whole_seconds(_retreat->text(), RETREAT_MIN, RETREAT_MAX);
+    if (!turn || !retreat) {
+        _status->set_text("Turn and retreat times are whole seconds.");
+        return false;
+    }
+    const Schemes* schemes = services::schemes(*this);
+    SchemeRecord s = schemes ? schemes->get_scheme("intermediate") : SchemeRecord{};
+    s.id = id;
+    s.display_name = display;
+    s.turn_time = *turn;
+    s.retreat_time = *retreat;
+
+    // What is on disk now may hold schemes this screen has not seen; they stay. A file that
+    // cannot be read is set aside first, and when even that fails nothing is written over it.
+    std::string error;
+    const bool readable = _read_file(error).has_value();
+    const bool still_there = file_exists(file_path());
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (readable) {
+        JsonFileStatus status = JsonFileStatus::Ok;
+        if (auto disk = read_json_file_ordered(file_path(), &status); disk && disk->is_object()) out = std::move(*disk);
+    } else if (still_there) {
+        _put_custom(id, s);
+        _status->set_text(error + " The new scheme lasts until you quit.");
+        _fill_list();
+        return false;
+    }
+    _put_custom(id, s);
+    for (const auto& [cid, rec] : _custom) {
+        if (cid != id && out.contains(cid)) continue;
+        nlohmann::ordered_json j;
+        to_json(j, rec);
+        out[cid] = std::move(j);
+    }
+    const bool written = write_json_file(file_path(), out);
+    if (!written)
+        _status->set_text("Couldn't write custom_schemes.json; the new scheme lasts until you quit.");
+    else if (!readable)
+        _status->set_text(error + " Saved custom scheme.");
+    else
+        _status->set_text("Saved custom scheme.");
+    _fill_list();
+    return written;
+}
+
+void SchemeEditor::_back_to_menu() {
+    if (AudioBus* bus = services::audio_bus(*this)) bus->play_sfx("ui_click");
+    if (Game* game = services::game(*this)) game->open_main_menu();
 }
 
 }  // namespace zorps

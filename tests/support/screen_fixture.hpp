@@ -1,0 +1,119 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input_map.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/io/files.hpp"
+#include "engine/io/paths.hpp"
+#include "engine/io/png_writer.hpp"
+#include "engine/platform/sdl/render_backend_sdl.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "engine/ui/gui_system.hpp"
+#include "services/game.hpp"
+#include "services/schemes.hpp"
+#include "services/screens.hpp"
+#include "services/settings.hpp"
+#include "services/teams.hpp"
+#include "services/weapons.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace zorps::test {
+
+// Stands in for the screens an editor leads to, so leaving it only swaps scenes.
+class StandInScreen : public Node {
+public:
+    explicit StandInScreen(std::string name) : Node(std::move(name)) {}
+};
+
+// A headless tree with the services the option and editor screens use, the interface actions
+// bound, and the user's files in a temporary folder.
+class ScreenFixture : public ::testing::Test {
+protected:
+    static constexpr const char* STAND_INS[] = {Game::SCENE_MAIN_MENU, Game::SCENE_MATCH};
+
+    void SetUp() override {
+        set_user_data_dir(dir.path());
+        set_resource_roots({dir.path() / "res"});
+        InputMap& map = tree.extension<InputMap>();
+        const auto bind = [&](const char* action, std::initializer_list<std::int32_t> keys) {
+            map.add_action(action);
+            for (auto k : keys) map.action_add_binding(action, InputBinding::key(k));
+        };
+        bind("ui_accept", {key::RETURN});
+        bind("ui_cancel", {key::ESCAPE});
+        bind("ui_up", {key::UP});
+        bind("ui_down", {key::DOWN});
+        bind("ui_left", {key::LEFT});
+        bind("ui_right", {key::RIGHT});
+        start_services();
+        for (const char* path : STAND_INS) {
+            const std::string name(path);
+            Screens::register_screen(path, [name] { return std::make_unique<StandInScreen>(name); });
+        }
+    }
+    void TearDown() override {
+        for (const char* path : STAND_INS) Screens::unregister_screen(path);
+        set_resource_roots({});
+    }
+
+    // The services as a fresh start of the game makes them from the same user folder.
+    void start_services() {
+        settings = tree.root().add_child(std::make_unique<Settings>(dir.path() / "settings.cfg"));
+        ::testing::internal::CaptureStdout();
+        game = tree.root().add_child(std::make_unique<Game>());
+        ::testing::internal::GetCapturedStdout();
+        weapons = tree.root().add_child(std::make_unique<Weapons>());
+        schemes = tree.root().add_child(std::make_unique<Schemes>(*weapons));
+        teams = tree.root().add_child(std::make_unique<Teams>(dir.path() / "teams.json"));
+    }
+    // As quitting and starting again: every service and the screen go, then come back.
+    void restart() {
+        tree.set_current_scene(std::make_unique<Node>("Empty"));
+        for (Node* n : std::vector<Node*>{settings, game, weapons, schemes, teams}) tree.root().remove_child(n);
+        start_services();
+    }
+
+    template <typename T>
+    T* open(const char* path) {
+        auto* screen = static_cast<T*>(tree.set_current_scene(Screens::create(path)));
+        tree.step(1);
+        GuiSystem::of(tree).layout_now();
+        return screen;
+    }
+    std::string scene_name() const { return tree.current_scene() ? tree.current_scene()->name() : std::string(); }
+    void tap(std::int32_t code) {
+        tree.dispatch_input(InputEvent::key(code, true));
+        tree.dispatch_input(InputEvent::key(code, false));
+    }
+    // The current frame drawn off screen and kept beside the build for a person to look at.
+    void render_png(const std::string& png_name) {
+        GuiSystem::of(tree).layout_now();
+        auto backend = SdlRenderBackend::create_offscreen(1280, 720);
+        ASSERT_TRUE(backend);
+        Renderer renderer(*backend);
+        renderer.render_frame(tree);
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(backend->read_pixels(px, w, h));
+        write_file_atomic(std::filesystem::path(ZORPS_BUILD_DIR) / png_name,
+                          encode_png_rgba(px, w, h, static_cast<std::size_t>(w) * 4));
+    }
+
+    ::zorps::testing::TempDir dir{"zorps_screens"};
+    SceneTree tree;
+    Settings* settings = nullptr;
+    Game* game = nullptr;
+    Weapons* weapons = nullptr;
+    Schemes* schemes = nullptr;
+    Teams* teams = nullptr;
+};
+
+}  // namespace zorps::test
