@@ -94,14 +94,7 @@ MapEditor::MapEditor() : Node2D("MapEditor") {
         _add_mode = on;
         _mode->set_text(on ? "Mode: Add terrain" : "Mode: Carve terrain");
     });
-    _brush_field->text_changed.connect(handle(), [this](const std::string& text) {
-        const std::string t = trimmed(text);
-        double v = 0.0;
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        // Half-typed or bad text keeps the brush as it was.
-        if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && v > 0.0)
-            _brush = std::clamp(v, BRUSH_MIN, BRUSH_MAX);
-    });
+    _brush_field->text_changed.connect(handle(), [this](const std::string&) { _read_brush(); });
     _generate->pressed.connect(handle(), [this] {
         generate();
         _status->set_text("Generated new hills.");
@@ -126,7 +119,17 @@ void MapEditor::enter_tree() {
 
 void MapEditor::generate() { _terrain->generate_hills(MAP_W, MAP_H); }
 
+void MapEditor::_read_brush() {
+    const std::string t = trimmed(_brush_field->text());
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    // Half-typed or bad text keeps the brush as it was.
+    if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && v > 0.0)
+        _brush = std::clamp(v, BRUSH_MIN, BRUSH_MAX);
+}
+
 void MapEditor::paint_at(Vec2 world_pos) {
+    _read_brush();
     if (_add_mode)
         _terrain->add_circle(world_pos, _brush);
     else

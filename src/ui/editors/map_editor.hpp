@@ -48,7 +48,10 @@ public:
 
     PixelTerrain* terrain() const { return _terrain; }
     bool add_mode() const { return _add_mode; }
-    double brush_radius() const { return _brush; }
+    double brush_radius() {
+        _read_brush();
+        return _brush;
+    }
     LineEdit* brush_field() const { return _brush_field; }
     CheckButton* mode_toggle() const { return _mode; }
     LineEdit* file_field() const { return _file; }
@@ -59,6 +62,9 @@ public:
     Button* back_button() const { return _back; }
 
 private:
+    // The brush takes the field's number whenever it is one.
+    void _read_brush();
+
     PixelTerrain* _terrain = nullptr;
     LineEdit* _brush_field = nullptr;
     Label* _status = nullptr;

@@ -435,7 +435,9 @@ void TeamEditor::_delete_team() {
     }
     _drafts.erase(id);
     _selected = std::clamp(_selected, 0, static_cast<int>(teams->teams.size()) - 1);
-    if (Game* game = services::game(*this)) game->ensure_active_team_slots();
+    // Asking for more slots than teams would top the roster up again with a filler team.
+    if (Game* game = services::game(*this))
+        game->ensure_active_team_slots(std::min(game->local_match_team_count, static_cast<int>(teams->teams.size())));
     _status_text("Deleted " + name + ".", "ui_whoosh");
     _fill_list();
 }
