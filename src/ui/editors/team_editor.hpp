@@ -7,6 +7,7 @@
 
 #include "engine/scene/node_ref.hpp"
 #include "engine/ui/control.hpp"
+#include "sim/creature/zorp_actor.hpp"
 
 namespace zorps {
 
@@ -16,7 +17,6 @@ class Label;
 class LineEdit;
 class OptionButton;
 class VBoxContainer;
-class ZorpActor;
 struct TeamRecord;
 
 // Edit Teams: the roster on the left, the selected team's name, creatures, computer flag,
