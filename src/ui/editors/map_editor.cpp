@@ -158,6 +158,10 @@ bool MapEditor::save() {
         _status->set_text("Save failed: use a plain file name, without folders, \"..\" or a leading dot.");
         return false;
     }
+    if (!_terrain->has_image()) {
+        _status->set_text("Save failed: there is no terrain to save");
+        return false;
+    }
     const std::filesystem::path dir = maps_dir();
     errno = 0;
     if (!make_dirs(dir)) {
