@@ -177,6 +177,7 @@ TEST_F(TeamEditorTest, RefusalsAndFailedWritesSaveNothingAndSaySo) {
 }
 
 TEST_F(TeamEditorTest, AddMakesANewTeamReadyToRename) {
+    set_resource_roots({std::filesystem::path(ZORPS_BUILD_DIR) / "bin"});
     TeamEditor* e = open_editor();
     const std::size_t n = teams->teams.size();
     e->add_button()->press();
