@@ -23,7 +23,6 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/v_box_container.hpp"
-#include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/schemes.hpp"
 #include "services/screens.hpp"
@@ -336,7 +335,6 @@ bool SchemeEditor::create_scheme() {
 }
 
 void SchemeEditor::_back_to_menu() {
-    if (AudioBus* bus = services::audio_bus(*this)) bus->play_sfx("ui_click");
     if (Game* game = services::game(*this)) game->open_main_menu();
 }
 
