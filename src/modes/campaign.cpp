@@ -161,9 +161,8 @@ void Campaign::_on_objective_updated(const std::string& event_name, const MatchC
 
 void Campaign::_complete(MatchController* mc) {
     completed = true;
-    const auto it = mission.raw.find("win_text");
-    const bool has_text = it != mission.raw.end() && it->is_string();
-    if (mc != nullptr) mc->complete_mission(has_text ? mission.win_text : std::string("Mission complete!"));
+    // A mission without its own text keeps the record's default, "Mission complete!".
+    if (mc != nullptr) mc->complete_mission(mission.win_text);
 }
 
 bool Campaign::check_match_end(MatchController* mc, int winner_id) {

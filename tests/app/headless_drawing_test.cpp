@@ -22,6 +22,7 @@
 #include "services/debug_log.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
+#include "sim/match/match_controller.hpp"
 #include "services/teams.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -51,7 +52,7 @@ MatchRecord play(bool drawn, int frames) {
         ::testing::internal::CaptureStdout();
         create_services(tree, options);
         for (TeamRecord& t : services::teams(tree)->teams) t.is_ai = true;
-        EXPECT_TRUE(open_first_screen(tree));
+        MatchController::start_quick_local_match(*services::game(tree), 2);
         NullRenderBackend backend(Viewport::of(tree).size());
         Renderer renderer(backend);
         for (int i = 0; i < frames; ++i) {
