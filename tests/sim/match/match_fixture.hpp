@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/random.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/scene/window_control.hpp"
@@ -143,6 +144,8 @@ protected:
         return false;
     }
 
+    // Each match's "fresh" start-up seed is fixed, so a test plays the same layouts every run.
+    ScopedFixedEntropy fixed_entropy{20261231};
     MatchTempDir dir;
     SceneTree tree;
     DebugLog* log = nullptr;
