@@ -1,4 +1,5 @@
 #include "ui/editors/scheme_editor.hpp"
+#include "ui/editors/editor_frame.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -97,33 +98,9 @@ std::filesystem::path SchemeEditor::file_path() { return user_data_dir() / FILE_
 
 SchemeEditor::SchemeEditor() : Control("SchemeEditor") {
     set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto margin = std::make_unique<MarginContainer>("Margin");
-    margin->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
-        margin->add_theme_constant_override(side, 24.0);
-    auto outer = std::make_unique<VBoxContainer>("Outer");
-    auto heading = std::make_unique<Label>("Scheme Editor", "Heading");
-    heading->set_horizontal_alignment(HAlign::CENTER);
-    heading->add_theme_font_size_override("font_size", 30);
-    outer->add_child(std::move(heading));
-
-    auto body = std::make_unique<HBoxContainer>("Body");
-    body->set_size_flags_vertical(size_flags::EXPAND_FILL);
-    auto list_panel = std::make_unique<PanelContainer>("ListPanel");
-    list_panel->set_custom_minimum_size({300.0, 0.0});
-    auto list_scroll = std::make_unique<ScrollContainer>("ListScroll");
-    list_scroll->set_horizontal_enabled(false);
-    auto list = std::make_unique<VBoxContainer>("SchemeList");
-    list->set_size_flags_horizontal(size_flags::EXPAND_FILL);
-    _list = list_scroll->add_child(std::move(list));
-    list_panel->add_child(std::move(list_scroll));
-    body->add_child(std::move(list_panel));
-
-    auto detail_scroll = std::make_unique<ScrollContainer>("DetailScroll");
-    detail_scroll->set_horizontal_enabled(false);
-    detail_scroll->set_size_flags_horizontal(size_flags::EXPAND_FILL);
-    auto column = std::make_unique<VBoxContainer>("Detail");
-    column->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    const EditorFrame frame = EditorFrame::build(*this, "Scheme Editor", "SchemeList", 300.0, "DetailScroll", "Detail");
+    _list = frame.list;
+    VBoxContainer* column = frame.column;
     _title = column->add_child(std::make_unique<Label>("", "Title"));
     _title->add_theme_font_size_override("font_size", 24);
     _summary = column->add_child(std::make_unique<Label>("", "Summary"));
@@ -136,18 +113,13 @@ SchemeEditor::SchemeEditor() : Control("SchemeEditor") {
     _retreat = add_field(*column, "Retreat time (s)", "RetreatTime", std::to_string(RETREAT_DEFAULT));
     _retreat->set_max_length(3);
     _create = column->add_child(std::make_unique<Button>("Create Scheme", "Create"));
-    detail_scroll->add_child(std::move(column));
-    body->add_child(std::move(detail_scroll));
-    outer->add_child(std::move(body));
 
     auto footer = std::make_unique<HBoxContainer>("Footer");
     _back = footer->add_child(std::make_unique<Button>("Back", "Back"));
     _status = footer->add_child(std::make_unique<Label>("", "Status"));
     _status->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     _status->set_autowrap(true);
-    outer->add_child(std::move(footer));
-    margin->add_child(std::move(outer));
-    add_child(std::move(margin));
+    frame.outer->add_child(std::move(footer));
 
     _use->toggled.connect(handle(), [this](bool on) { _use_toggled(on); });
     _create->pressed.connect(handle(), [this] { create_scheme(); });

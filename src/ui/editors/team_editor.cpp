@@ -1,4 +1,5 @@
 #include "ui/editors/team_editor.hpp"
+#include "ui/editors/editor_frame.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -82,33 +83,9 @@ std::vector<std::string> TeamEditor::parse_names(std::string_view text) {
 
 TeamEditor::TeamEditor() : Control("TeamEditor") {
     set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto margin = std::make_unique<MarginContainer>("Margin");
-    margin->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
-        margin->add_theme_constant_override(side, 24.0);
-    auto outer = std::make_unique<VBoxContainer>("Outer");
-    auto heading = std::make_unique<Label>("Edit Teams", "Heading");
-    heading->set_horizontal_alignment(HAlign::CENTER);
-    heading->add_theme_font_size_override("font_size", 30);
-    outer->add_child(std::move(heading));
-
-    auto body = std::make_unique<HBoxContainer>("Body");
-    body->set_size_flags_vertical(size_flags::EXPAND_FILL);
-    auto list_panel = std::make_unique<PanelContainer>("ListPanel");
-    list_panel->set_custom_minimum_size({280.0, 0.0});
-    auto list_scroll = std::make_unique<ScrollContainer>("ListScroll");
-    list_scroll->set_horizontal_enabled(false);
-    auto list = std::make_unique<VBoxContainer>("TeamList");
-    list->set_size_flags_horizontal(size_flags::EXPAND_FILL);
-    _list = list_scroll->add_child(std::move(list));
-    list_panel->add_child(std::move(list_scroll));
-    body->add_child(std::move(list_panel));
-
-    auto editor_scroll = std::make_unique<ScrollContainer>("EditorScroll");
-    editor_scroll->set_horizontal_enabled(false);
-    editor_scroll->set_size_flags_horizontal(size_flags::EXPAND_FILL);
-    auto column = std::make_unique<VBoxContainer>("Editor");
-    column->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    const EditorFrame frame = EditorFrame::build(*this, "Edit Teams", "TeamList", 280.0, "EditorScroll", "Editor");
+    _list = frame.list;
+    VBoxContainer* column = frame.column;
     add_caption(*column, "Name");
     _name = column->add_child(std::make_unique<LineEdit>("Name"));
     _name->set_max_length(40);
@@ -147,17 +124,12 @@ TeamEditor::TeamEditor() : Control("TeamEditor") {
     _add = buttons->add_child(std::make_unique<Button>("Add", "Add"));
     _delete = buttons->add_child(std::make_unique<Button>("Delete Team", "DeleteTeam"));
     column->add_child(std::move(buttons));
-    editor_scroll->add_child(std::move(column));
-    body->add_child(std::move(editor_scroll));
-    outer->add_child(std::move(body));
 
     auto footer = std::make_unique<HBoxContainer>("Footer");
     _status = footer->add_child(std::make_unique<Label>("", "Status"));
     _status->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     _back = footer->add_child(std::make_unique<Button>("Back", "Back"));
-    outer->add_child(std::move(footer));
-    margin->add_child(std::move(outer));
-    add_child(std::move(margin));
+    frame.outer->add_child(std::move(footer));
 
     _zorp_picker->item_selected.connect(handle(), [this](int i) { select_zorp(i); });
     _body->item_selected.connect(handle(), [this](int) { _redraw_preview(); });
