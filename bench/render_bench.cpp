@@ -103,7 +103,9 @@ void BM_TerrainUploadDirtyRect(benchmark::State& state) {
     auto frame = [&] {
         backend->begin_frame({0, 0, 0, 1});
         DrawList list(backend.get());
-        list.textured_quad(tex.get(), TextureFilter::Nearest, {}, Rect2{0, 0, 64, 64}, {}, colors::WHITE, false, false);
+        // Turned, so SDL draws it from its own copy of the texture, as a window's renderer does.
+        list.textured_quad(tex.get(), TextureFilter::Nearest, Transform2D::from_parts({32, 0}, 0.5, {1, 1}),
+                           Rect2{0, 0, 64, 64}, {}, colors::WHITE, false, false);
         list.flush();
         backend->end_frame();
     };

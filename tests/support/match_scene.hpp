@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/random.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "modes/match_terms.hpp"
@@ -26,6 +27,8 @@ namespace zorps::testing {
 class MatchScene {
     // First, so it outlives the tree whose services write into it.
     TempDir _dir{"zorps_match_scene"};
+    // The same map, spawns and weather every run, so frames and timings compare.
+    ScopedFixedEntropy _entropy{20261231};
 
 public:
     explicit MatchScene(const std::filesystem::path& resource_root = {}) {

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <stb_image.h>
@@ -66,7 +67,10 @@ TEST(SdlRenderBackend, UploadsOnlyTheChangedRectangle) {
     auto frame = [&] {
         backend->begin_frame({0, 0, 0, 1});
         DrawList list(backend.get());
-        list.textured_quad(tex.get(), TextureFilter::Nearest, {}, Rect2{0, 0, 32, 32}, {}, colors::WHITE, false, false);
+        // Turned, so SDL draws it from its own copy of the texture.
+        const Transform2D turned = Transform2D::from_parts({16, 0}, 0.5, {1, 1});
+        list.textured_quad(tex.get(), TextureFilter::Nearest, turned, Rect2{0, 0, 32, 32}, {}, colors::WHITE, false,
+                           false);
         list.flush();
         backend->end_frame();
     };
@@ -78,6 +82,78 @@ TEST(SdlRenderBackend, UploadsOnlyTheChangedRectangle) {
     EXPECT_EQ(backend->uploaded_pixels(), 256u * 256u + 12u * 6u);
     frame();
     EXPECT_EQ(backend->uploaded_pixels(), 256u * 256u + 12u * 6u);
+}
+
+TEST(SdlRenderBackend, OffscreenRectanglesAreDrawnWithoutUploading) {
+    auto backend = SdlRenderBackend::create_offscreen(32, 32);
+    ASSERT_TRUE(backend);
+    std::vector<std::uint8_t> img(64 * 64 * 4, 255);
+    auto tex = std::make_shared<Texture>(64, 64, img.data());
+    backend->begin_frame({0, 0, 0, 1});
+    {
+        DrawList list(backend.get());
+        list.textured_quad(tex.get(), TextureFilter::Nearest, {}, Rect2{0, 0, 16, 32}, {}, colors::WHITE, false, false);
+        list.flush();
+    }
+    backend->end_frame();
+    EXPECT_EQ(backend->uploaded_pixels(), 0u);
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->read_pixels(px, w, h));
+    EXPECT_EQ(pixel(px, w, 15, 31).r, 255);  // inside
+    EXPECT_EQ(pixel(px, w, 16, 0).r, 0);     // just outside: the clear colour
+}
+
+// A window of SDL's display-less video driver, on its software renderer.
+class SoftwareWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("test", 0, 0, 64, 32, 0);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    }
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(SoftwareWindow, FramesAreDrawnOffscreenAndShown) {
+    auto backend = SdlRenderBackend::create_for_window(window, {64, 32}, false);
+    ASSERT_TRUE(backend);
+    std::vector<std::uint8_t> img(8 * 8 * 4, 255);
+    auto tex = std::make_shared<Texture>(8, 8, img.data());
+    for (int frame = 0; frame < 2; ++frame) {
+        backend->begin_frame({0, 0, 1, 1});
+        {
+            DrawList list(backend.get());
+            list.textured_quad(tex.get(), TextureFilter::Linear, {}, Rect2{0, 0, 32, 32}, {}, {1, 0, 0, 1}, false,
+                               false);
+            list.flush();
+        }
+        backend->end_frame();
+    }
+    // The rectangle went into the frame's own pixels, not through an upload.
+    EXPECT_EQ(backend->uploaded_pixels(), 0u);
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->read_pixels(px, w, h));
+    ASSERT_EQ(w, 64);
+    EXPECT_EQ(pixel(px, w, 10, 10).r, 255);
+    EXPECT_EQ(pixel(px, w, 10, 10).g, 0);
+    EXPECT_EQ(pixel(px, w, 50, 10).b, 255);
+    // And the window's renderer shows it.
+    SDL_Renderer* shown = backend->sdl_renderer();
+    std::uint8_t on_screen[4] = {};
+    const SDL_Rect one{10, 10, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(shown, &one, SDL_PIXELFORMAT_RGBA32, on_screen, 4), 0) << SDL_GetError();
+    EXPECT_EQ(on_screen[0], 255);
+    EXPECT_EQ(on_screen[2], 0);
 }
 
 class Backdrop : public Node2D {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/render/pixel_blit.hpp"
 #include "engine/render/texture.hpp"
 
 namespace zorps {
@@ -66,10 +67,24 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create_for_window(SDL_Window
     b->_logical = logical_size;
     SDL_RenderSetLogicalSize(r, static_cast<int>(logical_size.x), static_cast<int>(logical_size.y));
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        // Without a GPU the frame is drawn offscreen, where pictures go straight into the pixels,
+        // and shown as one texture.
+        const int w = static_cast<int>(logical_size.x), h = static_cast<int>(logical_size.y);
+        b->_frame = create_offscreen(w, h);
+        b->_frame_texture = b->_frame ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h)
+                                      : nullptr;
+        if (!b->_frame_texture) {
+            engine_log(LogLevel::Warning, "render", "drawing through SDL alone: " + std::string(SDL_GetError()));
+            b->_frame.reset();
+        }
+    }
     return b;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    if (_frame_texture) SDL_DestroyTexture(_frame_texture);
     for (auto& [id, t] : _textures) SDL_DestroyTexture(t);
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -106,6 +121,7 @@ SDL_Texture* SdlRenderBackend::texture_for(const Texture& texture) {
 }
 
 void SdlRenderBackend::begin_frame(Color clear_color) {
+    if (_frame) return _frame->begin_frame(clear_color);
     for (std::uint64_t id : Texture::take_released_ids()) {
         auto it = _textures.find(id);
         if (it == _textures.end()) continue;
@@ -227,17 +243,24 @@ void clipped_quad(SDL_Renderer* r, SDL_Texture* t, double out_w, double out_h, S
 
 void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices,
                                      int vertex_count, const int* indices, int index_count) {
+    if (_frame) return _frame->draw_geometry(texture, filter, vertices, vertex_count, indices, index_count);
     if (vertex_count <= 0 || index_count <= 0) return;
     SDL_Texture* t = nullptr;
-    if (texture) {
-        t = texture_for(*texture);
-        if (!t) return;
-        SDL_SetTextureScaleMode(t, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    }
+    // On a surface of our own, textured rectangles are drawn straight into its pixels; SDL only
+    // gets the triangles, and a texture none of them uses is never uploaded.
+    auto sdl_texture = [&]() -> SDL_Texture* {
+        if (!t && texture) {
+            t = texture_for(*texture);
+            if (t) SDL_SetTextureScaleMode(t, filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        }
+        return t;
+    };
+    if (texture && !_surface && !sdl_texture()) return;
     static_assert(sizeof(RenderVertex) == 20);
     const auto* base = reinterpret_cast<const std::uint8_t*>(vertices);
     auto geometry = [&](const int* idx, int count) {
         if (count <= 0) return;
+        if (texture && !sdl_texture()) return;
         SDL_RenderGeometryRaw(_renderer, t, reinterpret_cast<const float*>(base + offsetof(RenderVertex, x)),
                               sizeof(RenderVertex), reinterpret_cast<const SDL_Color*>(base + offsetof(RenderVertex, r)),
                               sizeof(RenderVertex),
@@ -256,7 +279,9 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
         }
         geometry(indices + run_start, i - run_start);
         const RenderVertex& c = vertices[indices[i]];
-        if (!t) {
+        if (texture && _surface) {
+            draw_into_surface(*texture, filter, dst, u0, v0, u1, v1, c);
+        } else if (!texture) {
             if (dst.w < 0.0f) dst = SDL_FRect{dst.x + dst.w, dst.y, -dst.w, dst.h};
             if (dst.h < 0.0f) dst = SDL_FRect{dst.x, dst.y + dst.h, dst.w, -dst.h};
             // Opaque fills need no blending, which lets the software renderer fill rows directly.
@@ -275,8 +300,22 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
     geometry(indices + run_start, index_count - run_start);
 }
 
+void SdlRenderBackend::draw_into_surface(const Texture& texture, TextureFilter filter, SDL_FRect dst, float u0,
+                                         float v0, float u1, float v1, const RenderVertex& c) {
+    // What SDL has queued lies underneath.
+    SDL_RenderFlush(_renderer);
+    PixelTarget target{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
+                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
+    const PixelSource source{texture.pixels(), texture.width(), texture.height()};
+    const TexturedRect rect{dst.x, dst.y, static_cast<double>(dst.x) + dst.w, static_cast<double>(dst.y) + dst.h,
+                            u0, v0, u1, v1, c.r, c.g, c.b, c.a};
+    blit_textured_rect(target, source, rect, filter == TextureFilter::Linear);
+}
+
 void SdlRenderBackend::set_clip_rect(const Rect2* rect) {
+    if (_frame) return _frame->set_clip_rect(rect);
     if (rect == nullptr) {
+        _clip.reset();
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
     }
@@ -285,15 +324,25 @@ void SdlRenderBackend::set_clip_rect(const Rect2* rect) {
     const int x1 = static_cast<int>(std::ceil(rect->end().x));
     const int y1 = static_cast<int>(std::ceil(rect->end().y));
     const SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    _clip = Rect2i{r.x, r.y, r.w, r.h};
     SDL_RenderSetClipRect(_renderer, &r);
 }
 
 void SdlRenderBackend::end_frame() {
+    if (_frame) {
+        _frame->end_frame();
+        SDL_Surface* s = _frame->_surface;
+        SDL_UpdateTexture(_frame_texture, nullptr, s->pixels, s->pitch);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        SDL_RenderCopy(_renderer, _frame_texture, nullptr, nullptr);
+    }
     if (_window) SDL_RenderPresent(_renderer);
     else SDL_RenderFlush(_renderer);
 }
 
 bool SdlRenderBackend::read_pixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (_frame) return _frame->read_pixels(rgba, width, height);
     if (_surface) {
         width = _surface->w;
         height = _surface->h;

@@ -2,22 +2,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/rect2.hpp"
 #include "engine/render/render_backend.hpp"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
+struct SDL_FRect;
 
 namespace zorps {
 
 // SDL_Renderer back end: triangles through SDL_RenderGeometryRaw, textures uploaded lazily from
 // their pending rectangle. Either on a window (hardware renderer, software fallback) or offscreen
-// on an RGBA surface through SDL's software renderer, which needs no display.
+// on an RGBA surface through SDL's software renderer, which needs no display. On a surface of its
+// own, upright textured rectangles (nearly every pixel of a frame) are drawn by pixel_blit into
+// it directly; a software window draws such a surface and shows it.
 class SdlRenderBackend : public RenderBackend {
 public:
     // Offscreen: a surface of width x height that every frame is drawn into.
@@ -39,16 +44,22 @@ public:
     bool save_png(const std::string& path);
 
     SDL_Renderer* sdl_renderer() const { return _renderer; }
-    std::uint64_t uploaded_pixels() const { return _uploaded_pixels; }
+    std::uint64_t uploaded_pixels() const { return _uploaded_pixels + (_frame ? _frame->uploaded_pixels() : 0); }
 
 private:
     SdlRenderBackend() = default;
     SDL_Texture* texture_for(const Texture& texture);
+    void draw_into_surface(const Texture& texture, TextureFilter filter, SDL_FRect dst, float u0, float v0, float u1,
+                           float v1, const RenderVertex& c);
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen only
     SDL_Window* _window = nullptr;
     Vec2 _logical{1280.0, 720.0};
+    std::optional<Rect2i> _clip;  // the drawing limit, in surface pixels
+    // A window on SDL's software renderer: frames are drawn here, then shown as one texture.
+    std::unique_ptr<SdlRenderBackend> _frame;
+    SDL_Texture* _frame_texture = nullptr;
     std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
     std::uint64_t _uploaded_pixels = 0;
 };

@@ -1,0 +1,213 @@
+#include "engine/render/pixel_blit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/core/parallel.hpp"
+
+namespace zorps {
+
+namespace {
+
+// Enough to hide a frame's big pictures behind each other; more only adds waking.
+constexpr int MAX_WORKERS = 8;
+
+// x / 255 rounded, for x up to 255 * 255 * 2.
+inline std::uint32_t div255(std::uint32_t x) { return (x + 128u + ((x + 128u) >> 8)) >> 8; }
+
+// The pixels whose centres lie in [min(a, b), max(a, b)), cut to [lo, hi).
+bool covered(double a, double b, int lo, int hi, int& first, int& end) {
+    const double from = std::clamp(std::min(a, b), -1e9, 1e9), to = std::clamp(std::max(a, b), -1e9, 1e9);
+    first = std::max(lo, static_cast<int>(std::ceil(from - 0.5)));
+    end = std::min(hi, static_cast<int>(std::ceil(to - 0.5)));
+    return first < end;
+}
+
+// Texel coordinate (in texels) under the centre of pixel p along one axis.
+struct AxisMap {
+    double start, step;
+    AxisMap(double x0, double x1, double u0, double u1, int texels) {
+        const double per_pixel = (u1 - u0) / (x1 - x0) * texels;
+        step = per_pixel;
+        start = (u0 + (0.5 - x0) / (x1 - x0) * (u1 - u0)) * texels;
+    }
+    double at(int p) const { return start + p * step; }
+};
+
+// How the texels are multiplied: not at all, in alpha only (a faded picture) or in colour too.
+enum class TintKind { Plain, Fade, Colour };
+
+struct Tint {
+    std::uint32_t r, g, b, a;
+};
+
+// Pixels are RGBA8 in memory, so a little-endian word holds R in its low byte and A in its
+// top byte; red and blue then blend together in one multiply, green in another. The target is
+// opaque from the frame's first clear on, and stays so: over it, alpha-over keeps alpha at 255.
+inline std::uint32_t load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void store(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+
+inline std::uint32_t over(std::uint32_t s, std::uint32_t a, std::uint32_t d) {
+    const std::uint32_t keep = 255u - a;
+    std::uint32_t rb = (s & 0xff00ffu) * a + (d & 0xff00ffu) * keep + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    std::uint32_t g = (s & 0xff00u) * a + (d & 0xff00u) * keep + 0x8000u;
+    g = ((g + ((g >> 8) & 0xff00u)) >> 8) & 0xff00u;
+    return rb | g | 0xff000000u;
+}
+
+template <TintKind K>
+inline void put(std::uint8_t* d, std::uint32_t s, const Tint& t) {
+    std::uint32_t a = s >> 24;
+    if constexpr (K != TintKind::Plain) a = div255(a * t.a);
+    if (a == 0) return;
+    if constexpr (K == TintKind::Colour) {
+        s = div255((s & 0xffu) * t.r) | div255(((s >> 8) & 0xffu) * t.g) << 8 | div255(((s >> 16) & 0xffu) * t.b) << 16;
+    }
+    store(d, a == 255 ? (s | 0xff000000u) : over(s, a, load(d)));
+}
+
+template <TintKind K>
+void nearest_rows(PixelTarget& target, const PixelSource& src, const AxisMap& my, const std::vector<int>& columns,
+                  const Tint& tint, int x_first, int y_first, int y_end) {
+    const std::size_t src_pitch = static_cast<std::size_t>(src.width) * 4u;
+    for (int y = y_first; y < y_end; ++y) {
+        const int ty = std::clamp(static_cast<int>(std::floor(my.at(y))), 0, src.height - 1);
+        const std::uint8_t* row = src.pixels + static_cast<std::size_t>(ty) * src_pitch;
+        std::uint8_t* d = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x_first * 4;
+        for (const int cx : columns) {
+            put<K>(d, load(row + cx), tint);
+            d += 4;
+        }
+    }
+}
+
+struct Column {
+    int left, right;   // byte offsets of the two texels, clamped to the picture
+    std::uint32_t w;   // weight of the right one, 0..256
+};
+
+// Two texels mixed by weight w of the second, all four channels at once.
+inline std::uint32_t mix(std::uint32_t l, std::uint32_t r, std::uint32_t w) {
+    const std::uint32_t k = 256u - w;
+    const std::uint32_t rb = (((l & 0xff00ffu) * k + (r & 0xff00ffu) * w + 0x800080u) >> 8) & 0xff00ffu;
+    const std::uint32_t ag = ((((l >> 8) & 0xff00ffu) * k + ((r >> 8) & 0xff00ffu) * w + 0x800080u)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+template <TintKind K>
+void smooth_rows(PixelTarget& target, const PixelSource& src, const AxisMap& my, const std::vector<Column>& columns,
+                 int lo, int hi, const Tint& tint, int x_first, int y_first, int y_end) {
+    // Each row first mixes its two texel rows over the columns it needs, so a pixel then mixes
+    // two neighbours instead of four: a picture stretched wide reuses each mix.
+    static thread_local std::vector<std::uint8_t> mixed;
+    mixed.resize(static_cast<std::size_t>(src.width) * 4u);
+    const std::size_t src_pitch = static_cast<std::size_t>(src.width) * 4u;
+    for (int y = y_first; y < y_end; ++y) {
+        const double t = my.at(y) - 0.5;
+        const double base = std::floor(t);
+        const int i = static_cast<int>(std::clamp(base, -1.0, static_cast<double>(src.height)));
+        const std::uint32_t wy = static_cast<std::uint32_t>((t - base) * 256.0);
+        const std::uint8_t* top = src.pixels + static_cast<std::size_t>(std::clamp(i, 0, src.height - 1)) * src_pitch;
+        const std::uint8_t* bottom =
+            src.pixels + static_cast<std::size_t>(std::clamp(i + 1, 0, src.height - 1)) * src_pitch;
+        for (int k = lo; k <= hi; k += 4) store(&mixed[static_cast<std::size_t>(k)], mix(load(top + k), load(bottom + k), wy));
+        std::uint8_t* d = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + x_first * 4;
+        const std::uint8_t* m = mixed.data();
+        for (const Column& c : columns) {
+            put<K>(d, mix(load(m + c.left), load(m + c.right), c.w), tint);
+            d += 4;
+        }
+    }
+}
+
+// Splits the rows [first, end) into bands drawn side by side when the picture is big enough to
+// repay waking the workers; every band writes only its own rows.
+void in_bands(int first, int end, std::size_t pixels, const std::function<void(int, int)>& rows) {
+    constexpr std::size_t SPLIT_FROM = 32 * 1024;
+    const int n = end - first;
+    const int workers = pixels < SPLIT_FROM ? 1 : std::min({machine_workers(), MAX_WORKERS, n / 8});
+    if (workers <= 1) {
+        rows(first, end);
+        return;
+    }
+    const int bands = workers * 2;
+    parallel_for(bands, workers, [&](int b, int) { rows(first + n * b / bands, first + n * (b + 1) / bands); });
+}
+
+template <typename Rows>
+void dispatch(const Tint& t, Rows& rows) {
+    if (t.r == 255 && t.g == 255 && t.b == 255) {
+        if (t.a == 255) rows.template operator()<TintKind::Plain>();
+        else rows.template operator()<TintKind::Fade>();
+    } else {
+        rows.template operator()<TintKind::Colour>();
+    }
+}
+
+void blit_nearest(PixelTarget& target, const PixelSource& src, const TexturedRect& q, const Tint& tint, int x_first,
+                  int x_end, int y_first, int y_end) {
+    const AxisMap mx(q.x0, q.x1, q.u0, q.u1, src.width), my(q.y0, q.y1, q.v0, q.v1, src.height);
+    // The workers read the caller's table: a thread_local named inside a lambda would be theirs.
+    static thread_local std::vector<int> table;
+    std::vector<int>& columns = table;
+    columns.resize(static_cast<std::size_t>(x_end - x_first));
+    for (int x = x_first; x < x_end; ++x) {
+        const int tx = static_cast<int>(std::floor(mx.at(x)));
+        columns[static_cast<std::size_t>(x - x_first)] = std::clamp(tx, 0, src.width - 1) * 4;
+    }
+    auto rows = [&]<TintKind K>() {
+        in_bands(y_first, y_end, columns.size() * static_cast<std::size_t>(y_end - y_first), [&](int from, int to) {
+            nearest_rows<K>(target, src, my, columns, tint, x_first, from, to);
+        });
+    };
+    dispatch(tint, rows);
+}
+
+void blit_smooth(PixelTarget& target, const PixelSource& src, const TexturedRect& q, const Tint& tint, int x_first,
+                 int x_end, int y_first, int y_end) {
+    const AxisMap mx(q.x0, q.x1, q.u0, q.u1, src.width), my(q.y0, q.y1, q.v0, q.v1, src.height);
+    static thread_local std::vector<Column> table;
+    std::vector<Column>& columns = table;
+    columns.resize(static_cast<std::size_t>(x_end - x_first));
+    int lo = src.width * 4, hi = 0;
+    for (int x = x_first; x < x_end; ++x) {
+        const double t = mx.at(x) - 0.5;
+        const double base = std::floor(t);
+        const int i = static_cast<int>(std::clamp(base, -1.0, static_cast<double>(src.width)));
+        const Column c{std::clamp(i, 0, src.width - 1) * 4, std::clamp(i + 1, 0, src.width - 1) * 4,
+                       static_cast<std::uint32_t>((t - base) * 256.0)};
+        lo = std::min(lo, c.left);
+        hi = std::max(hi, c.right);
+        columns[static_cast<std::size_t>(x - x_first)] = c;
+    }
+    auto rows = [&]<TintKind K>() {
+        in_bands(y_first, y_end, columns.size() * static_cast<std::size_t>(y_end - y_first), [&](int from, int to) {
+            smooth_rows<K>(target, src, my, columns, lo, hi, tint, x_first, from, to);
+        });
+    };
+    dispatch(tint, rows);
+}
+
+}  // namespace
+
+void blit_textured_rect(PixelTarget& target, const PixelSource& source, const TexturedRect& rect, bool smooth) {
+    if (!target.pixels || !source.pixels || source.width <= 0 || source.height <= 0) return;
+    if (rect.x0 == rect.x1 || rect.y0 == rect.y1 || rect.a == 0) return;
+    const Rect2i clip = target.clip.intersection(Rect2i{0, 0, target.width, target.height});
+    int x_first, x_end, y_first, y_end;
+    if (!covered(rect.x0, rect.x1, clip.x, clip.end_x(), x_first, x_end)) return;
+    if (!covered(rect.y0, rect.y1, clip.y, clip.end_y(), y_first, y_end)) return;
+    const Tint tint{rect.r, rect.g, rect.b, rect.a};
+    if (smooth) blit_smooth(target, source, rect, tint, x_first, x_end, y_first, y_end);
+    else blit_nearest(target, source, rect, tint, x_first, x_end, y_first, y_end);
+}
+
+}  // namespace zorps

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/rect2.hpp"
+
+namespace zorps {
+
+// RGBA8 rows the software back end draws into directly. They are opaque (a frame starts with an
+// opaque clear), and what is drawn over them leaves them so.
+struct PixelTarget {
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;   // bytes from one row to the next
+    Rect2i clip;     // only these pixels are written
+};
+
+// RGBA8 texels, rows top to bottom, tightly packed.
+struct PixelSource {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// A screen rectangle showing a span of a picture: corner (x0, y0) shows texture coordinate
+// (u0, v0), corner (x1, y1) shows (u1, v1), in normalised texture units. Either pair may run
+// backwards (a mirrored picture).
+struct TexturedRect {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    double u0 = 0.0, v0 = 0.0, u1 = 1.0, v1 = 1.0;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;  // multiplies every texel
+};
+
+// Draws `rect` alpha-over into `target`: a pixel is drawn when its centre lies inside the
+// rectangle, and shows the texel under that centre (nearest) or the four around it weighed by
+// distance (smooth), with the edges clamped. SDL's own blitters take several passes and scratch
+// surfaces for a blended, scaled, mirrored picture; this is one pass over the pixels drawn.
+void blit_textured_rect(PixelTarget& target, const PixelSource& source, const TexturedRect& rect, bool smooth);
+
+}  // namespace zorps

@@ -1,0 +1,49 @@
+#include "engine/core/parallel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace zorps {
+namespace {
+
+TEST(ParallelFor, EveryItemRunsOnceOnASeatOfItsOwn) {
+    // Many jobs in a row: the kept threads must pick up each one and leave none half done.
+    for (int round = 0; round < 200; ++round) {
+        const int count = 1 + round % 37, workers = 1 + round % 6;
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+        std::vector<std::atomic<int>> seated(static_cast<std::size_t>(workers));
+        std::atomic<bool> shared_seat{false};
+        parallel_for(count, workers, [&](int item, int worker) {
+            ASSERT_GE(worker, 0);
+            ASSERT_LT(worker, workers);
+            if (seated[static_cast<std::size_t>(worker)].fetch_add(1) != 0) shared_seat = true;
+            runs[static_cast<std::size_t>(item)].fetch_add(1);
+            seated[static_cast<std::size_t>(worker)].fetch_sub(1);
+        });
+        for (int i = 0; i < count; ++i) ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << round << " item " << i;
+        EXPECT_FALSE(shared_seat) << "two threads ran on one worker's scratch at once";
+    }
+}
+
+TEST(ParallelFor, AnItemsErrorReachesTheCallerAndThePoolGoesOn) {
+    EXPECT_THROW(parallel_for(64, 4,
+                              [](int item, int) {
+                                  if (item == 17) throw std::runtime_error("item 17");
+                              }),
+                 std::runtime_error);
+    std::atomic<int> sum{0};
+    parallel_for(100, 4, [&](int item, int) { sum += item; });
+    EXPECT_EQ(sum.load(), 4950);
+}
+
+TEST(ParallelFor, AJobStartedInsideAJobRunsOnItsCaller) {
+    std::atomic<int> inner{0};
+    parallel_for(8, 4, [&](int, int) { parallel_for(10, 4, [&](int, int worker) { inner += worker == 0 ? 1 : 100; }); });
+    EXPECT_EQ(inner.load(), 80);
+}
+
+}  // namespace
+}  // namespace zorps

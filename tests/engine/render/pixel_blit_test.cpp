@@ -1,0 +1,172 @@
+#include "engine/render/pixel_blit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zorps {
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+// A small RGBA8 picture and target, with helpers to read and write single pixels.
+struct Pixels {
+    int w, h;
+    std::vector<std::uint8_t> px;
+    Pixels(int w_, int h_, Rgba fill) : w(w_), h(h_), px(static_cast<std::size_t>(w_ * h_) * 4u) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) set(x, y, fill);
+    }
+    void set(int x, int y, Rgba c) {
+        for (int k = 0; k < 4; ++k) px[static_cast<std::size_t>((y * w + x) * 4 + k)] = static_cast<std::uint8_t>(c[k]);
+    }
+    Rgba at(int x, int y) const {
+        Rgba c;
+        for (int k = 0; k < 4; ++k) c[k] = px[static_cast<std::size_t>((y * w + x) * 4 + k)];
+        return c;
+    }
+    PixelTarget target(Rect2i clip = {0, 0, 1 << 20, 1 << 20}) { return {px.data(), w, h, w * 4, clip}; }
+    PixelSource source() const { return {px.data(), w, h}; }
+};
+
+constexpr Rgba BLACK{0, 0, 0, 255};
+constexpr Rgba RED{255, 0, 0, 255};
+constexpr Rgba GREEN{0, 255, 0, 255};
+constexpr Rgba BLUE{0, 0, 255, 255};
+constexpr Rgba WHITE{255, 255, 255, 255};
+
+TEST(PixelBlit, NearestScalesEachTexelToABlock) {
+    Pixels pic(2, 2, RED);
+    pic.set(1, 0, GREEN);
+    pic.set(0, 1, BLUE);
+    pic.set(1, 1, WHITE);
+    Pixels out(6, 6, BLACK);
+    PixelTarget t = out.target();
+    blit_textured_rect(t, pic.source(), {1, 1, 5, 5}, false);
+    EXPECT_EQ(out.at(0, 0), BLACK);
+    EXPECT_EQ(out.at(1, 1), RED);
+    EXPECT_EQ(out.at(2, 2), RED);
+    EXPECT_EQ(out.at(3, 1), GREEN);
+    EXPECT_EQ(out.at(1, 4), BLUE);
+    EXPECT_EQ(out.at(4, 4), WHITE);
+    EXPECT_EQ(out.at(5, 5), BLACK);
+}
+
+TEST(PixelBlit, BackwardsCoordinatesMirrorThePicture) {
+    Pixels pic(3, 1, RED);
+    pic.set(2, 0, BLUE);
+    Pixels out(3, 1, BLACK);
+    PixelTarget t = out.target();
+    blit_textured_rect(t, pic.source(), {0, 0, 3, 1, 1, 0, 0, 1}, false);
+    EXPECT_EQ(out.at(0, 0), BLUE);
+    EXPECT_EQ(out.at(2, 0), RED);
+    // A rectangle given right to left is the same picture, not a mirrored one.
+    Pixels again(3, 1, BLACK);
+    PixelTarget t2 = again.target();
+    blit_textured_rect(t2, pic.source(), {3, 0, 0, 1, 1, 0, 0, 1}, false);
+    EXPECT_EQ(again.at(0, 0), RED);
+    EXPECT_EQ(again.at(2, 0), BLUE);
+}
+
+TEST(PixelBlit, APixelIsDrawnWhenItsCentreIsInside) {
+    struct Case {
+        double x0, x1;
+        int first, end;  // pixels drawn
+    } cases[] = {
+        {0.4, 2.6, 0, 3},  // centres 0.5, 1.5, 2.5
+        {0.6, 2.5, 1, 2},  // 0.5 is outside, 2.5 sits on the far edge
+        {-5.0, 2.0, 0, 2},
+        {2.2, 2.4, 0, 0},  // no centre at all
+    };
+    for (const Case& c : cases) {
+        Pixels pic(1, 1, RED);
+        Pixels out(4, 1, BLACK);
+        PixelTarget t = out.target();
+        blit_textured_rect(t, pic.source(), {c.x0, 0, c.x1, 1}, false);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(out.at(x, 0), (x >= c.first && x < c.end) ? RED : BLACK) << c.x0 << ".." << c.x1 << " at " << x;
+    }
+}
+
+TEST(PixelBlit, AlphaAndTintBlendOverTheTarget) {
+    struct Case {
+        Rgba texel;
+        std::uint8_t r, g, b, a;  // tint
+        Rgba expect;              // over opaque blue
+    } cases[] = {
+        {{255, 0, 0, 128}, 255, 255, 255, 255, {128, 0, 127, 255}},  // half-transparent texel
+        {{255, 0, 0, 255}, 255, 255, 255, 51, {51, 0, 204, 255}},    // faded to a fifth
+        {{255, 255, 255, 255}, 255, 128, 0, 255, {255, 128, 0, 255}},  // coloured
+        {{255, 0, 0, 0}, 255, 255, 255, 255, {0, 0, 255, 255}},      // transparent texel
+        {{200, 100, 50, 255}, 255, 255, 255, 255, {200, 100, 50, 255}},
+    };
+    for (const Case& c : cases) {
+        Pixels pic(1, 1, c.texel);
+        Pixels out(1, 1, BLUE);
+        PixelTarget t = out.target();
+        TexturedRect r{0, 0, 1, 1};
+        r.r = c.r, r.g = c.g, r.b = c.b, r.a = c.a;
+        blit_textured_rect(t, pic.source(), r, false);
+        EXPECT_EQ(out.at(0, 0), c.expect);
+    }
+}
+
+TEST(PixelBlit, NothingIsWrittenOutsideTheClip) {
+    Pixels pic(1, 1, RED);
+    Pixels out(8, 8, BLACK);
+    PixelTarget t = out.target(Rect2i{2, 3, 3, 2});
+    blit_textured_rect(t, pic.source(), {-100, -100, 100, 100}, true);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(out.at(x, y), (x >= 2 && x < 5 && y >= 3 && y < 5) ? RED : BLACK);
+}
+
+TEST(PixelBlit, SmoothBlendsNeighboursAndClampsAtTheEdges) {
+    Pixels pic(2, 1, BLACK);
+    pic.set(1, 0, WHITE);
+    Pixels out(8, 1, BLUE);
+    PixelTarget t = out.target();
+    blit_textured_rect(t, pic.source(), {0, 0, 8, 1}, true);
+    EXPECT_EQ(out.at(0, 0), BLACK);  // left of the first texel's centre: clamped
+    EXPECT_EQ(out.at(7, 0), WHITE);
+    for (int x = 1; x < 8; ++x) EXPECT_GE(out.at(x, 0)[0], out.at(x - 1, 0)[0]);
+    EXPECT_NEAR(out.at(3, 0)[0], 96, 2);   // centre 3.5 is 3/8 of the way between texel centres 2 and 6
+    EXPECT_NEAR(out.at(4, 0)[0], 159, 2);
+    EXPECT_EQ(out.at(4, 0)[0], out.at(4, 0)[2]);  // grey, none of the blue behind
+}
+
+// The texel under a pixel's centre, worked out the slow way; nothing when the centre sits so
+// close to a texel edge that rounding may pick either side.
+std::optional<Rgba> reference_nearest(const Pixels& pic, const TexturedRect& r, int x, int y) {
+    const double u = (r.u0 + (x + 0.5 - r.x0) / (r.x1 - r.x0) * (r.u1 - r.u0)) * pic.w;
+    const double v = (r.v0 + (y + 0.5 - r.y0) / (r.y1 - r.y0) * (r.v1 - r.v0)) * pic.h;
+    if (std::abs(u - std::round(u)) < 1e-7 || std::abs(v - std::round(v)) < 1e-7) return std::nullopt;
+    const int tx = std::clamp(static_cast<int>(std::floor(u)), 0, pic.w - 1);
+    const int ty = std::clamp(static_cast<int>(std::floor(v)), 0, pic.h - 1);
+    return pic.at(tx, ty);
+}
+
+TEST(PixelBlit, ALargePictureDrawnInBandsMatchesThePixelByPixelWorking) {
+    Pixels pic(97, 61, BLACK);
+    for (int y = 0; y < pic.h; ++y)
+        for (int x = 0; x < pic.w; ++x) pic.set(x, y, {(x * 37) % 256, (y * 53) % 256, (x * y) % 256, 255});
+    Pixels out(640, 400, BLACK);
+    PixelTarget t = out.target();
+    const TexturedRect r{-13.3, 7.7, 651.1, 395.2, 0.9, 0.05, 0.1, 0.97};
+    blit_textured_rect(t, pic.source(), r, false);
+    int wrong = 0;
+    for (int y = 8; y < 395; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::optional<Rgba> want = reference_nearest(pic, r, x, y);
+            wrong += want && out.at(x, y) != *want;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(out.at(5, 7), BLACK);  // above the rectangle
+}
+
+}  // namespace
+}  // namespace zorps
