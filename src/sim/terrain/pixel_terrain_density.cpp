@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,52 +224,47 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     constexpr int TILE = 16;
     constexpr double MARGIN = 1e-9;
     Mask mask(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), AIR);
-    // The second warp sample of a cell is the first of the cell (40, 20) further on: each
-    // sample is taken once and kept. A band of tiles reads rows from its own top to 36 below,
-    // so the samples are kept in a ring of WARP_RING rows, each slot tagged with its row.
-    constexpr int WARP_RING = 64;
-    const int cache_w = w + 40;
     std::vector<double> log_w(blobs.size());
     for (std::size_t i = 0; i < blobs.size(); ++i) log_w[i] = det_log(blobs[i].w);
-    // Each worker keeps its own samples and blob lists; a band of tiles writes only its rows.
-    struct Scratch {
-        std::vector<double> warp_cache;
-        std::vector<int> warp_row;
-        std::vector<const LandBlob*> near;
-        std::vector<double> near_log_w, near_x, near_y, near_rx, near_ry, near_inv_rx, near_inv_ry, near_d2;
+    std::vector<std::uint8_t> row_on(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const double ny = y / ny_den;
+        row_on[static_cast<std::size_t>(y)] = !(ny < 0.05 || ny > 0.92);
+    }
+
+    // Two rounds over the tiles, each in chunks of a band small enough to balance the workers.
+    // The first finds the tiles that need noise, their blobs, and the first warp sample of each
+    // of their cells; the second shapes the cells. A cell's second warp sample is the first of
+    // the cell (40, 20) further on, so it is read from the first round's samples when that cell
+    // was sampled: each sample is then taken once.
+    constexpr int CHUNK = 8;
+    const int tiles_x = (w + TILE - 1) / TILE;
+    const int tiles_y = (h + TILE - 1) / TILE;
+    const int chunks_x = (tiles_x + CHUNK - 1) / CHUNK;
+    const std::size_t blob_count = blobs.size();
+    const std::size_t tile_count = static_cast<std::size_t>(tiles_x) * static_cast<std::size_t>(tiles_y);
+    std::vector<std::uint8_t> tile_on(tile_count, 0);
+    std::vector<std::uint16_t> tile_near_count(tile_count, 0);
+    std::vector<std::uint16_t> tile_near(tile_count * blob_count);
+    // Written in the first round only where sampled() holds, read in the second only there: no
+    // need to clear the 8 bytes a cell.
+    const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const std::unique_ptr<double[]> first_warp_cells(new double[cells]);
+    double* const first_warp = first_warp_cells.get();
+    auto tile_of = [&](int x, int y) {
+        return static_cast<std::size_t>(y / TILE) * static_cast<std::size_t>(tiles_x) + static_cast<std::size_t>(x / TILE);
     };
-    const int workers = _workers();
-    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
-    auto band = [&](int band_index, int worker) {
-        Scratch& sc = scratch[static_cast<std::size_t>(worker)];
-        if (sc.warp_row.empty()) {
-            sc.warp_cache.assign(static_cast<std::size_t>(cache_w) * WARP_RING, HUGE_VAL);
-            sc.warp_row.assign(WARP_RING, -1);
-            sc.near_d2.resize(blobs.size());
-        }
-        auto warp_at = [&](int x, int y) {
-            const int slot = y % WARP_RING;
-            double* row = sc.warp_cache.data() + static_cast<std::size_t>(slot) * static_cast<std::size_t>(cache_w);
-            if (sc.warp_row[static_cast<std::size_t>(slot)] != y) {
-                sc.warp_row[static_cast<std::size_t>(slot)] = y;
-                std::fill(row, row + cache_w, HUGE_VAL);
-            }
-            double& v = row[x];
-            if (v == HUGE_VAL) v = warp.get_noise_2d(static_cast<double>(x), static_cast<double>(y));
-            return v;
-        };
-        std::vector<const LandBlob*>& near = sc.near;
-        std::vector<double>& near_log_w = sc.near_log_w;
-        std::vector<double>& near_x = sc.near_x;
-        std::vector<double>& near_y = sc.near_y;
-        std::vector<double>& near_rx = sc.near_rx;
-        std::vector<double>& near_ry = sc.near_ry;
-        std::vector<double>& near_inv_rx = sc.near_inv_rx;
-        std::vector<double>& near_inv_ry = sc.near_inv_ry;
-        std::vector<double>& near_d2 = sc.near_d2;
-        const int ty = band_index * TILE;
+    auto sampled = [&](int x, int y) {
+        return x < w && y < h && tile_on[tile_of(x, y)] && row_on[static_cast<std::size_t>(y)] &&
+               window[static_cast<std::size_t>(x)] >= 0.04;
+    };
+
+    auto plan = [&](int item, int) {
+        const int ty = (item / chunks_x) * TILE;
         const int ty1 = std::min(h, ty + TILE);
-        for (int tx = 0; tx < w; tx += TILE) {
+        const int tx_first = (item % chunks_x) * CHUNK * TILE;
+        const int tx_end = std::min(w, tx_first + CHUNK * TILE);
+        for (int tx = tx_first; tx < tx_end; tx += TILE) {
             const int tx1 = std::min(w, tx + TILE);
             double shade_max = -1.0;
             for (int x = tx; x < tx1; ++x) {
@@ -280,7 +276,60 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
             const double bx1 = (tx1 - 1) + wx_scale + 1.0;
             const double by0 = ty - wy_scale - 1.0;
             const double by1 = (ty1 - 1) + wy_scale + 1.0;
-            near.clear();
+            const std::size_t tile = tile_of(tx, ty);
+            std::uint16_t* near = tile_near.data() + tile * blob_count;
+            std::uint16_t count = 0;
+            double blob_bound = 0.0;
+            for (std::size_t i = 0; i < blob_count; ++i) {
+                const LandBlob& b = blobs[i];
+                const double ox = std::max({0.0, bx0 - b.x, b.x - bx1}) / b.rx;
+                const double oy = std::max({0.0, by0 - b.y, b.y - by1}) / b.ry;
+                const double d2 = (ox * ox + oy * oy) * (1.0 - MARGIN);
+                if (!(d2 < 5.5 + MARGIN)) continue;
+                near[count++] = static_cast<std::uint16_t>(i);
+                blob_bound = std::max(blob_bound, det_exp(-0.7 * d2) * b.w * (1.0 + MARGIN));
+            }
+            if ((0.9 * blob_bound + 0.14) * shade_max * (1.0 + MARGIN) <= threshold - MARGIN) continue;
+            tile_on[tile] = 1;
+            tile_near_count[tile] = count;
+            for (int y = ty; y < ty1; ++y) {
+                if (!row_on[static_cast<std::size_t>(y)]) continue;
+                double* out = first_warp + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                for (int x = tx; x < tx1; ++x) {
+                    if (window[static_cast<std::size_t>(x)] < 0.04) continue;
+                    out[x] = warp.get_noise_2d(static_cast<double>(x), static_cast<double>(y));
+                }
+            }
+        }
+    };
+
+    // Each worker keeps its own blob lists; a chunk writes only its own cells.
+    struct Scratch {
+        std::vector<double> near_w, near_log_w, near_x, near_y, near_rx, near_ry, near_inv_rx, near_inv_ry, near_d2;
+    };
+    const int workers = _workers();
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
+    auto shape = [&](int item, int worker) {
+        Scratch& sc = scratch[static_cast<std::size_t>(worker)];
+        std::vector<double>& near_w = sc.near_w;
+        std::vector<double>& near_log_w = sc.near_log_w;
+        std::vector<double>& near_x = sc.near_x;
+        std::vector<double>& near_y = sc.near_y;
+        std::vector<double>& near_rx = sc.near_rx;
+        std::vector<double>& near_ry = sc.near_ry;
+        std::vector<double>& near_inv_rx = sc.near_inv_rx;
+        std::vector<double>& near_inv_ry = sc.near_inv_ry;
+        std::vector<double>& near_d2 = sc.near_d2;
+        near_d2.resize(blob_count);
+        const int ty = (item / chunks_x) * TILE;
+        const int ty1 = std::min(h, ty + TILE);
+        const int tx_first = (item % chunks_x) * CHUNK * TILE;
+        const int tx_end = std::min(w, tx_first + CHUNK * TILE);
+        for (int tx = tx_first; tx < tx_end; tx += TILE) {
+            const int tx1 = std::min(w, tx + TILE);
+            const std::size_t tile = tile_of(tx, ty);
+            if (!tile_on[tile]) continue;
+            near_w.clear();
             near_log_w.clear();
             near_x.clear();
             near_y.clear();
@@ -288,35 +337,36 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
             near_ry.clear();
             near_inv_rx.clear();
             near_inv_ry.clear();
-            double blob_bound = 0.0;
-            for (const LandBlob& b : blobs) {
-                const double ox = std::max({0.0, bx0 - b.x, b.x - bx1}) / b.rx;
-                const double oy = std::max({0.0, by0 - b.y, b.y - by1}) / b.ry;
-                const double d2 = (ox * ox + oy * oy) * (1.0 - MARGIN);
-                if (!(d2 < 5.5 + MARGIN)) continue;
-                near.push_back(&b);
-                near_log_w.push_back(log_w[static_cast<std::size_t>(&b - blobs.data())]);
+            const std::uint16_t* near = tile_near.data() + tile * blob_count;
+            for (std::size_t k = 0; k < tile_near_count[tile]; ++k) {
+                const LandBlob& b = blobs[near[k]];
+                near_w.push_back(b.w);
+                near_log_w.push_back(log_w[near[k]]);
                 near_x.push_back(b.x);
                 near_y.push_back(b.y);
                 near_rx.push_back(b.rx);
                 near_ry.push_back(b.ry);
                 near_inv_rx.push_back(1.0 / b.rx);
                 near_inv_ry.push_back(1.0 / b.ry);
-                blob_bound = std::max(blob_bound, det_exp(-0.7 * d2) * b.w * (1.0 + MARGIN));
             }
-            if ((0.9 * blob_bound + 0.14) * shade_max * (1.0 + MARGIN) <= threshold - MARGIN) continue;
 
             for (int y = ty; y < ty1; ++y) {
-                const double ny = y / ny_den;
-                if (ny < 0.05 || ny > 0.92) continue;
+                if (!row_on[static_cast<std::size_t>(y)]) continue;
                 const double yd = static_cast<double>(y);
                 std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                const double* warp_row = first_warp + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
                 for (int x = tx; x < tx1; ++x) {
                     const double win = window[static_cast<std::size_t>(x)];
                     if (win < 0.04) continue;
                     const double xd = static_cast<double>(x);
-                    const double wx = xd + warp_at(x, y) * wx_scale;
-                    const double wy = yd + warp_at(x + 40, y + 20) * wy_scale;
+                    const int x2 = x + 40;
+                    const int y2 = y + 20;
+                    const double warp2 =
+                        sampled(x2, y2)
+                            ? first_warp[static_cast<std::size_t>(y2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x2)]
+                            : warp.get_noise_2d(static_cast<double>(x2), static_cast<double>(y2));
+                    const double wx = xd + warp_row[x] * wx_scale;
+                    const double wy = yd + warp2 * wy_scale;
 
                     // The largest w e^(-0.7 d2) is the blob with the largest ln w - 0.7 d2; only
                     // blobs within a hair of that score can round to the largest value. The
@@ -324,7 +374,7 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                     // last place; the blobs that come near the best, or near the reach of 5.5,
                     // are then measured exactly as the formula reads.
                     constexpr double D2_SLACK = 1e-9;
-                    const std::size_t count = near.size();
+                    const std::size_t count = near_w.size();
                     const double* nxs = near_x.data();
                     const double* nys = near_y.data();
                     const double* nirx = near_inv_rx.data();
@@ -347,7 +397,7 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                         const double dy = (wy - nys[i]) / near_ry[i];
                         const double d2 = dx * dx + dy * dy;
                         if (!(d2 < 5.5)) continue;
-                        const double v = det_exp(-0.7 * d2) * near[i]->w;
+                        const double v = det_exp(-0.7 * d2) * near_w[i];
                         if (v > blob) blob = v;
                     }
 
@@ -380,7 +430,9 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
             }
         }
     };
-    parallel_for((h + TILE - 1) / TILE, workers, band);
+    const int items = tiles_y * chunks_x;
+    parallel_for(items, workers, plan);
+    parallel_for(items, workers, shape);
     return mask;
 }
 

@@ -182,45 +182,47 @@ void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
     constexpr std::uint8_t HANDLED = 2;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     std::vector<std::uint8_t> state(n, UNSEEN);
-    // Every cell is pushed at most once per flood, so a stack of n entries never overflows.
-    std::vector<std::int32_t> stack_cells(n);
-    std::size_t stack_size = 0;
-    auto push = [&](std::int32_t i) { stack_cells[stack_size++] = i; };
-    auto pop = [&]() { return stack_cells[--stack_size]; };
-
-    auto seed_exterior = [&](std::size_t i) {
-        if (!mask[i] && state[i] == UNSEEN) {
-            state[i] = EXTERIOR;
-            push(static_cast<std::int32_t>(i));
-        }
-    };
     const std::size_t sw = static_cast<std::size_t>(w);
-    for (int x = 0; x < w; ++x) {
-        seed_exterior(static_cast<std::size_t>(x));
-        seed_exterior(static_cast<std::size_t>(h - 1) * sw + static_cast<std::size_t>(x));
+
+    // Exterior air: the components of air runs that reach the edge of the mask.
+    RunComponents air;
+    find_run_components(mask.data(), w, h, false, air);
+    std::vector<std::uint8_t> exterior(static_cast<std::size_t>(air.count), 0);
+    for (std::size_t r = 0; r < air.runs.size(); ++r) {
+        const RunComponents::Run& run = air.runs[r];
+        if (run.y == 0 || run.y == h - 1 || run.x0 == 0 || run.x1 == w) {
+            exterior[static_cast<std::size_t>(air.component[r])] = 1;
+        }
     }
-    for (int y = 0; y < h; ++y) {
-        seed_exterior(static_cast<std::size_t>(y) * sw);
-        seed_exterior(static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(w - 1));
-    }
-    while (stack_size > 0) {
-        const std::int32_t c = pop();
-        const int x = c % w;
-        const int y = c / w;
-        const std::size_t i = static_cast<std::size_t>(c);
-        if (x + 1 < w) seed_exterior(i + 1);
-        if (x > 0) seed_exterior(i - 1);
-        if (y + 1 < h) seed_exterior(i + sw);
-        if (y > 0) seed_exterior(i - sw);
+    for (std::size_t r = 0; r < air.runs.size(); ++r) {
+        const RunComponents::Run& run = air.runs[r];
+        if (!exterior[static_cast<std::size_t>(air.component[r])]) continue;
+        std::memset(state.data() + static_cast<std::size_t>(run.y) * sw + static_cast<std::size_t>(run.x0), EXTERIOR,
+                    static_cast<std::size_t>(run.x1 - run.x0));
     }
 
+    // The walk below visits voids in the order of their first cell, depth first: the pivot it
+    // opens from depends on that order. Every cell where a void can start lies in an air run
+    // that is not exterior (what the walk turns to air is marked handled at once).
+    std::vector<std::int32_t> stack_cells;
+    auto push = [&](std::int32_t i) { stack_cells.push_back(i); };
+    auto pop = [&]() {
+        const std::int32_t c = stack_cells.back();
+        stack_cells.pop_back();
+        return c;
+    };
     std::vector<std::int32_t> region;
-    for (std::size_t start = 0; start < n; ++start) {
+    for (std::size_t r = 0; r < air.runs.size(); ++r) {
+      const RunComponents::Run& run = air.runs[r];
+      if (exterior[static_cast<std::size_t>(air.component[r])]) continue;
+      const std::size_t row_start = static_cast<std::size_t>(run.y) * sw;
+      for (std::size_t start = row_start + static_cast<std::size_t>(run.x0);
+           start < row_start + static_cast<std::size_t>(run.x1); ++start) {
         if (mask[start] || state[start] != UNSEEN) continue;
         region.clear();
         state[start] = HANDLED;
         push(static_cast<std::int32_t>(start));
-        while (stack_size > 0) {
+        while (!stack_cells.empty()) {
             const std::int32_t c = pop();
             region.push_back(c);
             const int x = c % w;
@@ -263,6 +265,7 @@ void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
         if (!opened) {
             for (std::int32_t c : region) mask[static_cast<std::size_t>(c)] = LAND;
         }
+      }
     }
 }
 
@@ -415,40 +418,26 @@ void PixelTerrain::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick
 
 PixelTerrain::Mask PixelTerrain::_cull_mask_islands(int w, int h, const Mask& mask, int min_pixels) {
     Mask out = mask;
-    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<std::uint8_t> seen(n, 0);
-    std::vector<std::int32_t> stack;
-    std::vector<std::int32_t> comp;
+    if (w < 1 || h < 1) return out;
+    RunComponents land;
+    find_run_components(mask.data(), w, h, true, land);
+    const std::size_t count = static_cast<std::size_t>(land.count);
+    std::vector<std::int64_t> size(count, 0);
+    std::vector<std::uint8_t> border(count, 0);
+    for (std::size_t r = 0; r < land.runs.size(); ++r) {
+        const RunComponents::Run& run = land.runs[r];
+        const std::size_t c = static_cast<std::size_t>(land.component[r]);
+        size[c] += run.x1 - run.x0;
+        if (run.y == 0 || run.y == h - 1 || run.x0 == 0 || run.x1 == w) border[c] = 1;
+    }
     const int border_min = floor_i(0.5 * min_pixels);
-    for (std::size_t start = 0; start < n; ++start) {
-        if (!mask[start] || seen[start]) continue;
-        comp.clear();
-        bool border = false;
-        seen[start] = 1;
-        stack.push_back(static_cast<std::int32_t>(start));
-        while (!stack.empty()) {
-            const std::int32_t c = stack.back();
-            stack.pop_back();
-            comp.push_back(c);
-            const int x = c % w;
-            const int y = c / w;
-            if (x == 0 || y == 0 || x == w - 1 || y == h - 1) border = true;
-            auto visit = [&](std::int32_t i) {
-                if (mask[static_cast<std::size_t>(i)] && !seen[static_cast<std::size_t>(i)]) {
-                    seen[static_cast<std::size_t>(i)] = 1;
-                    stack.push_back(i);
-                }
-            };
-            if (x + 1 < w) visit(c + 1);
-            if (x > 0) visit(c - 1);
-            if (y + 1 < h) visit(c + w);
-            if (y > 0) visit(c - w);
-        }
-        const int size = static_cast<int>(comp.size());
-        const bool keep = size >= min_pixels || (border && size >= border_min);
-        if (!keep) {
-            for (std::int32_t c : comp) out[static_cast<std::size_t>(c)] = AIR;
-        }
+    for (std::size_t r = 0; r < land.runs.size(); ++r) {
+        const RunComponents::Run& run = land.runs[r];
+        const std::size_t c = static_cast<std::size_t>(land.component[r]);
+        const bool keep = size[c] >= min_pixels || (border[c] && size[c] >= border_min);
+        if (keep) continue;
+        std::memset(out.data() + static_cast<std::size_t>(run.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(run.x0),
+                    AIR, static_cast<std::size_t>(run.x1 - run.x0));
     }
     return out;
 }

@@ -54,28 +54,128 @@ void PixelTerrain::_paint_mask_to_image(int width, int height, const Mask& mask)
 
     std::uint8_t* data = image->data();
     const std::size_t iw = static_cast<std::size_t>(image->width());
-    std::vector<int> depth(static_cast<std::size_t>(w), 0);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < w; ++x) {
-            int& d = depth[static_cast<std::size_t>(x)];
-            d = row[x] ? std::min(d + 1, 36) : 0;
-        }
-        std::uint8_t* out = data + static_cast<std::size_t>(y) * iw * 4;
-        int x = 0;
-        while (x < w) {
-            if (!row[x]) {
-                ++x;
-                continue;
+    const std::size_t mw = static_cast<std::size_t>(width);
+    // A pixel's shade follows the land depth at the middle of its run: the depth counts land
+    // down each column, capped at DEEPEST, so a band of rows finds it again from the DEEPEST
+    // rows above its first and the bands go to the workers.
+    constexpr int DEEPEST = 36;
+    constexpr int BAND = 32;
+    const int workers = _workers();
+    std::vector<std::vector<std::uint8_t>> depths(static_cast<std::size_t>(std::max(workers, 1)));
+    parallel_for((h + BAND - 1) / BAND, workers, [&](int band, int worker) {
+        std::vector<std::uint8_t>& depth = depths[static_cast<std::size_t>(worker)];
+        depth.assign(static_cast<std::size_t>(w), 0);
+        std::uint8_t* d = depth.data();
+        auto deepen = [&](const std::uint8_t* row) {
+            for (int x = 0; x < w; ++x) {
+                d[x] = row[x] ? static_cast<std::uint8_t>(std::min(d[x] + 1, DEEPEST)) : std::uint8_t{0};
             }
-            const int x0 = x;
-            while (x < w && row[x]) ++x;
-            const int d = depth[static_cast<std::size_t>((x0 + x - 1) / 2)];
-            const Rgba8 c = d < 12 ? shallow_px : (d < 24 ? middle_px : deep_px);
-            for (int i = x0; i < x; ++i) put_px(out + static_cast<std::size_t>(i) * 4, c);
+        };
+        const int y_first = band * BAND;
+        for (int y = std::max(0, y_first - DEEPEST); y < y_first; ++y) deepen(mask.data() + static_cast<std::size_t>(y) * mw);
+        for (int y = y_first; y < std::min(h, y_first + BAND); ++y) {
+            const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * mw;
+            deepen(row);
+            std::uint8_t* out = data + static_cast<std::size_t>(y) * iw * 4;
+            int x = 0;
+            while (x < w) {
+                if (!row[x]) {
+                    ++x;
+                    while (x + 8 <= w && !load_word(row + x)) x += 8;
+                    continue;
+                }
+                const int x0 = x;
+                while (x < w && row[x]) ++x;
+                const int depth_mid = d[(x0 + x - 1) / 2];
+                const Rgba8 c = depth_mid < 12 ? shallow_px : (depth_mid < 24 ? middle_px : deep_px);
+                for (int i = x0; i < x; ++i) put_px(out + static_cast<std::size_t>(i) * 4, c);
+            }
+        }
+    });
+}
+
+namespace {
+
+// The loose-pixel scrub over a whole image whose solidity `sol` is known, beyond its edges air:
+// the same rule as the framed scrub below, without copying the solidity. The first pass judges
+// every pixel from the untouched solidity, so bands of rows go to the workers and their finds
+// are joined in band order.
+void scrub_loose_whole(std::vector<std::uint8_t>& sol, std::uint8_t* data, int w, int h, int passes, int workers) {
+    const std::size_t sw = static_cast<std::size_t>(w);
+    const std::vector<std::uint8_t> air_row(sw, 0);
+    constexpr int BAND = 32;
+    const int bands = (h + BAND - 1) / BAND;
+    std::vector<std::vector<std::int32_t>> found(static_cast<std::size_t>(bands));
+    std::vector<std::vector<std::uint8_t>> cols(static_cast<std::size_t>(std::max(workers, 1)));
+    const std::uint64_t at_least_five = BYTE_ONES * (128 - 5);
+    parallel_for(bands, workers, [&](int band, int worker) {
+        // Column sums of three rows with a cell of air each side, eight pixels a word: a land
+        // pixel is loose when its 3 x 3 block, itself included, holds fewer than 5 land.
+        std::vector<std::uint8_t>& col = cols[static_cast<std::size_t>(worker)];
+        col.assign(sw + 2, 0);
+        std::uint8_t* c = col.data() + 1;
+        std::vector<std::int32_t>& loose = found[static_cast<std::size_t>(band)];
+        for (int y = band * BAND; y < std::min(h, (band + 1) * BAND); ++y) {
+            const std::uint8_t* mid = sol.data() + static_cast<std::size_t>(y) * sw;
+            const std::uint8_t* up = y > 0 ? mid - sw : air_row.data();
+            const std::uint8_t* down = y + 1 < h ? mid + sw : air_row.data();
+            int x = 0;
+            for (; x + 8 <= w; x += 8) store_word(c + x, load_word(up + x) + load_word(mid + x) + load_word(down + x));
+            for (; x < w; ++x) c[x] = static_cast<std::uint8_t>(up[x] + mid[x] + down[x]);
+            const std::int32_t row_index = static_cast<std::int32_t>(static_cast<std::size_t>(y) * sw);
+            auto judge = [&](int xx) {
+                if (mid[xx] && c[xx - 1] + c[xx] + c[xx + 1] < 5) loose.push_back(row_index + xx);
+            };
+            x = 0;
+            for (; x + 8 <= w; x += 8) {
+                const std::uint64_t n = load_word(c + x - 1) + load_word(c + x) + load_word(c + x + 1);
+                const std::uint64_t few = (((n + at_least_five) >> 7) & BYTE_ONES) ^ BYTE_ONES;
+                if (!(few & load_word(mid + x))) continue;
+                for (int k = x; k < x + 8; ++k) judge(k);
+            }
+            for (; x < w; ++x) judge(x);
+        }
+    });
+    std::vector<std::int32_t> loose;
+    for (const auto& f : found) loose.insert(loose.end(), f.begin(), f.end());
+
+    auto land = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && sol[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
+    std::vector<std::int32_t> candidates;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (pass > 0) {
+            // Only a pixel next to one just cleared can have lost neighbours.
+            candidates.clear();
+            for (std::int32_t i : loose) {
+                const int x = i % w;
+                const int y = i / w;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (land(x + dx, y + dy)) candidates.push_back(i + dy * w + dx);
+                    }
+                }
+            }
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            loose.clear();
+            for (std::int32_t j : candidates) {
+                const int x = j % w;
+                const int y = j / w;
+                int n = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) n += (dx != 0 || dy != 0) && land(x + dx, y + dy);
+                }
+                if (n < 4) loose.push_back(j);
+            }
+        }
+        if (loose.empty()) break;
+        for (std::int32_t i : loose) {
+            sol[static_cast<std::size_t>(i)] = 0;
+            put_px(data + static_cast<std::size_t>(i) * 4, {0, 0, 0, 0});
         }
     }
 }
+
+}  // namespace
 
 void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passes) {
     if (!has_image() || passes < 1) return;
@@ -92,6 +192,10 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
         _gen_solidity && _gen_solidity->size() == static_cast<std::size_t>(iw) * static_cast<std::size_t>(ih)
             ? _gen_solidity
             : nullptr;
+    if (known && x0 == 0 && y0 == 0 && x1 == iw - 1 && y1 == ih - 1) {
+        scrub_loose_whole(*known, image->data(), iw, ih, passes, _workers());
+        return;
+    }
     const int bw = x1 - x0 + 3;
     const int bh = y1 - y0 + 3;
     std::vector<std::uint8_t> sol(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh), 0);

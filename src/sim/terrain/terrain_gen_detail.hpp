@@ -160,4 +160,77 @@ inline void for_each_run_top(const std::vector<std::uint8_t>& sol, int w, int y,
     }
 }
 
+// The runs of land (any nonzero byte) or of air (zero) in a w x h grid, row by row left to right,
+// each tagged with its 4-connected component. Components are numbered from 0 in the order of
+// their first run.
+struct RunComponents {
+    struct Run {
+        int y;
+        int x0;  // first cell
+        int x1;  // one past the last
+    };
+    std::vector<Run> runs;
+    std::vector<int> component;  // of each run
+    int count = 0;
+};
+
+inline void find_run_components(const std::uint8_t* grid, int w, int h, bool land, RunComponents& out) {
+    out.runs.clear();
+    out.component.clear();
+    out.count = 0;
+    // Words of eight equal cells are passed at once; any other word goes cell by cell.
+    const std::uint64_t same = land ? BYTE_ONES : 0;
+    const std::uint64_t other = land ? 0 : BYTE_ONES;
+    auto in_run = [land](std::uint8_t c) { return (c != 0) == land; };
+    std::vector<int>& parent = out.component;
+    auto root = [&](int r) {
+        while (parent[static_cast<std::size_t>(r)] != r) {
+            parent[static_cast<std::size_t>(r)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(r)])];
+            r = parent[static_cast<std::size_t>(r)];
+        }
+        return r;
+    };
+    auto join = [&](int a, int b) {
+        a = root(a);
+        b = root(b);
+        if (a == b) return;
+        // The older run stays the root, so a component's root is its first run.
+        if (a < b) parent[static_cast<std::size_t>(b)] = a;
+        else parent[static_cast<std::size_t>(a)] = b;
+    };
+    std::size_t above_begin = 0;
+    std::size_t above_end = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = grid + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::size_t row_begin = out.runs.size();
+        std::size_t a = above_begin;
+        int x = 0;
+        while (x < w) {
+            while (x + 8 <= w && load_word(row + x) == other) x += 8;
+            while (x < w && !in_run(row[x])) ++x;
+            if (x >= w) break;
+            const int x0 = x;
+            while (x + 8 <= w && load_word(row + x) == same) x += 8;
+            while (x < w && in_run(row[x])) ++x;
+            const int r = static_cast<int>(out.runs.size());
+            out.runs.push_back({y, x0, x});
+            parent.push_back(r);
+            // Runs of the row above that overlap [x0, x): those ending at or before x0 are
+            // behind every later run of this row too.
+            while (a < above_end && out.runs[a].x1 <= x0) ++a;
+            for (std::size_t b = a; b < above_end && out.runs[b].x0 < x; ++b) join(static_cast<int>(b), r);
+        }
+        above_begin = row_begin;
+        above_end = out.runs.size();
+    }
+    // Roots become component numbers, in the order of each component's first run.
+    std::vector<int> number(out.runs.size(), -1);
+    for (std::size_t r = 0; r < out.runs.size(); ++r) {
+        const std::size_t top = static_cast<std::size_t>(root(static_cast<int>(r)));
+        if (number[top] < 0) number[top] = out.count++;
+        number[r] = number[top];
+    }
+    out.component.swap(number);
+}
+
 }  // namespace zorps::terrain_gen

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace zorps {
@@ -43,6 +44,21 @@ TEST(ParallelFor, AJobStartedInsideAJobRunsOnItsCaller) {
     std::atomic<int> inner{0};
     parallel_for(8, 4, [&](int, int) { parallel_for(10, 4, [&](int, int worker) { inner += worker == 0 ? 1 : 100; }); });
     EXPECT_EQ(inner.load(), 80);
+}
+
+TEST(ParallelFor, CallersOnSeveralThreadsAtOnceEachGetTheirItems) {
+    constexpr int CALLERS = 4;
+    std::vector<std::atomic<int>> totals(CALLERS);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < CALLERS; ++c) {
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 20; ++round) {
+                parallel_for(50, 4, [&](int, int) { totals[static_cast<std::size_t>(c)].fetch_add(1); });
+            }
+        });
+    }
+    for (std::thread& t : callers) t.join();
+    for (int c = 0; c < CALLERS; ++c) EXPECT_EQ(totals[static_cast<std::size_t>(c)].load(), 20 * 50);
 }
 
 }  // namespace
