@@ -22,7 +22,7 @@ constexpr int NUDGES_BACK = 8;
 constexpr double NUDGE_BACK = 2.0;
 }  // namespace
 
-EnzymeTorch::EnzymeTorch() : ZorpTool("EnzymeTorch") {}
+EnzymeTorch::EnzymeTorch() : HeldDigTool("EnzymeTorch", FUEL, SELF_RUN) {}
 
 void EnzymeTorch::_setup() {
     if (ZorpActor* z = zorp.get()) {
@@ -32,7 +32,7 @@ void EnzymeTorch::_setup() {
         z->tunneling = false;
         _dig_dir = z->get_aim_dir();
     }
-    _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
+    _start_self_run();
     _banner("AIM · HOLD FIRE TO DIG", 1.2);
 }
 
@@ -42,8 +42,6 @@ void EnzymeTorch::_restore_creature(ZorpActor& creature) {
     creature.velocity = {};
     creature.aim_angle = std::clamp(creature.aim_angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
 }
-
-void EnzymeTorch::finish() { _end_channel(); }
 
 void EnzymeTorch::_steer(ZorpActor& z, double dt) {
     if (!_digging) {
@@ -85,42 +83,17 @@ void EnzymeTorch::carve_step(double dt) {
 }
 
 void EnzymeTorch::physics_process(double dt) {
-    if (is_finished()) return;
-    ZorpActor* z = _live_zorp();
-    if (z == nullptr || !terrain) {
-        finish();
-        return;
-    }
-    _grace = std::max(0.0, _grace - dt);
-    _sfx_cd = std::max(0.0, _sfx_cd - dt);
+    ZorpActor* z = _live_digger(dt);
+    if (z == nullptr) return;
     _steer(*z, dt);
-
-    bool want = false;
-    if (_auto_ai > 0.0) {
-        _auto_ai -= dt;
-        if (_auto_ai <= 0.0) {
-            carve_step(dt);
-            finish();
-            return;
-        }
-        want = true;
-    } else if (_grace <= 0.0) {
-        if (_just_pressed("skip_go") || (_digging && !_held("fire"))) {
-            finish();
-            return;
-        }
-        want = _held("fire");
-    }
-    if (!want) return;
-
+    if (!_dig_this_tick(dt)) return;
     if (!_digging) {
         _dig_dir = z->get_aim_dir();
         _digging = true;
     }
     z->tunneling = true;
     carve_step(dt);
-    _fuel -= dt;
-    if (_fuel <= 0.0) finish();
+    _burn_fuel(dt);
 }
 
 }  // namespace zorps

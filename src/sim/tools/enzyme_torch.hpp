@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/vec2.hpp"
-#include "sim/tools/zorp_tool.hpp"
+#include "sim/tools/held_dig_tool.hpp"
 
 namespace zorps {
 
@@ -9,27 +9,20 @@ namespace zorps {
 // the aim keys, and carries the creature along it (the creature's tunnelling step keeps it
 // still and weightless meanwhile). Digging stops when "fire" is let go or the fuel runs out,
 // and the turn ends. On a computer or remote turn it digs by itself for a while.
-class EnzymeTorch : public ZorpTool {
+class EnzymeTorch : public HeldDigTool {
 public:
-    static constexpr double GRACE = 0.22;
     static constexpr double FUEL = 2.8;
     static constexpr double SELF_RUN = 1.35;
     static constexpr double DIG_SPEED = 64.0;
     static constexpr double DIG_VELOCITY = 48.0;
     static constexpr double STEER_RATE = 95.0;  // degrees per second
 
-    double _grace = GRACE;
-    bool _digging = false;
-    double _fuel = FUEL;
-    double _auto_ai = 0.0;
-    double _sfx_cd = 0.0;
     Vec2 _dig_dir{1.0, 0.0};
 
     EnzymeTorch();
 
     // Burns the tunnel ahead and moves the creature one tick along it.
-    void carve_step(double dt);
-    void finish();
+    void carve_step(double dt) override;
 
     void physics_process(double dt) override;
 

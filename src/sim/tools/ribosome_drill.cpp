@@ -8,17 +8,15 @@
 
 namespace zorps {
 
-RibosomeDrill::RibosomeDrill() : ZorpTool("RibosomeDrill") {}
+RibosomeDrill::RibosomeDrill() : HeldDigTool("RibosomeDrill", FUEL, SELF_RUN) {}
 
 void RibosomeDrill::_setup() {
     if (ZorpActor* z = zorp.get()) {
         z->input_enabled = true;
         z->charging = false;
     }
-    _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
+    _start_self_run();
 }
-
-void RibosomeDrill::finish() { _end_channel(); }
 
 void RibosomeDrill::_pass_through_boxes(ZorpActor& z) {
     if (_boxes_lifted) return;
@@ -50,37 +48,10 @@ void RibosomeDrill::carve_step(double dt) {
 }
 
 void RibosomeDrill::physics_process(double dt) {
-    if (is_finished()) return;
-    ZorpActor* z = _live_zorp();
-    if (z == nullptr || !terrain) {
-        finish();
-        return;
-    }
-    _grace = std::max(0.0, _grace - dt);
-    _sfx_cd = std::max(0.0, _sfx_cd - dt);
-
-    bool want = false;
-    if (_auto_ai > 0.0) {
-        _auto_ai -= dt;
-        if (_auto_ai <= 0.0) {
-            carve_step(dt);
-            finish();
-            return;
-        }
-        want = true;
-    } else if (_grace <= 0.0) {
-        if (_just_pressed("skip_go") || (_digging && !_held("fire"))) {
-            finish();
-            return;
-        }
-        want = _held("fire");
-    }
-    if (!want) return;
-
+    if (_live_digger(dt) == nullptr || !_dig_this_tick(dt)) return;
     _digging = true;
     carve_step(dt);
-    _fuel -= dt;
-    if (_fuel <= 0.0) finish();
+    _burn_fuel(dt);
 }
 
 }  // namespace zorps

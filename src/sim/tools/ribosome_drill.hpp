@@ -1,15 +1,14 @@
 #pragma once
 
-#include "sim/tools/zorp_tool.hpp"
+#include "sim/tools/held_dig_tool.hpp"
 
 namespace zorps {
 
 // The pneumatic drill: while "fire" is held it cuts a shaft straight down under the creature's
 // feet and pushes the creature down it. It sets no creature flag, so the creature keeps its
 // gravity and may walk sideways while drilling. Letting go or running out ends the turn.
-class RibosomeDrill : public ZorpTool {
+class RibosomeDrill : public HeldDigTool {
 public:
-    static constexpr double GRACE = 0.22;
     static constexpr double FUEL = 2.4;
     static constexpr double SELF_RUN = 1.2;
     static constexpr double HALF_WIDTH = 9.0;
@@ -19,16 +18,9 @@ public:
     static constexpr double SINK_SPEED = 50.0;
     static constexpr double SINK_VELOCITY = 90.0;
 
-    double _grace = GRACE;
-    bool _digging = false;
-    double _fuel = FUEL;
-    double _auto_ai = 0.0;
-    double _sfx_cd = 0.0;
-
     RibosomeDrill();
 
-    void carve_step(double dt);
-    void finish();
+    void carve_step(double dt) override;
 
     void physics_process(double dt) override;
 
