@@ -6,37 +6,24 @@
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/button.hpp"
-#include "engine/ui/center_container.hpp"
 #include "engine/ui/label.hpp"
-#include "engine/ui/panel_container.hpp"
 #include "engine/ui/v_box_container.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
+#include "ui/menus/centred_panel.hpp"
 #include "ui/zorps_theme.hpp"
 
 namespace zorps {
 
 BackOnlyScreen::BackOnlyScreen(std::string name, std::string title, std::string line)
     : Control(std::move(name)), _title_text(std::move(title)) {
-    set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto center = std::make_unique<CenterContainer>("Center");
-    center->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto panel = std::make_unique<PanelContainer>("Panel");
-    auto column = std::make_unique<VBoxContainer>("Column");
-    auto heading = std::make_unique<Label>(_title_text, "Heading");
-    heading->set_horizontal_alignment(HAlign::CENTER);
-    heading->add_theme_font_size_override("font_size", 34);
-    column->add_child(std::move(heading));
-    auto text = std::make_unique<Label>(std::move(line), "Line");
+    VBoxContainer* column = CentredPanel::build(*this, _title_text).column;
+    auto* text = column->add_child(std::make_unique<Label>(std::move(line), "Line"));
     text->set_horizontal_alignment(HAlign::CENTER);
     text->set_custom_minimum_size({520.0, 0.0});
     text->set_autowrap(true);
-    column->add_child(std::move(text));
     _back = column->add_child(std::make_unique<Button>("Back", "Back"));
-    panel->add_child(std::move(column));
-    center->add_child(std::move(panel));
-    add_child(std::move(center));
     _back->pressed.connect(handle(), [this] { _back_to_menu(); });
 }
 

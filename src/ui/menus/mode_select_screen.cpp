@@ -4,15 +4,14 @@
 
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
-#include "engine/ui/center_container.hpp"
 #include "engine/ui/h_box_container.hpp"
 #include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
-#include "engine/ui/panel_container.hpp"
 #include "engine/ui/v_box_container.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
+#include "ui/menus/centred_panel.hpp"
 #include "ui/zorps_theme.hpp"
 
 namespace zorps {
@@ -23,16 +22,7 @@ ModeSelectScreen::ModeSelectScreen(std::string name, std::string heading)
 }
 
 void ModeSelectScreen::_build() {
-    set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto center = std::make_unique<CenterContainer>("Center");
-    center->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto panel = std::make_unique<PanelContainer>("Panel");
-    auto column = std::make_unique<VBoxContainer>("Column");
-
-    auto heading = std::make_unique<Label>(_heading_text, "Heading");
-    heading->set_horizontal_alignment(HAlign::CENTER);
-    heading->add_theme_font_size_override("font_size", 34);
-    _heading = column->add_child(std::move(heading));
+    VBoxContainer* column = CentredPanel::build(*this, _heading_text).column;
 
     auto list = std::make_unique<ItemList>("List");
     list->set_custom_minimum_size({820.0, 420.0});
@@ -48,10 +38,6 @@ void ModeSelectScreen::_build() {
     start->set_custom_minimum_size({200.0, 0.0});
     _start = buttons->add_child(std::move(start));
     column->add_child(std::move(buttons));
-
-    panel->add_child(std::move(column));
-    center->add_child(std::move(panel));
-    add_child(std::move(center));
 
     _start->pressed.connect(handle(), [this] { _on_start(); });
     _back->pressed.connect(handle(), [this] { _on_back(); });

@@ -8,7 +8,6 @@ namespace zorps {
 
 class Button;
 class ItemList;
-class Label;
 
 // What the three single-player select screens share: a heading, one list, Start and Back. Each
 // screen fills the list and says what Start does with the selected row.
@@ -38,7 +37,6 @@ private:
     void _click() const;
 
     std::string _heading_text;
-    Label* _heading = nullptr;
     ItemList* _list = nullptr;
     Button* _start = nullptr;
     Button* _back = nullptr;

@@ -10,13 +10,11 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
-#include "engine/ui/center_container.hpp"
 #include "engine/ui/check_button.hpp"
 #include "engine/ui/grid_container.hpp"
 #include "engine/ui/h_slider.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/option_button.hpp"
-#include "engine/ui/panel_container.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/v_box_container.hpp"
 #include "modes/match_terms.hpp"
@@ -26,6 +24,7 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "services/settings.hpp"
+#include "ui/menus/centred_panel.hpp"
 #include "ui/zorps_theme.hpp"
 
 namespace zorps {
@@ -47,18 +46,9 @@ HSlider* add_volume_row(GridContainer& grid, const char* caption) {
 }  // namespace
 
 OptionsScreen::OptionsScreen() : Control("OptionsScreen") {
-    set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto center = std::make_unique<CenterContainer>("Center");
-    center->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto panel = std::make_unique<PanelContainer>("Panel");
-    auto scroll = std::make_unique<ScrollContainer>("Scroll");
-    scroll->set_horizontal_enabled(false);
-    auto column = std::make_unique<VBoxContainer>("Column");
-    column->set_size_flags_horizontal(size_flags::EXPAND_FILL);
-    auto heading = std::make_unique<Label>("Options", "Heading");
-    heading->set_horizontal_alignment(HAlign::CENTER);
-    heading->add_theme_font_size_override("font_size", 34);
-    column->add_child(std::move(heading));
+    const CentredPanel frame = CentredPanel::build(*this, "Options", true);
+    VBoxContainer* column = frame.column;
+    _scroll = frame.scroll;
 
     auto grid = std::make_unique<GridContainer>(2, "Rows");
     grid->set_size_flags_horizontal(size_flags::EXPAND_FILL);
@@ -84,10 +74,6 @@ OptionsScreen::OptionsScreen() : Control("OptionsScreen") {
     _status = column->add_child(std::make_unique<Label>("", "Status"));
     _back = column->add_child(std::make_unique<Button>("Back", "Back"));
 
-    scroll->add_child(std::move(column));
-    _scroll = panel->add_child(std::move(scroll));
-    center->add_child(std::move(panel));
-    add_child(std::move(center));
 
     for (HSlider* s : {_master, _music, _sfx}) s->value_changed.connect(handle(), [this](double) { _apply_all(); });
     _scheme->item_selected.connect(handle(), [this](int) { _refresh_hint(); });
