@@ -17,6 +17,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/gui_system.hpp"
+#include "services/input_bootstrap.hpp"
 #include "services/game.hpp"
 #include "services/schemes.hpp"
 #include "services/screens.hpp"
@@ -42,17 +43,10 @@ protected:
     void SetUp() override {
         set_user_data_dir(dir.path());
         set_resource_roots({dir.path() / "res"});
+        // Bound as the game binds them: its keyboard table, then the gamepad pass.
         InputMap& map = tree.extension<InputMap>();
-        const auto bind = [&](const char* action, std::initializer_list<std::int32_t> keys) {
-            map.add_action(action);
-            for (auto k : keys) map.action_add_binding(action, InputBinding::key(k));
-        };
-        bind("ui_accept", {key::RETURN});
-        bind("ui_cancel", {key::ESCAPE});
-        bind("ui_up", {key::UP});
-        bind("ui_down", {key::DOWN});
-        bind("ui_left", {key::LEFT});
-        bind("ui_right", {key::RIGHT});
+        install_default_key_bindings(map);
+        InputBootstrap::apply(map);
         start_services();
         for (const char* path : STAND_INS) {
             const std::string name(path);

@@ -9,6 +9,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/gui_system.hpp"
+#include "services/input_bootstrap.hpp"
 #include "services/weapons.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "ui/hud/touch_platform.hpp"
@@ -29,22 +30,10 @@ class HudFixture : public ::testing::Test {
 protected:
     void make_hud(bool touch, Vec2 viewport = {1280.0, 720.0}) {
         Viewport::of(tree).set_size(viewport);
+        // Bound as the game binds them: its keyboard table, then the gamepad pass.
         InputMap& map = tree.extension<InputMap>();
-        auto bind = [&](const char* action, std::initializer_list<std::int32_t> keys) {
-            map.add_action(action);
-            for (auto k : keys) map.action_add_binding(action, InputBinding::key(k));
-        };
-        bind("ui_accept", {key::RETURN, key::SPACE});
-        bind("ui_cancel", {key::ESCAPE});
-        bind("ui_left", {key::LEFT});
-        bind("ui_right", {key::RIGHT});
-        bind("ui_up", {key::UP});
-        bind("ui_down", {key::DOWN});
-        map.action_add_binding("ui_accept", InputBinding::joy_button(joy::A));
-        for (const char* a : {"move_left", "move_right", "aim_up", "aim_down", "face_left", "face_right", "jump",
-                              "backflip", "fire", "skip_go"})
-            map.add_action(a);
-        map.action_add_binding("fire", InputBinding::key(key::SPACE));
+        install_default_key_bindings(map);
+        InputBootstrap::apply(map);
         weapons = tree.root().add_child(std::make_unique<Weapons>());
         probe = tree.root().emplace_child<GameProbe>();
         TouchPlatform::Scoped as(touch);

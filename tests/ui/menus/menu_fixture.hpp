@@ -12,6 +12,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/gui_system.hpp"
+#include "services/input_bootstrap.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/screens.hpp"
@@ -42,18 +43,10 @@ protected:
         else
             set_resource_roots({dir.path() / "res"});
         Viewport::of(tree).set_size(window);
+        // Bound as the game binds them: its keyboard table, then the gamepad pass.
         InputMap& map = tree.extension<InputMap>();
-        const auto bind = [&](const char* action, std::initializer_list<std::int32_t> keys) {
-            map.add_action(action);
-            for (auto k : keys) map.action_add_binding(action, InputBinding::key(k));
-        };
-        bind("ui_accept", {key::RETURN, key::SPACE});
-        bind("ui_cancel", {key::ESCAPE});
-        bind("ui_up", {key::UP});
-        bind("ui_down", {key::DOWN});
-        bind("ui_left", {key::LEFT});
-        bind("ui_right", {key::RIGHT});
-        bind("skip_go", {key::END});
+        install_default_key_bindings(map);
+        InputBootstrap::apply(map);
         settings = tree.root().add_child(std::make_unique<Settings>(dir.path() / "settings.cfg"));
         ::testing::internal::CaptureStdout();
         game = tree.root().add_child(std::make_unique<Game>());
