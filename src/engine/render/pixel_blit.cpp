@@ -142,13 +142,18 @@ void in_bands(int first, int end, std::size_t pixels, const std::function<void(i
     parallel_for(bands, workers, [&](int b, int) { rows(first + n * b / bands, first + n * (b + 1) / bands); });
 }
 
+// Draws `rows(from, to)` for the tint's kind over the rows [first, end), `width` pixels each.
 template <typename Rows>
-void dispatch(const Tint& t, Rows& rows) {
+void draw_rows(const Tint& t, int first, int end, std::size_t width, Rows rows) {
+    const auto kind = [&]<TintKind K>() {
+        in_bands(first, end, width * static_cast<std::size_t>(end - first),
+                 [&](int from, int to) { rows.template operator()<K>(from, to); });
+    };
     if (t.r == 255 && t.g == 255 && t.b == 255) {
-        if (t.a == 255) rows.template operator()<TintKind::Plain>();
-        else rows.template operator()<TintKind::Fade>();
+        if (t.a == 255) kind.template operator()<TintKind::Plain>();
+        else kind.template operator()<TintKind::Fade>();
     } else {
-        rows.template operator()<TintKind::Colour>();
+        kind.template operator()<TintKind::Colour>();
     }
 }
 
@@ -163,12 +168,9 @@ void blit_nearest(PixelTarget& target, const PixelSource& src, const TexturedRec
         const int tx = static_cast<int>(std::floor(mx.at(x)));
         columns[static_cast<std::size_t>(x - x_first)] = std::clamp(tx, 0, src.width - 1) * 4;
     }
-    auto rows = [&]<TintKind K>() {
-        in_bands(y_first, y_end, columns.size() * static_cast<std::size_t>(y_end - y_first), [&](int from, int to) {
-            nearest_rows<K>(target, src, my, columns, tint, x_first, from, to);
-        });
-    };
-    dispatch(tint, rows);
+    draw_rows(tint, y_first, y_end, columns.size(), [&]<TintKind K>(int from, int to) {
+        nearest_rows<K>(target, src, my, columns, tint, x_first, from, to);
+    });
 }
 
 void blit_smooth(PixelTarget& target, const PixelSource& src, const TexturedRect& q, const Tint& tint, int x_first,
@@ -188,12 +190,9 @@ void blit_smooth(PixelTarget& target, const PixelSource& src, const TexturedRect
         hi = std::max(hi, c.right);
         columns[static_cast<std::size_t>(x - x_first)] = c;
     }
-    auto rows = [&]<TintKind K>() {
-        in_bands(y_first, y_end, columns.size() * static_cast<std::size_t>(y_end - y_first), [&](int from, int to) {
-            smooth_rows<K>(target, src, my, columns, lo, hi, tint, x_first, from, to);
-        });
-    };
-    dispatch(tint, rows);
+    draw_rows(tint, y_first, y_end, columns.size(), [&]<TintKind K>(int from, int to) {
+        smooth_rows<K>(target, src, my, columns, lo, hi, tint, x_first, from, to);
+    });
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ Px pixel(const std::vector<std::uint8_t>& px, int w, int x, int y) {
     return {px[i], px[i + 1], px[i + 2]};
 }
 
+// One frame holding one textured rectangle.
+void draw_rect_frame(RenderBackend& backend, const Texture& tex, TextureFilter filter, Rect2 rect, Color color,
+                     Color clear) {
+    backend.begin_frame(clear);
+    {
+        DrawList list(&backend);
+        list.textured_quad(&tex, filter, {}, rect, {}, color, false, false);
+        list.flush();
+    }
+    backend.end_frame();
+}
+
 TEST(SdlRenderBackend, OffscreenDrawsShapesAndTextures) {
     auto backend = SdlRenderBackend::create_offscreen(64, 48);
     ASSERT_TRUE(backend);
@@ -89,13 +101,7 @@ TEST(SdlRenderBackend, OffscreenRectanglesAreDrawnWithoutUploading) {
     ASSERT_TRUE(backend);
     std::vector<std::uint8_t> img(64 * 64 * 4, 255);
     auto tex = std::make_shared<Texture>(64, 64, img.data());
-    backend->begin_frame({0, 0, 0, 1});
-    {
-        DrawList list(backend.get());
-        list.textured_quad(tex.get(), TextureFilter::Nearest, {}, Rect2{0, 0, 16, 32}, {}, colors::WHITE, false, false);
-        list.flush();
-    }
-    backend->end_frame();
+    draw_rect_frame(*backend, *tex, TextureFilter::Nearest, Rect2{0, 0, 16, 32}, colors::WHITE, {0, 0, 0, 1});
     EXPECT_EQ(backend->uploaded_pixels(), 0u);
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
@@ -128,16 +134,8 @@ TEST_F(SoftwareWindow, FramesAreDrawnOffscreenAndShown) {
     ASSERT_TRUE(backend);
     std::vector<std::uint8_t> img(8 * 8 * 4, 255);
     auto tex = std::make_shared<Texture>(8, 8, img.data());
-    for (int frame = 0; frame < 2; ++frame) {
-        backend->begin_frame({0, 0, 1, 1});
-        {
-            DrawList list(backend.get());
-            list.textured_quad(tex.get(), TextureFilter::Linear, {}, Rect2{0, 0, 32, 32}, {}, {1, 0, 0, 1}, false,
-                               false);
-            list.flush();
-        }
-        backend->end_frame();
-    }
+    for (int frame = 0; frame < 2; ++frame)
+        draw_rect_frame(*backend, *tex, TextureFilter::Linear, Rect2{0, 0, 32, 32}, {1, 0, 0, 1}, {0, 0, 1, 1});
     // The rectangle went into the frame's own pixels, not through an upload.
     EXPECT_EQ(backend->uploaded_pixels(), 0u);
     std::vector<std::uint8_t> px;
