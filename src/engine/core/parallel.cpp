@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -51,6 +52,8 @@ thread_local bool t_in_pool = false;
 // a job runs on its caller alone.
 class Pool {
 public:
+    static constexpr std::chrono::microseconds SPIN{300};
+
     static Pool& get() {
         // Never destroyed: its threads wait for work until the process ends.
         static Pool* pool = new Pool();
@@ -93,8 +96,15 @@ private:
         std::uint64_t seen = 0;
         std::unique_lock lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [&] { return _generation != seen; });
-            seen = _generation;
+            // A frame hands out its jobs close together: waiting awake a little first saves
+            // the sleep and wake between them.
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + SPIN;
+            while (_generation.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+            _wake.wait(lock, [&] { return _generation.load() != seen; });
+            seen = _generation.load();
             Job* job = _job;
             if (!job) continue;
             const int seat = job->seats.fetch_add(1);
@@ -113,7 +123,7 @@ private:
     std::condition_variable _idle;
     std::vector<std::thread> _threads;
     Job* _job = nullptr;
-    std::uint64_t _generation = 0;
+    std::atomic<std::uint64_t> _generation{0};
     int _busy = 0;
 };
 

@@ -40,6 +40,13 @@ struct AxisMap {
 // How the texels are multiplied: not at all, in alpha only (a faded picture) or in colour too.
 enum class TintKind { Plain, Fade, Colour };
 
+// Whether every pixel centre along the axis falls on a texel centre, one texel a pixel.
+bool on_texel_centres(double x0, double x1, double u0, double u1, int texels) {
+    const AxisMap m(x0, x1, u0, u1, texels);
+    const double offset = m.start - 0.5;
+    return std::abs(std::abs(m.step) - 1.0) < 1e-6 && std::abs(offset - std::round(offset)) < 1e-4;
+}
+
 struct Tint {
     std::uint32_t r, g, b, a;
 };
@@ -205,6 +212,11 @@ void blit_textured_rect(PixelTarget& target, const PixelSource& source, const Te
     if (!covered(rect.x0, rect.x1, clip.x, clip.end_x(), x_first, x_end)) return;
     if (!covered(rect.y0, rect.y1, clip.y, clip.end_y(), y_first, y_end)) return;
     const Tint tint{rect.r, rect.g, rect.b, rect.a};
+    // A picture drawn texel for pixel (text, mostly) smooths into itself: the cheaper nearest
+    // pass gives the same pixels.
+    if (smooth && on_texel_centres(rect.x0, rect.x1, rect.u0, rect.u1, source.width) &&
+        on_texel_centres(rect.y0, rect.y1, rect.v0, rect.v1, source.height))
+        smooth = false;
     if (smooth) blit_smooth(target, source, rect, tint, x_first, x_end, y_first, y_end);
     else blit_nearest(target, source, rect, tint, x_first, x_end, y_first, y_end);
 }

@@ -139,6 +139,22 @@ TEST(PixelBlit, SmoothBlendsNeighboursAndClampsAtTheEdges) {
     EXPECT_EQ(out.at(4, 0)[0], out.at(4, 0)[2]);  // grey, none of the blue behind
 }
 
+TEST(PixelBlit, SmoothTexelForPixelKeepsThePictureExact) {
+    Pixels pic(5, 3, BLACK);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) pic.set(x, y, {x * 50, y * 100, 255 - x * 40, 255});
+    Pixels out(9, 5, BLACK);
+    PixelTarget t = out.target();
+    blit_textured_rect(t, pic.source(), {2, 1, 7, 4}, true);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(out.at(x + 2, y + 1), pic.at(x, y)) << x << "," << y;
+    // Mirrored, it is the same texels the other way round.
+    Pixels back(5, 3, BLACK);
+    PixelTarget t2 = back.target();
+    blit_textured_rect(t2, pic.source(), {0, 0, 5, 3, 1, 0, 0, 1}, true);
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(back.at(x, 0), pic.at(4 - x, 0));
+}
+
 // The texel under a pixel's centre, worked out the slow way; nothing when the centre sits so
 // close to a texel edge that rounding may pick either side.
 std::optional<Rgba> reference_nearest(const Pixels& pic, const TexturedRect& r, int x, int y) {
