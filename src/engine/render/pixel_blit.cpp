@@ -18,11 +18,13 @@ constexpr int MAX_WORKERS = 8;
 // x / 255 rounded, for x up to 255 * 255 * 2.
 inline std::uint32_t div255(std::uint32_t x) { return (x + 128u + ((x + 128u) >> 8)) >> 8; }
 
+// The first pixel whose centre is at v or after it.
+inline int first_centre_at_or_after(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e9, 1e9) - 0.5)); }
+
 // The pixels whose centres lie in [min(a, b), max(a, b)), cut to [lo, hi).
 bool covered(double a, double b, int lo, int hi, int& first, int& end) {
-    const double from = std::clamp(std::min(a, b), -1e9, 1e9), to = std::clamp(std::max(a, b), -1e9, 1e9);
-    first = std::max(lo, static_cast<int>(std::ceil(from - 0.5)));
-    end = std::min(hi, static_cast<int>(std::ceil(to - 0.5)));
+    first = std::max(lo, first_centre_at_or_after(std::min(a, b)));
+    end = std::min(hi, first_centre_at_or_after(std::max(a, b)));
     return first < end;
 }
 
@@ -219,6 +221,86 @@ void blit_textured_rect(PixelTarget& target, const PixelSource& source, const Te
         smooth = false;
     if (smooth) blit_smooth(target, source, rect, tint, x_first, x_end, y_first, y_end);
     else blit_nearest(target, source, rect, tint, x_first, x_end, y_first, y_end);
+}
+
+namespace {
+
+// Where an edge crosses the height y, with the colour there. The edge's ends are put in one
+// order first, so both triangles on an edge get the very same crossing.
+struct Crossing {
+    double x;
+    float c[4];
+};
+
+Crossing crossing(const PaintVertex* p, const PaintVertex* q, double y) {
+    if (q->y < p->y || (q->y == p->y && q->x < p->x)) std::swap(p, q);
+    const double t = (y - p->y) / (q->y - p->y);
+    Crossing out{p->x + (q->x - p->x) * t, {}};
+    const std::uint8_t pc[4] = {p->r, p->g, p->b, p->a}, qc[4] = {q->r, q->g, q->b, q->a};
+    for (int k = 0; k < 4; ++k) out.c[k] = static_cast<float>(pc[k] + (qc[k] - pc[k]) * t);
+    return out;
+}
+
+void fill_span(std::uint8_t* row, int x_first, int x_end, const Crossing& l, const Crossing& r, bool flat) {
+    std::uint8_t* d = row + static_cast<std::ptrdiff_t>(x_first) * 4;
+    if (flat) {
+        const std::uint32_t a = static_cast<std::uint32_t>(l.c[3] + 0.5f);
+        const std::uint32_t s = static_cast<std::uint32_t>(l.c[0] + 0.5f) |
+                                static_cast<std::uint32_t>(l.c[1] + 0.5f) << 8 |
+                                static_cast<std::uint32_t>(l.c[2] + 0.5f) << 16;
+        if (a == 255) {
+            for (int x = x_first; x < x_end; ++x, d += 4) store(d, s | 0xff000000u);
+        } else if (a != 0) {
+            for (int x = x_first; x < x_end; ++x, d += 4) store(d, over(s, a, load(d)));
+        }
+        return;
+    }
+    const double span = r.x - l.x;
+    for (int x = x_first; x < x_end; ++x, d += 4) {
+        const float t = span > 0.0 ? static_cast<float>((x + 0.5 - l.x) / span) : 0.0f;
+        std::uint32_t ch[4];
+        for (int k = 0; k < 4; ++k)
+            ch[k] = static_cast<std::uint32_t>(std::clamp(l.c[k] + (r.c[k] - l.c[k]) * t, 0.0f, 255.0f) + 0.5f);
+        if (ch[3] == 0) continue;
+        const std::uint32_t s = ch[0] | ch[1] << 8 | ch[2] << 16;
+        store(d, ch[3] == 255 ? (s | 0xff000000u) : over(s, ch[3], load(d)));
+    }
+}
+
+}  // namespace
+
+void fill_triangle(PixelTarget& target, const PaintVertex& a, const PaintVertex& b, const PaintVertex& c) {
+    if (!target.pixels) return;
+    const PaintVertex* v[3] = {&a, &b, &c};
+    std::sort(v, v + 3, [](const PaintVertex* p, const PaintVertex* q) { return p->y < q->y; });
+    const PaintVertex &top = *v[0], &mid = *v[1], &bottom = *v[2];
+    const Rect2i clip = target.clip.intersection(Rect2i{0, 0, target.width, target.height});
+    const int y_first = std::max(clip.y, first_centre_at_or_after(top.y));
+    const int y_end = std::min(clip.end_y(), first_centre_at_or_after(bottom.y));
+    const auto same = [](const PaintVertex& p, const PaintVertex& q) {
+        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+    };
+    if (y_first >= y_end) return;
+    const bool flat = same(a, b) && same(b, c);
+    const double left = std::min({a.x, b.x, c.x}), right = std::max({a.x, b.x, c.x});
+    const int x_lo = std::max(clip.x, first_centre_at_or_after(left));
+    const int x_hi = std::min(clip.end_x(), first_centre_at_or_after(right));
+    if (x_lo >= x_hi) return;
+    // Rows are shared out by the triangle's box, which is twice its area at most.
+    const std::size_t box = static_cast<std::size_t>(x_hi - x_lo) * static_cast<std::size_t>(y_end - y_first);
+    in_bands(y_first, y_end, box, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            const double yc = y + 0.5;
+            const Crossing along = crossing(&top, &bottom, yc);
+            const Crossing side = yc < mid.y ? crossing(&top, &mid, yc) : crossing(&mid, &bottom, yc);
+            const Crossing& l = along.x <= side.x ? along : side;
+            const Crossing& r = along.x <= side.x ? side : along;
+            const int x_first = std::max(x_lo, first_centre_at_or_after(l.x));
+            const int x_end = std::min(x_hi, first_centre_at_or_after(r.x));
+            if (x_first < x_end)
+                fill_span(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, x_first, x_end, l, r, flat);
+        }
+    });
 }
 
 }  // namespace zorps

@@ -38,4 +38,15 @@ struct TexturedRect {
 // surfaces for a blended, scaled, mirrored picture; this is one pass over the pixels drawn.
 void blit_textured_rect(PixelTarget& target, const PixelSource& source, const TexturedRect& rect, bool smooth);
 
+// A corner of a filled triangle: where it is and its colour.
+struct PaintVertex {
+    double x = 0.0, y = 0.0;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// Fills the triangle alpha-over into `target`, its colour blended between the corners. A pixel
+// is filled when its centre lies inside; a centre on an edge belongs to the triangle right of
+// it (or below), so triangles that share an edge fill each of its pixels exactly once.
+void fill_triangle(PixelTarget& target, const PaintVertex& a, const PaintVertex& b, const PaintVertex& c);
+
 }  // namespace zorps

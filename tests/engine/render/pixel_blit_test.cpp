@@ -184,5 +184,76 @@ TEST(PixelBlit, ALargePictureDrawnInBandsMatchesThePixelByPixelWorking) {
     EXPECT_EQ(out.at(5, 7), BLACK);  // above the rectangle
 }
 
+PaintVertex corner(double x, double y, Rgba c) {
+    return PaintVertex{x, y, static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                       static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])};
+}
+
+TEST(FillTriangle, TrianglesSharingEdgesFillEachPixelOnce) {
+    // A fan round an off-grid centre, half transparent: a pixel filled twice would come out
+    // darker than the rest, one missed would stay the background.
+    const Rgba half_red{255, 0, 0, 128};
+    Pixels out(40, 40, BLUE);
+    PixelTarget t = out.target();
+    const double cx = 19.3, cy = 20.7, radius = 15.2;
+    constexpr int SLICES = 13;
+    for (int i = 0; i < SLICES; ++i) {
+        const double a0 = 2.0 * M_PI * i / SLICES, a1 = 2.0 * M_PI * (i + 1) / SLICES;
+        fill_triangle(t, corner(cx, cy, half_red), corner(cx + radius * std::cos(a0), cy + radius * std::sin(a0), half_red),
+                      corner(cx + radius * std::cos(a1), cy + radius * std::sin(a1), half_red));
+    }
+    const Rgba once{128, 0, 127, 255};
+    int filled = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Rgba got = out.at(x, y);
+            ASSERT_TRUE(got == once || got == BLUE) << x << "," << y;
+            filled += got == once;
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            if (d < radius * std::cos(M_PI / SLICES) - 0.01) {
+                EXPECT_EQ(got, once) << "a hole at " << x << "," << y;
+            }
+            if (d > radius) {
+                EXPECT_EQ(got, BLUE) << "outside at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(filled, 600);
+}
+
+TEST(FillTriangle, ARectangleOfTwoHalvesCoversTheCentresInsideIt) {
+    Pixels out(8, 6, BLACK);
+    PixelTarget t = out.target();
+    const PaintVertex a = corner(1.5, 1.2, RED), b = corner(6.5, 1.2, RED), c = corner(6.5, 4.6, RED),
+                      d = corner(1.5, 4.6, RED);
+    fill_triangle(t, a, b, c);
+    fill_triangle(t, a, c, d);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 1 && x < 6 && y >= 1 && y < 5;  // centres in [1.5, 6.5) x [1.2, 4.6)
+            EXPECT_EQ(out.at(x, y), inside ? RED : BLACK) << x << "," << y;
+        }
+}
+
+TEST(FillTriangle, CornerColoursBlendAcrossTheTriangle) {
+    Pixels out(20, 4, BLUE);
+    PixelTarget t = out.target();
+    fill_triangle(t, corner(0, 0, BLACK), corner(20, 0, WHITE), corner(20, 4, WHITE));
+    fill_triangle(t, corner(0, 0, BLACK), corner(20, 4, WHITE), corner(0, 4, BLACK));
+    for (int x = 1; x < 20; ++x) EXPECT_GE(out.at(x, 2)[0], out.at(x - 1, 2)[0]);
+    EXPECT_LT(out.at(0, 2)[0], 16);
+    EXPECT_GT(out.at(19, 2)[0], 240);
+    EXPECT_NEAR(out.at(10, 2)[0], 134, 3);  // centre 10.5 of 20
+    EXPECT_EQ(out.at(10, 2)[0], out.at(10, 2)[2]);
+}
+
+TEST(FillTriangle, TheClipAndFlatTrianglesBoundWhatIsFilled) {
+    Pixels out(10, 10, BLACK);
+    PixelTarget t = out.target(Rect2i{2, 2, 3, 3});
+    fill_triangle(t, corner(-50, -50, RED), corner(60, -50, RED), corner(0, 60, RED));
+    fill_triangle(t, corner(0, 7, GREEN), corner(9, 7, GREEN), corner(4, 7, GREEN));  // no height
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(out.at(x, y), (x >= 2 && x < 5 && y >= 2 && y < 5) ? RED : BLACK);
+}
+
 }  // namespace
 }  // namespace zorps

@@ -245,9 +245,10 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
                                      int vertex_count, const int* indices, int index_count) {
     if (_frame) return _frame->draw_geometry(texture, filter, vertices, vertex_count, indices, index_count);
     if (vertex_count <= 0 || index_count <= 0) return;
+    if (_surface && !texture) return fill_into_surface(vertices, vertex_count, indices, index_count);
     SDL_Texture* t = nullptr;
     // On a surface of our own, textured rectangles are drawn straight into its pixels; SDL only
-    // gets the triangles, and a texture none of them uses is never uploaded.
+    // gets the textured triangles, and a texture none of them uses is never uploaded.
     auto sdl_texture = [&]() -> SDL_Texture* {
         if (!t && texture) {
             t = texture_for(*texture);
@@ -310,6 +311,22 @@ void SdlRenderBackend::draw_into_surface(const Texture& texture, TextureFilter f
     const TexturedRect rect{dst.x, dst.y, static_cast<double>(dst.x) + dst.w, static_cast<double>(dst.y) + dst.h,
                             u0, v0, u1, v1, c.r, c.g, c.b, c.a};
     blit_textured_rect(target, source, rect, filter == TextureFilter::Linear);
+}
+
+void SdlRenderBackend::fill_into_surface(const RenderVertex* vertices, int vertex_count, const int* indices,
+                                         int index_count) {
+    SDL_RenderFlush(_renderer);
+    PixelTarget target{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
+                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
+    const auto corner = [&](int i) {
+        const RenderVertex& v = vertices[i];
+        return PaintVertex{v.x, v.y, v.r, v.g, v.b, v.a};
+    };
+    for (int i = 0; i + 3 <= index_count; i += 3) {
+        const int* t = indices + i;
+        if (std::any_of(t, t + 3, [&](int k) { return k < 0 || k >= vertex_count; })) continue;
+        fill_triangle(target, corner(t[0]), corner(t[1]), corner(t[2]));
+    }
 }
 
 void SdlRenderBackend::set_clip_rect(const Rect2* rect) {

@@ -21,8 +21,8 @@ namespace zorps {
 // SDL_Renderer back end: triangles through SDL_RenderGeometryRaw, textures uploaded lazily from
 // their pending rectangle. Either on a window (hardware renderer, software fallback) or offscreen
 // on an RGBA surface through SDL's software renderer, which needs no display. On a surface of its
-// own, upright textured rectangles (nearly every pixel of a frame) are drawn by pixel_blit into
-// it directly; a software window draws such a surface and shows it.
+// own, upright textured rectangles (nearly every pixel of a frame) and plain-coloured triangles
+// are drawn by pixel_blit into it directly; a software window draws such a surface and shows it.
 class SdlRenderBackend : public RenderBackend {
 public:
     // Offscreen: a surface of width x height that every frame is drawn into.
@@ -49,6 +49,7 @@ public:
 private:
     SdlRenderBackend() = default;
     SDL_Texture* texture_for(const Texture& texture);
+    void fill_into_surface(const RenderVertex* vertices, int vertex_count, const int* indices, int index_count);
     void draw_into_surface(const Texture& texture, TextureFilter filter, SDL_FRect dst, float u0, float v0, float u1,
                            float v1, const RenderVertex& c);
 
