@@ -35,7 +35,8 @@ Image::Image(int width, int height, Rgba8 fill_color) {
     _width = width;
     _height = height;
     _bytes.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * CHANNELS);
-    fill(fill_color);
+    // The bytes start zero: transparent black needs no second pass over them.
+    if (fill_color != Rgba8{}) fill(fill_color);
 }
 
 Image Image::create(int width, int height, const Color& fill_color) {

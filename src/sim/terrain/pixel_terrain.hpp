@@ -215,6 +215,8 @@ public:
     std::vector<LandBlob> _make_land_blobs(int w, int h, RandomNumberGenerator& rng) const;
     double _island_x_window(double nx) const;
     static Mask _morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n, int workers = 1);
+    // The same into `out` (not `mask`), reusing its storage.
+    static void _morph_mask_into(int w, int h, const Mask& mask, Mask& out, bool dilate, int min_n, int workers = 1);
     void _punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
     void _link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
     static void _open_sealed_voids(Mask& mask, int w, int h);

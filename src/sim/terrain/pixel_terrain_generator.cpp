@@ -61,26 +61,34 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
     const int mw = std::max(120, width / 2);
     const int mh = std::max(80, height / 2);
     Mask m = _sample_organic_density(mw, mh, rng);
-    m = _morph_mask(mw, mh, m, true, 3, workers);
-    m = _morph_mask(mw, mh, m, true, 3, workers);
-    m = _morph_mask(mw, mh, m, true, 3, workers);
-    m = _morph_mask(mw, mh, m, false, 5, workers);
-    m = _morph_mask(mw, mh, m, true, 3, workers);
+    // Each morphology pass writes into the spare buffer, which then swaps in.
+    Mask spare;
+    auto morph = [&](Mask& mask, int w, int h, bool dilate, int min_n) {
+        _morph_mask_into(w, h, mask, spare, dilate, min_n, workers);
+        mask.swap(spare);
+    };
+    morph(m, mw, mh, true, 3);
+    morph(m, mw, mh, true, 3);
+    morph(m, mw, mh, true, 3);
+    morph(m, mw, mh, false, 5);
+    morph(m, mw, mh, true, 3);
     _punch_round_caves(m, mw, mh, rng);
     _link_nearby_pockets(m, mw, mh, rng);
     _open_sealed_voids(m, mw, mh);
-    m = _morph_mask(mw, mh, m, true, 3, workers);
-    m = _morph_mask(mw, mh, m, false, 5, workers);
+    morph(m, mw, mh, true, 3);
+    morph(m, mw, mh, false, 5);
     _open_sealed_voids(m, mw, mh);
     _strip_vertical_streaks(m, mw, mh, 2, 10);
     _strip_thin_mask_runs(m, mw, mh, 5, workers);
     m = _cull_mask_islands(mw, mh, m, _gen_params().island_min);
 
     Mask full = _upscale_mask(m, mw, mh, width, height, workers);
-    m.clear();
-    full = _morph_mask(width, height, full, true, 3, workers);
-    full = _morph_mask(width, height, full, false, 5, workers);
-    full = _morph_mask(width, height, full, true, 3, workers);
+    m = Mask();
+    spare = Mask();
+    morph(full, width, height, true, 3);
+    morph(full, width, height, false, 5);
+    morph(full, width, height, true, 3);
+    spare = Mask();
     _strip_vertical_streaks(full, width, height, 2, 12);
     _strip_thin_mask_runs(full, width, height, 6, workers);
 

@@ -27,24 +27,37 @@ using namespace terrain_gen;
 // Mask shaping
 
 PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n, int workers) {
-    Mask out = mask;
-    if (w < 3 || h < 3) return out;
+    Mask out;
+    _morph_mask_into(w, h, mask, out, dilate, min_n, workers);
+    return out;
+}
+
+void PixelTerrain::_morph_mask_into(int w, int h, const Mask& mask, Mask& out, bool dilate, int min_n, int workers) {
     // Cells are 0 or 1: a block counts at most 9.
-    if (min_n > 9) {
-        if (!dilate) {
-            for (int y = 1; y < h - 1; ++y) {
-                std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-                std::fill(o + 1, o + w - 1, AIR);
-            }
+    if (w < 3 || h < 3 || min_n > 9) {
+        out = mask;
+        if (w < 3 || h < 3 || dilate) return;
+        for (int y = 1; y < h - 1; ++y) {
+            std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            std::fill(o + 1, o + w - 1, AIR);
         }
-        return out;
+        return;
+    }
+    const std::size_t sw = static_cast<std::size_t>(w);
+    // The bands below write every cell inside the frame: only the frame is copied.
+    out.resize(mask.size());
+    std::memcpy(out.data(), mask.data(), sw);
+    const std::size_t last_row = static_cast<std::size_t>(h - 1) * sw;
+    std::memcpy(out.data() + last_row, mask.data() + last_row, mask.size() - last_row);
+    for (std::size_t row = sw; row < last_row; row += sw) {
+        out[row] = mask[row];
+        out[row + sw - 1] = mask[row + sw - 1];
     }
     // Eight cells at a time in one 64-bit word: a byte never exceeds 9 and the comparison
     // below adds at most 128, so no byte carries into the next.
     const int need = std::max(min_n, 0);
     const std::uint64_t ones = 0x0101010101010101ull;
     const std::uint64_t bias = ones * static_cast<std::uint64_t>(128 - need);
-    const std::size_t sw = static_cast<std::size_t>(w);
     // Each output row reads only the input: bands of rows go to the workers.
     constexpr int BAND = 32;
     std::vector<std::vector<std::uint8_t>> cols(static_cast<std::size_t>(std::max(workers, 1)));
@@ -75,7 +88,6 @@ PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, boo
             }
         }
     });
-    return out;
 }
 
 void PixelTerrain::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {

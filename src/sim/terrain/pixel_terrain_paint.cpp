@@ -384,7 +384,7 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
     std::vector<std::uint8_t>& sol = _solidity(w, h, own);
     std::vector<int> top;
     std::vector<int> bottom;
-    column_extents(sol, w, h, top, bottom);
+    column_extents(sol, w, h, top, bottom, _workers());
     const Rgba8 dirt = bytes_of(_tint_color(DIRT, false));
     std::uint8_t* data = image->data();
     const std::size_t iw = static_cast<std::size_t>(image->width());
@@ -490,7 +490,7 @@ void PixelTerrain::_fit_water_to_land(int width, int height, RandomNumberGenerat
         const std::vector<std::uint8_t>& sol = _solidity(w, h, own);
         std::vector<int> top;
         std::vector<int> bottom;
-        column_extents(sol, w, h, top, bottom);
+        column_extents(sol, w, h, top, bottom, _workers());
         for (int x = 0; x < w; ++x) {
             if (!_in_spawn_band_x(x, w) || top[static_cast<std::size_t>(x)] < 0) continue;
             samples.push_back(top[static_cast<std::size_t>(x)]);
@@ -514,6 +514,9 @@ void PixelTerrain::_fit_water_to_land(int width, int height, RandomNumberGenerat
 }
 
 namespace {
+
+// Rows a worker takes at a time in the painting passes.
+constexpr int PAINT_BAND = 32;
 
 // A ledge: land with air (or the top of the image) above it.
 inline bool is_ledge(const std::vector<std::uint8_t>& sol, int w, int x, int y) {
@@ -541,18 +544,22 @@ void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
     const std::size_t iw = static_cast<std::size_t>(image->width());
     const std::size_t sw = static_cast<std::size_t>(w);
 
-    for (int y = 0; y < h; ++y) {
-        for_each_run_top(sol, w, y, 0, w, [&](int x) {
-            if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) return;
-            for (int d = 0; d < 5 && y + d < h; ++d) {
-                const int yy = y + d;
-                if (!sol[static_cast<std::size_t>(yy) * sw + static_cast<std::size_t>(x)]) break;
-                const bool sparkle = d < 3 && (911LL * x + 577LL * yy) % 8 == 0;
-                put_px(data + (static_cast<std::size_t>(yy) * iw + static_cast<std::size_t>(x)) * 4,
-                       sparkle ? lit[d] : shades[d]);
-            }
-        });
-    }
+    // A pixel's grass comes from the top of the land run it lies in, so no two ledges paint
+    // one pixel: bands of ledge rows go to the workers.
+    parallel_for((h + PAINT_BAND - 1) / PAINT_BAND, _workers(), [&](int band, int) {
+        for (int y = band * PAINT_BAND; y < std::min(h, (band + 1) * PAINT_BAND); ++y) {
+            for_each_run_top(sol, w, y, 0, w, [&](int x) {
+                if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) return;
+                for (int d = 0; d < 5 && y + d < h; ++d) {
+                    const int yy = y + d;
+                    if (!sol[static_cast<std::size_t>(yy) * sw + static_cast<std::size_t>(x)]) break;
+                    const bool sparkle = d < 3 && (911LL * x + 577LL * yy) % 8 == 0;
+                    put_px(data + (static_cast<std::size_t>(yy) * iw + static_cast<std::size_t>(x)) * 4,
+                           sparkle ? lit[d] : shades[d]);
+                }
+            });
+        }
+    });
 }
 
 void PixelTerrain::_paint_surface_outline(int width, int height) {
@@ -564,13 +571,16 @@ void PixelTerrain::_paint_surface_outline(int width, int height) {
     const std::vector<std::uint8_t>& sol = _solidity(w, h, own);
     std::uint8_t* data = image->data();
     const std::size_t iw = static_cast<std::size_t>(image->width());
-    for (int y = 0; y < h; ++y) {
-        for_each_run_top(sol, w, y, 1, w - 1, [&](int x) {
-            if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) return;
-            std::uint8_t* p = data + (static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)) * 4;
-            put_px(p, bytes_of(color_of(p).darkened(0.18).with_alpha(1.0)));
-        });
-    }
+    // Each ledge darkens only itself.
+    parallel_for((h + PAINT_BAND - 1) / PAINT_BAND, _workers(), [&](int band, int) {
+        for (int y = band * PAINT_BAND; y < std::min(h, (band + 1) * PAINT_BAND); ++y) {
+            for_each_run_top(sol, w, y, 1, w - 1, [&](int x) {
+                if (!is_ledge(sol, w, x - 1, y) && !is_ledge(sol, w, x + 1, y)) return;
+                std::uint8_t* p = data + (static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)) * 4;
+                put_px(p, bytes_of(color_of(p).darkened(0.18).with_alpha(1.0)));
+            });
+        }
+    });
 }
 
 void PixelTerrain::_finalize_playable_terrain_fast(int width, int height) { _pad_spawn_floors(width, height); }

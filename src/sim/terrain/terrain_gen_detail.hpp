@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/color.hpp"
+#include "engine/core/parallel.hpp"
 #include "sim/maps/layout_record.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 
@@ -108,35 +109,41 @@ inline std::vector<std::uint8_t> solidity_of(const Image& img, int w, int h) {
     return sol;
 }
 
-// First and last solid row of every column (-1 when the column holds none).
+// First and last solid row of every column (-1 when the column holds none). Columns never
+// meet: bands of them go to the workers.
 inline void column_extents(const std::vector<std::uint8_t>& sol, int w, int h, std::vector<int>& top,
-                    std::vector<int>& bottom) {
+                           std::vector<int>& bottom, int workers = 1) {
     top.assign(static_cast<std::size_t>(w), -1);
     bottom.assign(static_cast<std::size_t>(w), -1);
-    // Tops from the first row down, bottoms from the last row up; each scan looks only at the
-    // columns still unresolved, eight at a time, and stops once every column is resolved.
-    std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
-    auto scan = [&](std::vector<int>& out, int y_first, int dir) {
-        std::fill(open.begin(), open.end(), std::uint8_t{1});
-        int left = w;
-        for (int y = y_first; y >= 0 && y < h && left > 0; y += dir) {
-            const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            auto note = [&](int x) {
-                if (!row[x] || !open[static_cast<std::size_t>(x)]) return;
-                open[static_cast<std::size_t>(x)] = 0;
-                out[static_cast<std::size_t>(x)] = y;
-                --left;
-            };
-            int x = 0;
-            for (; x + 8 <= w; x += 8) {
-                if (!(load_word(row + x) & load_word(open.data() + x))) continue;
-                for (int k = x; k < x + 8; ++k) note(k);
+    constexpr int BAND = 256;
+    parallel_for((w + BAND - 1) / BAND, workers, [&](int band, int) {
+        const int x0 = band * BAND;
+        const int x1 = std::min(w, x0 + BAND);
+        // Tops from the first row down, bottoms from the last row up; each scan looks only at
+        // the columns still unresolved, eight at a time, and stops once every column is resolved.
+        std::uint8_t open[BAND];
+        auto scan = [&](std::vector<int>& out, int y_first, int dir) {
+            std::fill(open, open + (x1 - x0), std::uint8_t{1});
+            int left = x1 - x0;
+            for (int y = y_first; y >= 0 && y < h && left > 0; y += dir) {
+                const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                auto note = [&](int x) {
+                    if (!row[x] || !open[x - x0]) return;
+                    open[x - x0] = 0;
+                    out[static_cast<std::size_t>(x)] = y;
+                    --left;
+                };
+                int x = x0;
+                for (; x + 8 <= x1; x += 8) {
+                    if (!(load_word(row + x) & load_word(open + (x - x0)))) continue;
+                    for (int k = x; k < x + 8; ++k) note(k);
+                }
+                for (; x < x1; ++x) note(x);
             }
-            for (; x < w; ++x) note(x);
-        }
-    };
-    scan(top, 0, 1);
-    scan(bottom, h - 1, -1);
+        };
+        scan(top, 0, 1);
+        scan(bottom, h - 1, -1);
+    });
 }
 
 // Calls fn(x) for every column x in [x0, x1) whose pixel in row y is land with air (or the top
