@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/ui/h_box_container.hpp"
+#include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/margin_container.hpp"
 #include "engine/ui/panel_container.hpp"
@@ -27,10 +28,7 @@ EditorFrame EditorFrame::build(Control& screen, const std::string& heading, cons
     body->set_size_flags_vertical(size_flags::EXPAND_FILL);
     auto* list_panel = body->add_child(std::make_unique<PanelContainer>("ListPanel"));
     list_panel->set_custom_minimum_size({list_width, 0.0});
-    auto* list_scroll = list_panel->add_child(std::make_unique<ScrollContainer>("ListScroll"));
-    list_scroll->set_horizontal_enabled(false);
-    frame.list = list_scroll->add_child(std::make_unique<VBoxContainer>(list_name));
-    frame.list->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    frame.list = list_panel->add_child(std::make_unique<ItemList>(list_name));
 
     auto* scroll = body->add_child(std::make_unique<ScrollContainer>(scroll_name));
     scroll->set_horizontal_enabled(false);

@@ -5,13 +5,14 @@
 namespace zorps {
 
 class Control;
+class ItemList;
 class VBoxContainer;
 
-// The frame the team and scheme editors share: a margin, a heading, a list pane on the left
-// and a scrolling column on the right. The screen fills the list and the column and appends
+// The frame the team and scheme editors share: a margin, a heading, a list on the left and a
+// scrolling column on the right. The screen fills the list and the column and appends
 // what follows the body (its footer) to `outer`.
 struct EditorFrame {
-    VBoxContainer* list = nullptr;
+    ItemList* list = nullptr;
     VBoxContainer* column = nullptr;
     VBoxContainer* outer = nullptr;
 

@@ -18,6 +18,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
 #include "engine/ui/h_box_container.hpp"
+#include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/margin_container.hpp"
@@ -100,6 +101,9 @@ SchemeEditor::SchemeEditor() : Control("SchemeEditor") {
     set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     const EditorFrame frame = EditorFrame::build(*this, "Scheme Editor", "SchemeList", 300.0, "DetailScroll", "Detail");
     _list = frame.list;
+    _list->item_selected.connect(handle(), [this](int row) {
+        if (row != _selected) select_scheme(row);
+    });
     VBoxContainer* column = frame.column;
     _title = column->add_child(std::make_unique<Label>("", "Title"));
     _title->add_theme_font_size_override("font_size", 24);
@@ -204,21 +208,13 @@ void SchemeEditor::_load_custom() {
 }
 
 void SchemeEditor::_fill_list() {
-    for (Button* b : _scheme_buttons) {
-        b->hide();
-        b->queue_free();
-    }
-    _scheme_buttons.clear();
+    _selected = -1;
+    _list->clear();
     const Schemes* schemes = services::schemes(*this);
     _ids = schemes ? schemes->list_ids() : std::vector<std::string>{};
-    for (int i = 0; i < static_cast<int>(_ids.size()); ++i) {
-        auto b = std::make_unique<Button>(_ids[static_cast<std::size_t>(i)], "Scheme" + std::to_string(i));
-        b->set_toggle_mode(true);
-        b->set_alignment(HAlign::LEFT);
-        b->set_custom_minimum_size({0.0, ZorpsTheme::LARGE_BUTTON_HEIGHT});
-        b->set_focus_mode(FocusMode::ALL);
-        b->pressed.connect(handle(), [this, i] { select_scheme(i); });
-        _scheme_buttons.push_back(_list->add_child(std::move(b)));
+    for (const std::string& id : _ids) {
+        const int row = _list->add_item(id);
+        _list->item_button(row)->set_custom_minimum_size({0.0, ZorpsTheme::LARGE_BUTTON_HEIGHT});
     }
     _selected = -1;
     if (!_ids.empty()) select_scheme(0);
@@ -228,8 +224,7 @@ void SchemeEditor::select_scheme(int index) {
     const Schemes* schemes = services::schemes(*this);
     if (schemes == nullptr || index < 0 || index >= static_cast<int>(_ids.size())) return;
     _selected = index;
-    for (int i = 0; i < static_cast<int>(_scheme_buttons.size()); ++i)
-        _scheme_buttons[static_cast<std::size_t>(i)]->set_pressed(i == index, false);
+    _list->select(index);
     const std::string& id = _ids[static_cast<std::size_t>(index)];
     const SchemeRecord s = schemes->get_scheme(id);
     _title->set_text(s.display_name.empty() ? id : s.display_name);

@@ -13,6 +13,7 @@
 namespace zorps {
 
 class Button;
+class ItemList;
 class CheckButton;
 class Label;
 class LineEdit;
@@ -48,7 +49,7 @@ public:
     bool create_scheme();
 
     const std::vector<std::string>& listed_ids() const { return _ids; }
-    const std::vector<Button*>& scheme_buttons() const { return _scheme_buttons; }
+    ItemList* scheme_list() const { return _list; }
     int selected() const { return _selected; }
     Label* title_label() const { return _title; }
     Label* summary_label() const { return _summary; }
@@ -71,8 +72,7 @@ private:
     void _back_to_menu();
     void _put_custom(const std::string& id, SchemeRecord scheme);
 
-    VBoxContainer* _list = nullptr;
-    std::vector<Button*> _scheme_buttons;
+    ItemList* _list = nullptr;
     std::vector<std::string> _ids;
     Label* _title = nullptr;
     Label* _summary = nullptr;

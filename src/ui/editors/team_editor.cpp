@@ -12,6 +12,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
 #include "engine/ui/h_box_container.hpp"
+#include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/margin_container.hpp"
@@ -85,6 +86,10 @@ TeamEditor::TeamEditor() : Control("TeamEditor") {
     set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     const EditorFrame frame = EditorFrame::build(*this, "Edit Teams", "TeamList", 280.0, "EditorScroll", "Editor");
     _list = frame.list;
+    // Loading a team selects its row, which comes back here as the one already shown.
+    _list->item_selected.connect(handle(), [this](int row) {
+        if (row != _selected) select_team(row);
+    });
     VBoxContainer* column = frame.column;
     add_caption(*column, "Name");
     _name = column->add_child(std::make_unique<LineEdit>("Name"));
@@ -192,24 +197,13 @@ const TeamRecord* TeamEditor::_team() const {
 }
 
 void TeamEditor::_fill_list() {
-    for (Button* b : _team_buttons) {
-        b->hide();
-        b->queue_free();
-    }
-    _team_buttons.clear();
+    _list->clear();
     const Teams* teams = services::teams(*this);
     if (teams == nullptr) return;
     const int n = static_cast<int>(teams->teams.size());
-    for (int i = 0; i < n; ++i) {
-        const TeamRecord& team = teams->teams[static_cast<std::size_t>(i)];
-        auto b = std::make_unique<Button>(team.name.empty() ? std::string("Unnamed Team") : team.name,
-                                          "Team" + std::to_string(i));
-        b->set_toggle_mode(true);
-        b->set_alignment(HAlign::LEFT);
-        b->set_custom_minimum_size({0.0, ZorpsTheme::LARGE_BUTTON_HEIGHT});
-        b->set_focus_mode(FocusMode::ALL);
-        b->pressed.connect(handle(), [this, i] { select_team(i); });
-        _team_buttons.push_back(_list->add_child(std::move(b)));
+    for (const TeamRecord& team : teams->teams) {
+        const int row = _list->add_item(team.name.empty() ? std::string("Unnamed Team") : team.name);
+        _list->item_button(row)->set_custom_minimum_size({0.0, ZorpsTheme::LARGE_BUTTON_HEIGHT});
     }
     if (n == 0) {
         _selected = -1;
@@ -247,8 +241,7 @@ void TeamEditor::_load_team(int index) {
     _selected = index;
     const TeamRecord* team = _team();
     if (team == nullptr) return;
-    for (int i = 0; i < static_cast<int>(_team_buttons.size()); ++i)
-        _team_buttons[static_cast<std::size_t>(i)]->set_pressed(i == index, false);
+    _list->select(index);
     _name->set_text(team->name);
     _names->set_text(joined(team->zorp_names));
     _ai->set_pressed(team->is_ai, false);

@@ -12,6 +12,7 @@
 namespace zorps {
 
 class Button;
+class ItemList;
 class CheckButton;
 class Label;
 class LineEdit;
@@ -45,7 +46,7 @@ public:
 
     int selected_team() const { return _selected; }
     int selected_zorp() const { return _zorp_index; }
-    const std::vector<Button*>& team_buttons() const { return _team_buttons; }
+    ItemList* team_list() const { return _list; }
     LineEdit* name_field() const { return _name; }
     LineEdit* names_field() const { return _names; }
     CheckButton* ai_toggle() const { return _ai; }
@@ -88,8 +89,7 @@ private:
     void _add_special(std::string label, std::string id);
     const TeamRecord* _team() const;
 
-    VBoxContainer* _list = nullptr;
-    std::vector<Button*> _team_buttons;
+    ItemList* _list = nullptr;
     LineEdit* _name = nullptr;
     LineEdit* _names = nullptr;
     CheckButton* _ai = nullptr;

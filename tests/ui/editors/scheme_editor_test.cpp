@@ -7,6 +7,7 @@
 #include "engine/io/json_file.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
+#include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "tests/support/screen_fixture.hpp"
@@ -92,7 +93,7 @@ TEST_F(SchemeEditorTest, CustomSchemesComeBackWhenTheEditorOpensAfterARestart) {
     e = open_editor();
     EXPECT_TRUE(schemes->has_scheme("slow_burn"));
     EXPECT_EQ(schemes->get_scheme("slow_burn").turn_time, 90);
-    e->scheme_buttons().back()->press();
+    e->scheme_list()->item_button(e->scheme_list()->item_count() - 1)->press();
     EXPECT_EQ(e->title_label()->text(), "Slow Burn");
     EXPECT_EQ(e->summary_label()->text(), "Turn time: 90s\nRetreat: 10s\nAmmo entries: " +
                                               std::to_string(schemes->get_scheme("slow_burn").ammo.size()) +
@@ -163,10 +164,10 @@ TEST_F(SchemeEditorTest, UseShowsAndSetsTheNextMatchScheme) {
     game->current_scheme_id = "pro";
     SchemeEditor* e = open_editor();
     for (int i = 0; i < static_cast<int>(e->listed_ids().size()); ++i) {
-        e->scheme_buttons()[static_cast<std::size_t>(i)]->press();
+        e->scheme_list()->item_button(i)->press();
         EXPECT_EQ(e->use_toggle()->is_pressed(), e->listed_ids()[static_cast<std::size_t>(i)] == "pro") << i;
     }
-    e->scheme_buttons()[0]->press();
+    e->scheme_list()->item_button(0)->press();
     e->use_toggle()->press();
     EXPECT_EQ(game->current_scheme_id, "beginner");
     e->use_toggle()->press();

@@ -6,6 +6,7 @@
 
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
+#include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/option_button.hpp"
@@ -49,7 +50,7 @@ TEST(TeamEditorNames, TypedNamesAreTrimmedDefaultedAndKeptDistinct) {
 TEST_F(TeamEditorTest, SavedNamesReachTheRosterFileAndSurviveARestart) {
     TeamEditor* e = open_editor();
     ASSERT_GE(teams->teams.size(), 2u);
-    e->team_buttons()[1]->press();
+    e->team_list()->item_button(1)->press();
     e->name_field()->set_text("  Goo Crew ");
     e->names_field()->set_text(" Blob ,, Wob ");
     e->ai_toggle()->press();
@@ -57,7 +58,7 @@ TEST_F(TeamEditorTest, SavedNamesReachTheRosterFileAndSurviveARestart) {
     EXPECT_EQ(e->status_label()->text(), "Team saved.");
     EXPECT_EQ(team(1).name, "Goo Crew");
     EXPECT_EQ(team(1).zorp_names, (Names{"Blob", "Wob"}));
-    EXPECT_EQ(e->team_buttons()[1]->text(), "Goo Crew");
+    EXPECT_EQ(e->team_list()->item_button(1)->text(), "Goo Crew");
 
     e->names_field()->set_text(",,");
     e->save_button()->press();
@@ -94,7 +95,7 @@ TEST_F(TeamEditorTest, DeleteStopsAtTwoTeams) {
     e->delete_button()->press();
     EXPECT_EQ(e->status_label()->text(), "Need at least two teams.");
     EXPECT_EQ(teams->teams.size(), 2u);
-    EXPECT_EQ(e->team_buttons().size(), 2u);
+    EXPECT_EQ(e->team_list()->item_count(), 2);
     for (const int slot : game->active_team_ids) EXPECT_LT(slot, 2);
 }
 
@@ -134,11 +135,11 @@ TEST_F(TeamEditorTest, TypingSurvivesLookingAtAnotherTeam) {
     const std::string saved = team(0).name;
     e->name_field()->set_text("Half Typed");
     e->names_field()->set_text("Uno, Dos");
-    e->team_buttons()[1]->press();
+    e->team_list()->item_button(1)->press();
     EXPECT_EQ(e->name_field()->text(), team(1).name);
     e->colour_button()->press();
     EXPECT_EQ(e->status_label()->text(), "Colour updated.");
-    e->team_buttons()[0]->press();
+    e->team_list()->item_button(0)->press();
     EXPECT_EQ(e->name_field()->text(), "Half Typed");
     EXPECT_EQ(e->names_field()->text(), "Uno, Dos");
     EXPECT_EQ(team(0).name, saved);
