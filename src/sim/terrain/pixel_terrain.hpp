@@ -220,7 +220,7 @@ public:
     void _punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
     void _link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const;
     static void _open_sealed_voids(Mask& mask, int w, int h);
-    static void _strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run);
+    static void _strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run, int workers = 1);
     static void _strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick, int workers = 1);
     static Mask _cull_mask_islands(int w, int h, const Mask& mask, int min_pixels);
     static Mask _upscale_mask(const Mask& coarse, int mw, int mh, int width, int height, int workers = 1);

@@ -306,6 +306,8 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
     // Each worker keeps its own blob lists; a chunk writes only its own cells.
     struct Scratch {
         std::vector<double> near_w, near_log_w, near_x, near_y, near_rx, near_ry, near_inv_rx, near_inv_ry, near_d2;
+        std::vector<double> exp_arg, exp_w;
+        std::vector<int> exp_cell;
     };
     const int workers = _workers();
     std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
@@ -321,6 +323,12 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
         std::vector<double>& near_inv_ry = sc.near_inv_ry;
         std::vector<double>& near_d2 = sc.near_d2;
         near_d2.resize(blob_count);
+        sc.exp_arg.resize(blob_count * TILE);
+        sc.exp_w.resize(blob_count * TILE);
+        sc.exp_cell.resize(blob_count * TILE);
+        double* const exp_arg = sc.exp_arg.data();
+        double* const exp_w = sc.exp_w.data();
+        int* const exp_cell = sc.exp_cell.data();
         const int ty = (item / chunks_x) * TILE;
         const int ty1 = std::min(h, ty + TILE);
         const int tx_first = (item % chunks_x) * CHUNK * TILE;
@@ -355,9 +363,17 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                 const double yd = static_cast<double>(y);
                 std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
                 const double* warp_row = first_warp + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                // A row of the tile goes in three steps: the blob values its cells need are
+                // gathered first and their exponentials taken in one run, where the processor
+                // can overlap them, then each cell is shaped.
+                int cells_x[TILE];
+                double cells_wx[TILE];
+                double cells_wy[TILE];
+                double cells_blob[TILE];
+                int cell_count = 0;
+                std::size_t pending = 0;
                 for (int x = tx; x < tx1; ++x) {
-                    const double win = window[static_cast<std::size_t>(x)];
-                    if (win < 0.04) continue;
+                    if (window[static_cast<std::size_t>(x)] < 0.04) continue;
                     const double xd = static_cast<double>(x);
                     const int x2 = x + 40;
                     const int y2 = y + 20;
@@ -367,6 +383,11 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                             : warp.get_noise_2d(static_cast<double>(x2), static_cast<double>(y2));
                     const double wx = xd + warp_row[x] * wx_scale;
                     const double wy = yd + warp2 * wy_scale;
+                    const int cell = cell_count++;
+                    cells_x[cell] = x;
+                    cells_wx[cell] = wx;
+                    cells_wy[cell] = wy;
+                    cells_blob[cell] = 0.0;
 
                     // The largest w e^(-0.7 d2) is the blob with the largest ln w - 0.7 d2; only
                     // blobs within a hair of that score can round to the largest value. The
@@ -390,16 +411,30 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                         if (d2 < 5.5 - D2_SLACK) sure_best = std::max(sure_best, nlw[i] - 0.7 * d2);
                     }
                     const double least_score = sure_best - 1e-6 - D2_SLACK;
-                    double blob = 0.0;
                     for (std::size_t i = 0; i < count; ++i) {
                         if (!(d2s[i] < 5.5 + D2_SLACK) || nlw[i] - 0.7 * d2s[i] < least_score) continue;
                         const double dx = (wx - nxs[i]) / near_rx[i];
                         const double dy = (wy - nys[i]) / near_ry[i];
                         const double d2 = dx * dx + dy * dy;
                         if (!(d2 < 5.5)) continue;
-                        const double v = det_exp(-0.7 * d2) * near_w[i];
-                        if (v > blob) blob = v;
+                        exp_arg[pending] = -0.7 * d2;
+                        exp_w[pending] = near_w[i];
+                        exp_cell[pending] = cell;
+                        ++pending;
                     }
+                }
+                for (std::size_t k = 0; k < pending; ++k) {
+                    const double v = det_exp(exp_arg[k]) * exp_w[k];
+                    double& blob = cells_blob[exp_cell[k]];
+                    if (v > blob) blob = v;
+                }
+
+                for (int cell = 0; cell < cell_count; ++cell) {
+                    const int x = cells_x[cell];
+                    const double win = window[static_cast<std::size_t>(x)];
+                    const double wx = cells_wx[cell];
+                    const double wy = cells_wy[cell];
+                    const double blob = cells_blob[cell];
 
                     // The land noise term lies in [0, 0.14]: bound the density both ways.
                     const double shade = 0.45 + 0.55 * win;

@@ -78,7 +78,7 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
     morph(m, mw, mh, true, 3);
     morph(m, mw, mh, false, 5);
     _open_sealed_voids(m, mw, mh);
-    _strip_vertical_streaks(m, mw, mh, 2, 10);
+    _strip_vertical_streaks(m, mw, mh, 2, 10, workers);
     _strip_thin_mask_runs(m, mw, mh, 5, workers);
     m = _cull_mask_islands(mw, mh, m, _gen_params().island_min);
 
@@ -89,7 +89,7 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
     morph(full, width, height, false, 5);
     morph(full, width, height, true, 3);
     spare = Mask();
-    _strip_vertical_streaks(full, width, height, 2, 12);
+    _strip_vertical_streaks(full, width, height, 2, 12, workers);
     _strip_thin_mask_runs(full, width, height, 6, workers);
 
     _paint_mask_to_image(width, height, full);

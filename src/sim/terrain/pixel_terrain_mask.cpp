@@ -281,23 +281,15 @@ void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
     }
 }
 
-void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run) {
+void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run, int workers) {
     if (w < 5 || h < 5) return;
     const std::size_t sw = static_cast<std::size_t>(w);
     auto m = [&](int x, int y) -> std::uint8_t& { return mask[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
 
     // Which columns can hold what a pass looks for, found row by row eight cells a word: the
     // passes below then walk only those columns, and those next to a change they made.
-    std::vector<std::uint8_t> may_spike(sw, 0);
-    for (int y = 1; y <= h - 2; ++y) {
-        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
-        int x = 1;
-        for (; x + 8 <= w - 1; x += 8) {
-            const std::uint64_t lone = load_word(row + x) & ~load_word(row + x - 1) & ~load_word(row + x + 1);
-            if (lone) store_word(may_spike.data() + x, load_word(may_spike.data() + x) | lone);
-        }
-        for (; x <= w - 2; ++x) may_spike[static_cast<std::size_t>(x)] |= row[x] && !row[x - 1] && !row[x + 1];
-    }
+    // Both scans read rows only: bands of rows go to the workers, their column tallies summed.
+    const std::vector<std::uint8_t> may_spike = any_lone_in_columns(mask, w, 1, h - 1, workers);
 
     // Spikes: lone columns of land. A column without lone cells gains some only where the
     // column left of it lost land.
@@ -326,17 +318,27 @@ void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_wid
     // walled rows; a column with fewer gains more only where a fill changed it or its left
     // neighbour.
     const int least_walled = floor_i(0.55 * min_run);
-    std::vector<int> walled_in_column(sw, 0);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
-        auto count = [&](int x) { walled_in_column[static_cast<std::size_t>(x)] += !row[x] && row[x - 1] && row[x + 1]; };
-        int x = 1;
-        for (; x + 8 <= w - 1; x += 8) {
-            const std::uint64_t walled = ~load_word(row + x) & load_word(row + x - 1) & load_word(row + x + 1);
-            if (!walled) continue;
-            for (int k = x; k < x + 8; ++k) count(k);
+    constexpr int BAND = 64;
+    const int bands = (h + BAND - 1) / BAND;
+    std::vector<std::vector<int>> walled_in_band(static_cast<std::size_t>(bands));
+    parallel_for(bands, workers, [&](int band, int) {
+        std::vector<int>& walled_in_column = walled_in_band[static_cast<std::size_t>(band)];
+        walled_in_column.assign(sw, 0);
+        for (int y = band * BAND; y < std::min(h, (band + 1) * BAND); ++y) {
+            const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * sw;
+            auto count = [&](int x) { walled_in_column[static_cast<std::size_t>(x)] += !row[x] && row[x - 1] && row[x + 1]; };
+            int x = 1;
+            for (; x + 8 <= w - 1; x += 8) {
+                const std::uint64_t walled = ~load_word(row + x) & load_word(row + x - 1) & load_word(row + x + 1);
+                if (!walled) continue;
+                for (int k = x; k < x + 8; ++k) count(k);
+            }
+            for (; x <= w - 2; ++x) count(x);
         }
-        for (; x <= w - 2; ++x) count(x);
+    });
+    std::vector<int> walled_in_column(sw, 0);
+    for (const std::vector<int>& part : walled_in_band) {
+        for (std::size_t x = 0; x < sw; ++x) walled_in_column[x] += part[x];
     }
     std::vector<std::uint8_t> filled(sw, 0);
     for (int x = 1; x <= w - 2; ++x) {

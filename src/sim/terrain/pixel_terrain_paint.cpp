@@ -23,6 +23,13 @@ namespace zorps {
 using namespace terrain_math;
 using namespace terrain_gen;
 
+namespace {
+
+// Rows a worker takes at a time in the painting passes.
+constexpr int PAINT_BAND = 32;
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Painting and playability
 
@@ -306,16 +313,8 @@ void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
     // Clearing needs at least two lone rows in a column (floor(0.45 L) >= 2 for L >= 6, and
     // floor(0.7 x (y1 - m)) >= 3 for L >= 10). A column without a lone pixel gains some only
     // where it or its left neighbour lost land, so only those columns are walked.
-    std::vector<std::uint8_t> has_lone(sw, 0);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * sw;
-        int x = 1;
-        for (; x + 8 <= w - 1; x += 8) {
-            const std::uint64_t lone = load_word(row + x) & ~load_word(row + x - 1) & ~load_word(row + x + 1);
-            if (lone) store_word(has_lone.data() + x, load_word(has_lone.data() + x) | lone);
-        }
-        for (; x <= w - 2; ++x) has_lone[static_cast<std::size_t>(x)] |= row[x] && !row[x - 1] && !row[x + 1];
-    }
+    const int workers = _workers();
+    const std::vector<std::uint8_t> has_lone = any_lone_in_columns(sol, w, 0, h, workers);
     lost.assign(sw, 0);
     for (int x = 1; x <= w - 2; ++x) {
         if (!has_lone[static_cast<std::size_t>(x)] && !lost[static_cast<std::size_t>(x - 1)] &&
@@ -357,22 +356,25 @@ void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
         }
     }
 
-    // Filling a crack never makes another (its neighbours are land), so the order is free.
+    // Filling a crack never makes another (its neighbours are land) and reads only its own
+    // row, so the order is free and bands of rows go to the workers.
     const Rgba8 dirt = bytes_of(_tint_color(DIRT, false));
-    for (int y = 1; y <= h - 2; ++y) {
-        std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * sw;
-        auto fill = [&](int x) {
-            if (row[x] || !row[x - 1] || !row[x + 1]) return;
-            row[x] = 1;
-            put_px(px(x, y), dirt);
-        };
-        int x = 1;
-        for (; x + 8 <= w - 1; x += 8) {
-            if (!(~load_word(row + x) & load_word(row + x - 1) & load_word(row + x + 1))) continue;
-            for (int k = x; k < x + 8; ++k) fill(k);
+    parallel_for((h - 2 + PAINT_BAND - 1) / PAINT_BAND, workers, [&](int band, int) {
+        for (int y = 1 + band * PAINT_BAND; y < std::min(h - 1, 1 + (band + 1) * PAINT_BAND); ++y) {
+            std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * sw;
+            auto fill = [&](int x) {
+                if (row[x] || !row[x - 1] || !row[x + 1]) return;
+                row[x] = 1;
+                put_px(px(x, y), dirt);
+            };
+            int x = 1;
+            for (; x + 8 <= w - 1; x += 8) {
+                if (!(~load_word(row + x) & load_word(row + x - 1) & load_word(row + x + 1))) continue;
+                for (int k = x; k < x + 8; ++k) fill(k);
+            }
+            for (; x <= w - 2; ++x) fill(x);
         }
-        for (; x <= w - 2; ++x) fill(x);
-    }
+    });
 }
 
 void PixelTerrain::_pad_spawn_floors(int width, int height) {
@@ -514,9 +516,6 @@ void PixelTerrain::_fit_water_to_land(int width, int height, RandomNumberGenerat
 }
 
 namespace {
-
-// Rows a worker takes at a time in the painting passes.
-constexpr int PAINT_BAND = 32;
 
 // A ledge: land with air (or the top of the image) above it.
 inline bool is_ledge(const std::vector<std::uint8_t>& sol, int w, int x, int y) {

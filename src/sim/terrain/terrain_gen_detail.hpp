@@ -240,4 +240,35 @@ inline void find_run_components(const std::uint8_t* grid, int w, int h, bool lan
     out.component.swap(number);
 }
 
+// Per column x in [1, w - 1): 1 when some row in [y0, y1) holds a lone land cell there (land
+// with air left and right), else 0. Bands of rows go to the workers and their marks are joined.
+inline std::vector<std::uint8_t> any_lone_in_columns(const std::vector<std::uint8_t>& sol, int w, int y0, int y1,
+                                                     int workers) {
+    const std::size_t sw = static_cast<std::size_t>(w);
+    std::vector<std::uint8_t> any(sw, 0);
+    if (w < 3 || y1 <= y0) return any;
+    constexpr int BAND = 64;
+    const int bands = (y1 - y0 + BAND - 1) / BAND;
+    std::vector<std::vector<std::uint8_t>> parts(static_cast<std::size_t>(bands));
+    parallel_for(bands, workers, [&](int band, int) {
+        std::vector<std::uint8_t>& part = parts[static_cast<std::size_t>(band)];
+        part.assign(sw, 0);
+        for (int y = y0 + band * BAND; y < std::min(y1, y0 + (band + 1) * BAND); ++y) {
+            const std::uint8_t* row = sol.data() + static_cast<std::size_t>(y) * sw;
+            int x = 1;
+            for (; x + 8 <= w - 1; x += 8) {
+                const std::uint64_t lone = load_word(row + x) & ~load_word(row + x - 1) & ~load_word(row + x + 1);
+                if (lone) store_word(part.data() + x, load_word(part.data() + x) | lone);
+            }
+            for (; x <= w - 2; ++x) part[static_cast<std::size_t>(x)] |= row[x] && !row[x - 1] && !row[x + 1];
+        }
+    });
+    for (const std::vector<std::uint8_t>& part : parts) {
+        std::size_t x = 0;
+        for (; x + 8 <= sw; x += 8) store_word(any.data() + x, load_word(any.data() + x) | load_word(part.data() + x));
+        for (; x < sw; ++x) any[x] |= part[x];
+    }
+    return any;
+}
+
 }  // namespace zorps::terrain_gen
