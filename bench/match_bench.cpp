@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,13 +9,16 @@
 #include "app/app_options.hpp"
 #include "app/app_services.hpp"
 #include "app/app_start.hpp"
+#include "engine/core/random.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "services/debug_log.hpp"
+#include "services/game.hpp"
 #include "services/services.hpp"
+#include "services/teams.hpp"
+#include "sim/match/match_controller.hpp"
 #include "visual/water_plane.hpp"
 
 namespace {
@@ -35,8 +39,8 @@ void use_bench_folders() {
 }
 
 bool first_turn_started(SceneTree& tree) {
-    const auto& lines = services::debug_log(tree)->lines();
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("turn 1:") != std::string::npos; });
+    const auto* match = dynamic_cast<const MatchController*>(tree.current_scene());
+    return match != nullptr && match->startup_finished();
 }
 
 // Runs the headless main loop for `frames` frames, as `zorps --headless` runs it.
@@ -47,21 +51,37 @@ void headless_frames(SceneTree& tree, int frames) {
     run_main_loop(tree, loop);
 }
 
-// The quick game against the computer as the game starts it headless, up to its first turn.
-std::unique_ptr<SceneTree> start_match(int* frames_to_first_turn = nullptr) {
+// The quick game against the computer, set up as the menu's Quick Game sets it up and stepped
+// by the headless main loop up to its first turn. `all_human` gives the computer's side to a
+// player, so that nobody moves until told. The same map and spawns every time.
+std::unique_ptr<SceneTree> start_match(bool all_human = false, int* frames_to_first_turn = nullptr) {
     use_bench_folders();
+    ScopedFixedEntropy same_match{20261231};
     auto tree = std::make_unique<SceneTree>();
     register_screens();
     AppOptions options;
     options.headless = true;
     create_services(*tree, options);
     open_first_screen(*tree);
+    headless_frames(*tree, 1);
+    Game* game = services::game(*tree);
+    Teams* teams = services::teams(*tree);
+    teams->ensure_min_teams(2);
+    if (all_human)
+        for (TeamRecord& team : teams->teams) team.is_ai = false;
+    game->local_match_team_count = 2;
+    game->active_team_ids = {0, 1};
+    game->ensure_active_team_slots(2);
+    game->spawn_mode = "sides";
+    game->arena_filter = "any";
+    game->start_local_match({}, {}, 2);
     int frames = 0;
     while (!first_turn_started(*tree) && frames < 3000) {
         headless_frames(*tree, 1);
         ++frames;
     }
     if (frames_to_first_turn) *frames_to_first_turn = frames;
+    if (!first_turn_started(*tree)) std::fprintf(stderr, "the match did not reach its first turn\n");
     return tree;
 }
 
@@ -69,22 +89,23 @@ std::unique_ptr<SceneTree> start_match(int* frames_to_first_turn = nullptr) {
 void BM_HeadlessStartToFirstTurn(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
-        auto tree = start_match(&frames);
+        auto tree = start_match(false, &frames);
         benchmark::DoNotOptimize(tree.get());
     }
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_HeadlessStartToFirstTurn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// A quiet match (the human side's turn, nobody firing) stepped by the headless main loop.
+// A quiet match (players on both sides, nobody firing) stepped by the headless main loop.
 void BM_HeadlessMatchFrames(benchmark::State& state) {
-    auto tree = start_match();
+    auto tree = start_match(true);
     constexpr int FRAMES = 200;
     for (auto _ : state) headless_frames(*tree, FRAMES);
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * FRAMES, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessMatchFrames)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// A fixed run: the match moves on (turns pass, the timer runs) and every run should see the same.
+BENCHMARK(BM_HeadlessMatchFrames)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
 
 WaterPlane* find_water(Node& node) {
     if (auto* w = dynamic_cast<WaterPlane*>(&node)) return w;
@@ -97,7 +118,7 @@ WaterPlane* find_water(Node& node) {
 // One match frame at 1280 x 720 through SDL's software renderer: a tick, then drawing. With
 // the argument 0 the water plane is hidden, so the difference is the water's share.
 void BM_QuickGameFrameSoftware(benchmark::State& state) {
-    auto tree = start_match();
+    auto tree = start_match(true);
     if (state.range(0) == 0) {
         if (WaterPlane* w = find_water(tree->root())) w->hide();
     }

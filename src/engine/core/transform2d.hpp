@@ -18,8 +18,9 @@ struct Transform2D {
 
     // Scale first, then rotate, then translate.
     static Transform2D from_parts(Vec2 position, double rotation, Vec2 scale) {
-        const double c = std::cos(rotation);
-        const double s = std::sin(rotation);
+        // Most nodes never turn: no trigonometry for them (cos 0 and sin 0 are exact anyway).
+        const double c = rotation == 0.0 ? 1.0 : std::cos(rotation);
+        const double s = rotation == 0.0 ? 0.0 : std::sin(rotation);
         return {Vec2{c * scale.x, s * scale.x}, Vec2{-s * scale.y, c * scale.y}, position};
     }
     static constexpr Transform2D translation(Vec2 t) { return {{1.0, 0.0}, {0.0, 1.0}, t}; }

@@ -255,15 +255,23 @@ void fill_span(std::uint8_t* row, int x_first, int x_end, const Crossing& l, con
         }
         return;
     }
+    // The colour steps along the span in 16.16 fixed point, from its value at the first centre.
     const double span = r.x - l.x;
+    const double t0 = span > 0.0 ? (x_first + 0.5 - l.x) / span : 0.0;
+    std::int32_t ch[4], step[4];
+    for (int k = 0; k < 4; ++k) {
+        const double per_px = span > 0.0 ? (r.c[k] - l.c[k]) / span : 0.0;
+        ch[k] = static_cast<std::int32_t>(std::clamp(l.c[k] + (r.c[k] - l.c[k]) * t0, 0.0, 255.0) * 65536.0 + 32768.0);
+        step[k] = static_cast<std::int32_t>(per_px * 65536.0);
+    }
     for (int x = x_first; x < x_end; ++x, d += 4) {
-        const float t = span > 0.0 ? static_cast<float>((x + 0.5 - l.x) / span) : 0.0f;
-        std::uint32_t ch[4];
-        for (int k = 0; k < 4; ++k)
-            ch[k] = static_cast<std::uint32_t>(std::clamp(l.c[k] + (r.c[k] - l.c[k]) * t, 0.0f, 255.0f) + 0.5f);
-        if (ch[3] == 0) continue;
-        const std::uint32_t s = ch[0] | ch[1] << 8 | ch[2] << 16;
-        store(d, ch[3] == 255 ? (s | 0xff000000u) : over(s, ch[3], load(d)));
+        const auto channel = [&](int k) { return static_cast<std::uint32_t>(std::clamp(ch[k] >> 16, 0, 255)); };
+        const std::uint32_t a = channel(3);
+        if (a != 0) {
+            const std::uint32_t s = channel(0) | channel(1) << 8 | channel(2) << 16;
+            store(d, a == 255 ? (s | 0xff000000u) : over(s, a, load(d)));
+        }
+        for (int k = 0; k < 4; ++k) ch[k] += step[k];
     }
 }
 
@@ -300,6 +308,31 @@ void fill_triangle(PixelTarget& target, const PaintVertex& a, const PaintVertex&
             if (x_first < x_end)
                 fill_span(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, x_first, x_end, l, r, flat);
         }
+    });
+}
+
+void fill_triangles(PixelTarget& target, const PaintVertex* corners, int triangles) {
+    if (!target.pixels || triangles <= 0) return;
+    double top = corners[0].y, bottom = corners[0].y;
+    std::size_t area = 0;
+    for (int i = 0; i < triangles; ++i) {
+        const PaintVertex* t = corners + 3 * i;
+        const auto [lo, hi] = std::minmax({t[0].y, t[1].y, t[2].y});
+        const auto [left, right] = std::minmax({t[0].x, t[1].x, t[2].x});
+        top = std::min(top, lo);
+        bottom = std::max(bottom, hi);
+        area += static_cast<std::size_t>(std::min(right - left, 4096.0) * std::min(hi - lo, 4096.0));
+    }
+    const Rect2i clip = target.clip.intersection(Rect2i{0, 0, target.width, target.height});
+    const int first = std::max(clip.y, first_centre_at_or_after(top));
+    const int end = std::min(clip.end_y(), first_centre_at_or_after(bottom));
+    if (first >= end) return;
+    // A mesh of many small triangles (the sea) shares out by rows of the screen: each band draws
+    // every triangle, in order, inside its own rows.
+    in_bands(first, end, area / 2, [&](int from, int to) {
+        PixelTarget band = target;
+        band.clip = clip.intersection(Rect2i{clip.x, from, clip.w, to - from});
+        for (int i = 0; i < triangles; ++i) fill_triangle(band, corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
     });
 }
 

@@ -48,5 +48,7 @@ struct PaintVertex {
 // is filled when its centre lies inside; a centre on an edge belongs to the triangle right of
 // it (or below), so triangles that share an edge fill each of its pixels exactly once.
 void fill_triangle(PixelTarget& target, const PaintVertex& a, const PaintVertex& b, const PaintVertex& c);
+// Fills `triangles` triangles, three corners each, in order, as fill_triangle would one by one.
+void fill_triangles(PixelTarget& target, const PaintVertex* corners, int triangles);
 
 }  // namespace zorps

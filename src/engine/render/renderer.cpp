@@ -36,7 +36,7 @@ void Renderer::collect(Node& node, const Transform2D& xform, const Color& modula
     for (const auto& owned : node.children()) {
         Node& child = *owned;
         if (child.is_queued_for_deletion()) continue;
-        if (auto* layer = dynamic_cast<CanvasLayer*>(&child)) {
+        if (auto* layer = child.as_canvas_layer()) {
             layers.push_back(layer);
             continue;
         }
@@ -45,7 +45,7 @@ void Renderer::collect(Node& node, const Transform2D& xform, const Color& modula
         int cz = z;
         Color own = modulate;
         Clip inner = clip;
-        if (auto* n2 = dynamic_cast<Node2D*>(&child)) {
+        if (auto* n2 = child.as_node2d()) {
             if (!n2->visible()) continue;
             xf = xform * n2->transform();
             mod = modulate * n2->modulate();

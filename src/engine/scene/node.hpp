@@ -18,6 +18,8 @@
 namespace zorps {
 
 class Canvas;
+class CanvasLayer;
+class Node2D;
 class SceneTree;
 class Tween;
 struct InputEvent;
@@ -88,6 +90,13 @@ public:
     // Records drawing commands in local space; called only after queue_redraw().
     // Must not change state.
     virtual void draw(Canvas& /*canvas*/) {}
+
+    // The node as the kinds the every-frame walks look for (transforms, layers), without a
+    // dynamic_cast per parent per call; null when it is not one.
+    virtual Node2D* as_node2d() { return nullptr; }
+    virtual const Node2D* as_node2d() const { return nullptr; }
+    virtual CanvasLayer* as_canvas_layer() { return nullptr; }
+    virtual const CanvasLayer* as_canvas_layer() const { return nullptr; }
 
     void queue_redraw() { _redraw_queued = true; }
     bool redraw_queued() const { return _redraw_queued; }

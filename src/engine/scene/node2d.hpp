@@ -11,6 +11,8 @@ namespace zorps {
 // a CanvasLayer ancestor starts a new screen-space frame.
 class Node2D : public Node {
 public:
+    Node2D* as_node2d() override { return this; }
+    const Node2D* as_node2d() const override { return this; }
     using Node::Node;
 
     Vec2 position() const { return _position; }
@@ -76,6 +78,8 @@ private:
 // Screen-space layer: its 2D children ignore the camera and draw after the world, ordered by layer.
 class CanvasLayer : public Node {
 public:
+    CanvasLayer* as_canvas_layer() override { return this; }
+    const CanvasLayer* as_canvas_layer() const override { return this; }
     explicit CanvasLayer(std::string name = {}, int layer = 1) : Node(std::move(name)), _layer(layer) {}
     int layer() const { return _layer; }
     void set_layer(int l) { _layer = l; }

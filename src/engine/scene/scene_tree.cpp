@@ -131,8 +131,10 @@ void SceneTree::physics_tick() {
     {
         WalkScope scope(_walk_depth, _exited_in_walk);
         std::vector<Node*> nodes = collect([](const Node& n) { return n.is_physics_processing(); });
-        std::stable_sort(nodes.begin(), nodes.end(),
-                         [](const Node* a, const Node* b) { return a->physics_priority() < b->physics_priority(); });
+        const auto by_priority = [](const Node* a, const Node* b) { return a->physics_priority() < b->physics_priority(); };
+        // Nearly every node keeps the default priority: the walk's order is then already right.
+        if (!std::is_sorted(nodes.begin(), nodes.end(), by_priority))
+            std::stable_sort(nodes.begin(), nodes.end(), by_priority);
         for (Node* n : nodes) {
             if (exited_during_walk(n) || n->is_queued_for_deletion() || !n->can_process()) continue;
             n->physics_process(PHYSICS_DT);

@@ -63,7 +63,7 @@ Rect2 Control::canvas_rect() const {
 
 Rect2 Control::parent_area() const {
     if (const Control* p = parent_control()) return Rect2{{}, p->size()};
-    if (dynamic_cast<const Node2D*>(parent())) return {};
+    if (parent() != nullptr && parent()->as_node2d()) return {};
     return Rect2{{}, GuiSystem::DESIGN_SIZE};
 }
 

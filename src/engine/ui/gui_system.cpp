@@ -25,22 +25,22 @@ std::vector<int> tree_path(const Node* n) {
 
 int layer_of(const Node* n) {
     for (const Node* p = n->parent(); p; p = p->parent())
-        if (const auto* layer = dynamic_cast<const CanvasLayer*>(p)) return layer->layer();
+        if (const auto* layer = p->as_canvas_layer()) return layer->layer();
     return 0;
 }
 
 bool sits_in_world(const Control& c) {
     for (const Node* p = c.parent(); p; p = p->parent()) {
-        if (dynamic_cast<const CanvasLayer*>(p)) return false;
+        if (p->as_canvas_layer()) return false;
         if (dynamic_cast<const Control*>(p)) continue;
-        if (dynamic_cast<const Node2D*>(p)) return true;
+        if (p->as_node2d()) return true;
     }
     return false;
 }
 
 bool layer_shown(const Node* n) {
     for (const Node* p = n->parent(); p; p = p->parent())
-        if (const auto* layer = dynamic_cast<const CanvasLayer*>(p); layer && !layer->visible()) return false;
+        if (const auto* layer = p->as_canvas_layer(); layer && !layer->visible()) return false;
     return true;
 }
 

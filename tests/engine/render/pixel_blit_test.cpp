@@ -255,5 +255,25 @@ TEST(FillTriangle, TheClipAndFlatTrianglesBoundWhatIsFilled) {
         for (int x = 0; x < 10; ++x) EXPECT_EQ(out.at(x, y), (x >= 2 && x < 5 && y >= 2 && y < 5) ? RED : BLACK);
 }
 
+TEST(FillTriangle, AMeshDrawnInBandsMatchesOneTriangleAtATime) {
+    // A sea-like grid of cells with colours changing corner to corner, half see-through, big
+    // enough to be shared out.
+    std::vector<PaintVertex> mesh;
+    const auto at = [](int i, int j) {
+        return corner(i * 23.7 - 5.0, j * 17.3 + 3.2,
+                      {(i * 40) % 256, (j * 70) % 256, (i * j * 13) % 256, 90 + (i + j) % 120});
+    };
+    for (int j = 0; j < 22; ++j)
+        for (int i = 0; i < 28; ++i)
+            for (const PaintVertex& v : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                mesh.push_back(v);
+    Pixels banded(640, 400, BLUE), serial(640, 400, BLUE);
+    PixelTarget t1 = banded.target(), t2 = serial.target();
+    fill_triangles(t1, mesh.data(), static_cast<int>(mesh.size() / 3));
+    for (std::size_t k = 0; k < mesh.size(); k += 3) fill_triangle(t2, mesh[k], mesh[k + 1], mesh[k + 2]);
+    EXPECT_EQ(banded.px, serial.px);
+    EXPECT_NE(banded.at(300, 200), BLUE);
+}
+
 }  // namespace
 }  // namespace zorps

@@ -318,15 +318,16 @@ void SdlRenderBackend::fill_into_surface(const RenderVertex* vertices, int verte
     SDL_RenderFlush(_renderer);
     PixelTarget target{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
                        _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
-    const auto corner = [&](int i) {
-        const RenderVertex& v = vertices[i];
-        return PaintVertex{v.x, v.y, v.r, v.g, v.b, v.a};
-    };
+    _corners.clear();
     for (int i = 0; i + 3 <= index_count; i += 3) {
         const int* t = indices + i;
         if (std::any_of(t, t + 3, [&](int k) { return k < 0 || k >= vertex_count; })) continue;
-        fill_triangle(target, corner(t[0]), corner(t[1]), corner(t[2]));
+        for (int k = 0; k < 3; ++k) {
+            const RenderVertex& v = vertices[t[k]];
+            _corners.push_back(PaintVertex{v.x, v.y, v.r, v.g, v.b, v.a});
+        }
     }
+    fill_triangles(target, _corners.data(), static_cast<int>(_corners.size() / 3));
 }
 
 void SdlRenderBackend::set_clip_rect(const Rect2* rect) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/rect2.hpp"
+#include "engine/render/pixel_blit.hpp"
 #include "engine/render/render_backend.hpp"
 
 struct SDL_Renderer;
@@ -58,6 +59,7 @@ private:
     SDL_Window* _window = nullptr;
     Vec2 _logical{1280.0, 720.0};
     std::optional<Rect2i> _clip;  // the drawing limit, in surface pixels
+    std::vector<PaintVertex> _corners;  // scratch: the triangles of one call
     // A window on SDL's software renderer: frames are drawn here, then shown as one texture.
     std::unique_ptr<SdlRenderBackend> _frame;
     SDL_Texture* _frame_texture = nullptr;
