@@ -49,6 +49,8 @@ struct TextRenderer::Impl {
     };
     std::unordered_map<std::string, Entry> cache;
     std::list<std::string> lru;
+    // Measured sizes: a layout pass measures every label again, mostly the same strings.
+    std::unordered_map<std::string, Vec2> sizes;
 
     ~Impl() {
         for (auto& [k, f] : fonts)
@@ -90,6 +92,12 @@ struct TextRenderer::Impl {
 TextRenderer::TextRenderer() : _impl(std::make_unique<Impl>()) {}
 TextRenderer::~TextRenderer() = default;
 
+namespace {
+std::string text_key(const std::string& text, int size, bool bold) {
+    return std::to_string(size) + (bold ? "b:" : "r:") + text;
+}
+}  // namespace
+
 TextRenderer& TextRenderer::shared() {
     static TextRenderer instance;
     return instance;
@@ -99,7 +107,7 @@ bool TextRenderer::available() { return _impl->init(); }
 
 std::shared_ptr<const Texture> TextRenderer::render(const std::string& text, int size, bool bold) {
     if (text.empty()) return nullptr;
-    std::string key = std::to_string(size) + (bold ? "b:" : "r:") + text;
+    std::string key = text_key(text, size, bold);
     auto it = _impl->cache.find(key);
     if (it != _impl->cache.end()) {
         _impl->lru.splice(_impl->lru.begin(), _impl->lru, it->second.lru);
@@ -135,7 +143,14 @@ Vec2 TextRenderer::measure(const std::string& text, int size, bool bold) {
     if (TTF_Font* f = _impl->font(size, bold)) {
         int w = 0, h = 0;
         if (text.empty()) return {0.0, static_cast<double>(TTF_FontHeight(f))};
-        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0) return {static_cast<double>(w), static_cast<double>(h)};
+        std::string key = text_key(text, size, bold);
+        if (const auto it = _impl->sizes.find(key); it != _impl->sizes.end()) return it->second;
+        if (TTF_SizeUTF8(f, text.c_str(), &w, &h) == 0) {
+            if (_impl->sizes.size() >= MEASURE_CACHE_LIMIT) _impl->sizes.clear();
+            const Vec2 measured{static_cast<double>(w), static_cast<double>(h)};
+            _impl->sizes.emplace(std::move(key), measured);
+            return measured;
+        }
     }
     // Rough DejaVu Sans proportions.
     return {0.58 * size * static_cast<double>(text.size()), 1.17 * size};

@@ -31,6 +31,7 @@ public:
     int line_height(int size, bool bold = false);
 
     static constexpr std::size_t CACHE_LIMIT = 768;
+    static constexpr std::size_t MEASURE_CACHE_LIMIT = 4096;
 
 private:
     struct Impl;

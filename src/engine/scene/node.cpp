@@ -122,11 +122,18 @@ std::string Node::path() const {
     return _parent->path() + "/" + _name;
 }
 
+void Node::set_process_mode(ProcessMode m) {
+    _process_mode = m;
+    if (_tree) _tree->note_process_modes_changed();
+}
+
 bool Node::can_process() const {
     const Node* n = this;
     while (n && n->_process_mode == ProcessMode::INHERIT) n = n->_parent;
-    const ProcessMode mode = n ? n->_process_mode : ProcessMode::PAUSABLE;
-    const bool paused = _tree && _tree->paused();
+    return mode_allows(n ? n->_process_mode : ProcessMode::PAUSABLE, _tree && _tree->paused());
+}
+
+bool Node::mode_allows(ProcessMode mode, bool paused) {
     switch (mode) {
         case ProcessMode::DISABLED: return false;
         case ProcessMode::ALWAYS: return true;
@@ -187,6 +194,7 @@ Tween& Node::create_tween() {
 
 void Node::propagate_enter(SceneTree* tree) {
     _tree = tree;
+    tree->note_process_modes_changed();
     for (const auto& g : _groups) tree->register_group(this, g);
     if (_free_queued) tree->queue_node_free(this);
     enter_tree();
@@ -210,6 +218,7 @@ void Node::propagate_exit() {
     if (_tree) {
         for (const auto& g : _groups) _tree->unregister_group(this, g);
         _tree->on_node_exited(this);
+        _tree->note_process_modes_changed();
     }
     _tree = nullptr;
 }

@@ -114,9 +114,11 @@ public:
     // Lower runs first in each physics tick; ties keep tree order.
     void set_physics_priority(int p) { _physics_priority = p; }
     int physics_priority() const { return _physics_priority; }
-    void set_process_mode(ProcessMode m) { _process_mode = m; }
+    void set_process_mode(ProcessMode m);
     ProcessMode process_mode() const { return _process_mode; }
     // Whether this node runs now, given the tree's pause state and inherited modes.
+    // Whether a node whose own or inherited mode is `mode` runs while the tree is (not) paused.
+    static bool mode_allows(ProcessMode mode, bool paused);
     bool can_process() const;
 
     // --- groups ---

@@ -20,6 +20,12 @@ void collect_into(Node& n, bool (*want)(const Node&), std::vector<Node*>& out) {
     if (want(n)) out.push_back(&n);
     for (const auto& c : n.children()) collect_into(*c, want, out);
 }
+
+void collect_due_into(Node& n, bool (*want)(const Node&), ProcessMode inherited, std::vector<SceneTree::Due>& out) {
+    const ProcessMode mode = n.process_mode() == ProcessMode::INHERIT ? inherited : n.process_mode();
+    if (want(n)) out.push_back({&n, mode});
+    for (const auto& c : n.children()) collect_due_into(*c, want, mode, out);
+}
 }  // namespace
 
 SceneTree::SceneTree() : _root(std::make_unique<Node>("root")) {
@@ -126,17 +132,29 @@ std::vector<Node*> SceneTree::collect(bool (*want)(const Node&)) {
     return out;
 }
 
+std::vector<SceneTree::Due> SceneTree::collect_due(bool (*want)(const Node&)) {
+    std::vector<Due> out;
+    out.reserve(256);
+    // Above the root every mode is pausable.
+    collect_due_into(*_root, want, ProcessMode::PAUSABLE, out);
+    return out;
+}
+
 void SceneTree::physics_tick() {
     _in_physics = true;
     {
         WalkScope scope(_walk_depth, _exited_in_walk);
-        std::vector<Node*> nodes = collect([](const Node& n) { return n.is_physics_processing(); });
-        const auto by_priority = [](const Node* a, const Node* b) { return a->physics_priority() < b->physics_priority(); };
+        const std::uint64_t epoch = _mode_epoch;
+        std::vector<Due> nodes = collect_due([](const Node& n) { return n.is_physics_processing(); });
+        const auto by_priority = [](const Due& a, const Due& b) {
+            return a.node->physics_priority() < b.node->physics_priority();
+        };
         // Nearly every node keeps the default priority: the walk's order is then already right.
         if (!std::is_sorted(nodes.begin(), nodes.end(), by_priority))
             std::stable_sort(nodes.begin(), nodes.end(), by_priority);
-        for (Node* n : nodes) {
-            if (exited_during_walk(n) || n->is_queued_for_deletion() || !n->can_process()) continue;
+        for (const Due& due : nodes) {
+            Node* n = due.node;
+            if (exited_during_walk(n) || n->is_queued_for_deletion() || !due_runs(due, epoch)) continue;
             n->physics_process(PHYSICS_DT);
         }
     }
@@ -155,9 +173,11 @@ void SceneTree::frame_phase(double dt) {
     advance_tweens(dt, false);
     {
         WalkScope scope(_walk_depth, _exited_in_walk);
-        std::vector<Node*> nodes = collect([](const Node& n) { return n.is_processing(); });
-        for (Node* n : nodes) {
-            if (exited_during_walk(n) || n->is_queued_for_deletion() || !n->can_process()) continue;
+        const std::uint64_t epoch = _mode_epoch;
+        std::vector<Due> nodes = collect_due([](const Node& n) { return n.is_processing(); });
+        for (const Due& due : nodes) {
+            Node* n = due.node;
+            if (exited_during_walk(n) || n->is_queued_for_deletion() || !due_runs(due, epoch)) continue;
             n->process(dt);
         }
     }

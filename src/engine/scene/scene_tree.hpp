@@ -63,6 +63,13 @@ public:
     bool in_physics_tick() const { return _in_physics; }
 
     void set_paused(bool p) { _paused = p; }
+    // A node collected for one walk of callbacks, with the process mode it inherited then.
+    struct Due {
+        Node* node;
+        ProcessMode mode;
+    };
+    // A node's process mode or place changed: modes worked out before are stale.
+    void note_process_modes_changed() { ++_mode_epoch; }
     bool paused() const { return _paused; }
     void quit(int code = 0) { _quit_requested = true; _exit_code = code; }
     bool quit_requested() const { return _quit_requested; }
@@ -162,6 +169,13 @@ private:
     void resume_waiters(std::vector<ResumeToken>& waiters);
     // Nodes in tree order that pass `want`, for one walk of callbacks.
     std::vector<Node*> collect(bool (*want)(const Node&));
+    // The same, each with the process mode it inherits at the time of the walk.
+    std::vector<Due> collect_due(bool (*want)(const Node&));
+    // Whether a collected node runs now: its walked mode while no mode or place has changed
+    // since, else worked out afresh.
+    bool due_runs(const Due& due, std::uint64_t epoch) const {
+        return epoch == _mode_epoch ? Node::mode_allows(due.mode, _paused) : due.node->can_process();
+    }
     bool exited_during_walk(Node* n) const { return !_exited_in_walk.empty() && _exited_in_walk.count(n); }
 
     std::unique_ptr<Node> _root;
@@ -193,6 +207,7 @@ private:
     std::uint64_t _physics_frame = 0;
     bool _in_physics = false;
     bool _paused = false;
+    std::uint64_t _mode_epoch = 1;
     bool _input_handled = false;
     bool _quit_requested = false;
     int _exit_code = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -140,6 +142,49 @@ TEST(SceneTree, PausedTreeStopsPausableNodesOnly) {
     tree.step(3);
     EXPECT_EQ(pausable->n, 0);
     EXPECT_EQ(always->n, 3);
+}
+
+TEST(SceneTree, AModeChangedDuringTheWalkHoldsForTheRestOfIt) {
+    // The first child switches the second's branch, or the whole tree, mid-frame: the nodes
+    // after it obey at once, inherited modes included.
+    struct Counter : Node {
+        int n = 0;
+        void process(double) override { ++n; }
+    };
+    struct Switcher : Node {
+        std::function<void()> act;
+        void process(double) override { act(); }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(SceneTree&, Node& branch)> act;
+        int runs;  // of the counter under the branch in one frame
+    } cases[] = {
+        {"branch disabled", [](SceneTree&, Node& b) { b.set_process_mode(ProcessMode::DISABLED); }, 0},
+        {"tree paused", [](SceneTree& t, Node&) { t.set_paused(true); }, 0},
+        {"branch always, tree paused",
+         [](SceneTree& t, Node& b) {
+             b.set_process_mode(ProcessMode::ALWAYS);
+             t.set_paused(true);
+         },
+         1},
+        {"counter moved under a disabled node",
+         [](SceneTree& t, Node& b) {
+             auto* off = t.root().emplace_child<Node>("Off");
+             off->set_process_mode(ProcessMode::DISABLED);
+             off->add_child(b.remove_child(b.children().front().get()));
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SceneTree tree;
+        auto* sw = tree.root().emplace_child<Switcher>();
+        auto* branch = tree.root().emplace_child<Node>("Branch");
+        auto* counter = branch->emplace_child<Counter>();
+        sw->act = [&, act = c.act] { act(tree, *branch); sw->act = [] {}; };
+        tree.step();
+        EXPECT_EQ(counter->n, c.runs) << c.what;
+    }
 }
 
 TEST(Node, MetaTagsConvertNumbersAndFallBackOnOtherTypes) {
