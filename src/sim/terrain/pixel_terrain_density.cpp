@@ -259,11 +259,18 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
                window[static_cast<std::size_t>(x)] >= 0.04;
     };
 
-    auto plan = [&](int item, int) {
+    // The pixels of one work item: a row of CHUNK tiles.
+    struct Chunk {
+        int ty, ty1, tx_first, tx_end;
+    };
+    auto chunk_of = [&](int item) {
         const int ty = (item / chunks_x) * TILE;
-        const int ty1 = std::min(h, ty + TILE);
         const int tx_first = (item % chunks_x) * CHUNK * TILE;
-        const int tx_end = std::min(w, tx_first + CHUNK * TILE);
+        return Chunk{ty, std::min(h, ty + TILE), tx_first, std::min(w, tx_first + CHUNK * TILE)};
+    };
+
+    auto plan = [&](int item, int) {
+        const auto [ty, ty1, tx_first, tx_end] = chunk_of(item);
         for (int tx = tx_first; tx < tx_end; tx += TILE) {
             const int tx1 = std::min(w, tx + TILE);
             double shade_max = -1.0;
@@ -329,10 +336,7 @@ PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNum
         double* const exp_arg = sc.exp_arg.data();
         double* const exp_w = sc.exp_w.data();
         int* const exp_cell = sc.exp_cell.data();
-        const int ty = (item / chunks_x) * TILE;
-        const int ty1 = std::min(h, ty + TILE);
-        const int tx_first = (item % chunks_x) * CHUNK * TILE;
-        const int tx_end = std::min(w, tx_first + CHUNK * TILE);
+        const auto [ty, ty1, tx_first, tx_end] = chunk_of(item);
         for (int tx = tx_first; tx < tx_end; tx += TILE) {
             const int tx1 = std::min(w, tx + TILE);
             const std::size_t tile = tile_of(tx, ty);
