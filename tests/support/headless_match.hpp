@@ -8,18 +8,13 @@
 #include "engine/core/random.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "modes/match_terms.hpp"
-#include "services/cutscenes.hpp"
-#include "services/debug_log.hpp"
 #include "services/game.hpp"
-#include "services/schemes.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
-#include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
-#include "sim/maps/map_pool.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/turn_machine.hpp"
+#include "tests/support/match_services.hpp"
 
 namespace zorps::testing {
 
@@ -37,27 +32,11 @@ public:
         std::filesystem::create_directories(folder / "res");
         set_resource_roots({folder / "res"});
         _previous_random = set_default_random(std::make_unique<RandomNumberGenerator>(seed ^ 0x9e3779b97f4a7c15ull));
-        DebugLog::Options opts;
-        opts.file = folder / "user" / "zorps_debug.log";
-        opts.remote = false;
-        opts.echo_stdout = false;
-        Node& root = tree.root();
-        root.add_child(std::make_unique<DebugLog>(opts));
-        settings = root.add_child(std::make_unique<Settings>(folder / "user" / "settings.cfg"));
-        game = root.add_child(std::make_unique<Game>());
-        auto* weapons = root.add_child(std::make_unique<Weapons>());
-        root.add_child(std::make_unique<Schemes>(*weapons));
-        teams = root.add_child(std::make_unique<Teams>(folder / "user" / "teams.json"));
-        root.add_child(std::make_unique<Cutscenes>());
-        root.add_child(std::make_unique<MapPool>());
-
-        game->mode = Game::Mode::LOCAL_MATCH;
-        teams->ensure_min_teams(2);
-        game->local_match_team_count = 2;
-        game->active_team_ids = {0, 1};
-        game->spawn_mode = "sides";
-        game->arena_filter = "any";
-        game->match_terms = MatchTerms::from_settings(*settings);
+        const MatchServices match_services = MatchServices::add_to(tree, folder / "user");
+        settings = match_services.settings;
+        game = match_services.game;
+        teams = match_services.teams;
+        match_services.set_up_local_match();
         game->local_ai_difficulty = second_level;
         game->rng.set_seed(seed);
     }

@@ -16,11 +16,6 @@ struct WalkScope {
     }
 };
 
-void collect_into(Node& n, bool (*want)(const Node&), std::vector<Node*>& out) {
-    if (want(n)) out.push_back(&n);
-    for (const auto& c : n.children()) collect_into(*c, want, out);
-}
-
 void collect_due_into(Node& n, bool (*want)(const Node&), ProcessMode inherited, std::vector<SceneTree::Due>& out) {
     const ProcessMode mode = n.process_mode() == ProcessMode::INHERIT ? inherited : n.process_mode();
     if (want(n)) out.push_back({&n, mode});
@@ -106,10 +101,11 @@ void SceneTree::dispatch_input(const InputEvent& event) {
 
     WalkScope scope(_walk_depth, _exited_in_walk);
     // Deepest and last nodes first, as a player expects the top-most control to see a click first.
-    std::vector<Node*> nodes = collect([](const Node& n) { return n.is_processing_input(); });
+    std::uint64_t epoch = _mode_epoch;
+    std::vector<Due> nodes = collect_due([](const Node& n) { return n.is_processing_input(); });
     for (auto it = nodes.rbegin(); it != nodes.rend() && !_input_handled; ++it) {
-        if (exited_during_walk(*it) || (*it)->is_queued_for_deletion() || !(*it)->can_process()) continue;
-        (*it)->input(event);
+        if (exited_during_walk(it->node) || it->node->is_queued_for_deletion() || !due_runs(*it, epoch)) continue;
+        it->node->input(event);
     }
     if (_input_handled) return;
     for (TreeExtension* ext : std::vector<TreeExtension*>(_extension_order)) {
@@ -118,18 +114,12 @@ void SceneTree::dispatch_input(const InputEvent& event) {
             return;
         }
     }
-    nodes = collect([](const Node& n) { return n.is_processing_unhandled_input(); });
+    epoch = _mode_epoch;
+    nodes = collect_due([](const Node& n) { return n.is_processing_unhandled_input(); });
     for (auto it = nodes.rbegin(); it != nodes.rend() && !_input_handled; ++it) {
-        if (exited_during_walk(*it) || (*it)->is_queued_for_deletion() || !(*it)->can_process()) continue;
-        (*it)->unhandled_input(event);
+        if (exited_during_walk(it->node) || it->node->is_queued_for_deletion() || !due_runs(*it, epoch)) continue;
+        it->node->unhandled_input(event);
     }
-}
-
-std::vector<Node*> SceneTree::collect(bool (*want)(const Node&)) {
-    std::vector<Node*> out;
-    out.reserve(256);
-    collect_into(*_root, want, out);
-    return out;
 }
 
 std::vector<SceneTree::Due> SceneTree::collect_due(bool (*want)(const Node&)) {
@@ -320,9 +310,8 @@ Tween& SceneTree::add_tween(const NodeHandlePtr& owner) {
 
 void SceneTree::walk(const std::function<void(Node&)>& fn) {
     WalkScope scope(_walk_depth, _exited_in_walk);
-    std::vector<Node*> nodes = collect([](const Node&) { return true; });
-    for (Node* n : nodes)
-        if (!exited_during_walk(n)) fn(*n);
+    for (const Due& due : collect_due([](const Node&) { return true; }))
+        if (!exited_during_walk(due.node)) fn(*due.node);
 }
 
 }  // namespace zorps

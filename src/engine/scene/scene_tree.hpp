@@ -167,9 +167,8 @@ private:
     void advance_timers(double dt, bool physics);
     void advance_tweens(double dt, bool physics);
     void resume_waiters(std::vector<ResumeToken>& waiters);
-    // Nodes in tree order that pass `want`, for one walk of callbacks.
-    std::vector<Node*> collect(bool (*want)(const Node&));
-    // The same, each with the process mode it inherits at the time of the walk.
+    // Nodes in tree order that pass `want`, for one walk of callbacks, each with the process
+    // mode it inherits at the time of the walk.
     std::vector<Due> collect_due(bool (*want)(const Node&));
     // Whether a collected node runs now: its walked mode while no mode or place has changed
     // since, else worked out afresh.

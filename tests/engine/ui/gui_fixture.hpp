@@ -9,16 +9,9 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/gui_system.hpp"
+#include "tests/support/unhandled_probe.hpp"
 
 namespace zorps::test {
-
-// Records what reaches the game after the controls: the tree's unhandled_input.
-class UnhandledProbe : public Node {
-public:
-    UnhandledProbe() : Node("Probe") {}
-    void unhandled_input(const InputEvent& e) override { seen.push_back(e); }
-    std::vector<InputEvent> seen;
-};
 
 // A tree with the interface actions bound as the game binds them, and one screen-space layer
 // to put controls in.

@@ -29,6 +29,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "ui/hud/match_hud.hpp"
+#include "tests/support/match_services.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace zorps::testing {
@@ -88,20 +89,16 @@ protected:
     void SetUp() override {
         set_user_data_dir(dir.path() / "user");
         set_resource_roots({dir.path() / "res"});
-        DebugLog::Options opts;
-        opts.file = dir.path() / "user" / "zorps_debug.log";
-        opts.remote = false;
-        opts.echo_stdout = false;
-        log = tree.root().add_child(std::make_unique<DebugLog>(opts));
-        settings = tree.root().add_child(std::make_unique<Settings>(dir.path() / "user" / "settings.cfg"));
         ::testing::internal::CaptureStdout();
-        game = tree.root().add_child(std::make_unique<Game>());
+        match_services = MatchServices::add_to(tree, dir.path() / "user");
         ::testing::internal::GetCapturedStdout();
-        weapons = tree.root().add_child(std::make_unique<Weapons>());
-        schemes = tree.root().add_child(std::make_unique<Schemes>(*weapons));
-        teams = tree.root().add_child(std::make_unique<Teams>(dir.path() / "user" / "teams.json"));
-        tree.root().add_child(std::make_unique<Cutscenes>());
-        pool = tree.root().add_child(std::make_unique<MapPool>());
+        log = match_services.log;
+        settings = match_services.settings;
+        game = match_services.game;
+        weapons = match_services.weapons;
+        schemes = match_services.schemes;
+        teams = match_services.teams;
+        pool = match_services.pool;
         MatchController::register_screen();
     }
     void TearDown() override {
@@ -112,14 +109,7 @@ protected:
     // A local match as the quick game sets it up, the match scene made current at once.
     MatchController* start_local(int team_count = 2, const std::string& spawn = "sides",
                                  const std::string& theme = "classic") {
-        game->mode = Game::Mode::LOCAL_MATCH;
-        teams->ensure_min_teams(team_count);
-        game->local_match_team_count = team_count;
-        game->active_team_ids.clear();
-        for (int i = 0; i < team_count; ++i) game->active_team_ids.push_back(i);
-        game->spawn_mode = spawn;
-        game->arena_filter = "any";
-        game->match_terms = MatchTerms::from_settings(*settings);
+        match_services.set_up_local_match(team_count, spawn);
         game->current_map_theme = theme;
         return enter_match();
     }
@@ -148,6 +138,7 @@ protected:
     ScopedFixedEntropy fixed_entropy{20261231};
     MatchTempDir dir;
     SceneTree tree;
+    MatchServices match_services;
     DebugLog* log = nullptr;
     Settings* settings = nullptr;
     Game* game = nullptr;

@@ -13,16 +13,9 @@
 #include "services/weapons.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "ui/hud/touch_platform.hpp"
+#include "tests/support/unhandled_probe.hpp"
 
 namespace zorps::test {
-
-// Records what reaches the game after the interface.
-class GameProbe : public Node {
-public:
-    GameProbe() : Node("GameProbe") {}
-    void unhandled_input(const InputEvent& e) override { seen.push_back(e); }
-    std::vector<InputEvent> seen;
-};
 
 // A headless tree with the game's interface and match actions, the weapon catalogue, and a HUD
 // made for a desktop or a touch device.
@@ -35,7 +28,7 @@ protected:
         install_default_key_bindings(map);
         InputBootstrap::apply(map);
         weapons = tree.root().add_child(std::make_unique<Weapons>());
-        probe = tree.root().emplace_child<GameProbe>();
+        probe = tree.root().emplace_child<UnhandledProbe>();
         TouchPlatform::Scoped as(touch);
         hud = tree.root().add_child(std::make_unique<MatchHUD>());
         tree.step(1);
@@ -67,7 +60,7 @@ protected:
 
     SceneTree tree;
     Weapons* weapons = nullptr;
-    GameProbe* probe = nullptr;
+    UnhandledProbe* probe = nullptr;
     MatchHUD* hud = nullptr;
 };
 

@@ -303,21 +303,23 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
 
 void SdlRenderBackend::draw_into_surface(const Texture& texture, TextureFilter filter, SDL_FRect dst, float u0,
                                          float v0, float u1, float v1, const RenderVertex& c) {
-    // What SDL has queued lies underneath.
-    SDL_RenderFlush(_renderer);
-    PixelTarget target{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
-                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
+    PixelTarget target = surface_target();
     const PixelSource source{texture.pixels(), texture.width(), texture.height()};
     const TexturedRect rect{dst.x, dst.y, static_cast<double>(dst.x) + dst.w, static_cast<double>(dst.y) + dst.h,
                             u0, v0, u1, v1, c.r, c.g, c.b, c.a};
     blit_textured_rect(target, source, rect, filter == TextureFilter::Linear);
 }
 
+PixelTarget SdlRenderBackend::surface_target() {
+    // What SDL has queued lies underneath what is drawn straight into the pixels.
+    SDL_RenderFlush(_renderer);
+    return PixelTarget{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
+                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
+}
+
 void SdlRenderBackend::fill_into_surface(const RenderVertex* vertices, int vertex_count, const int* indices,
                                          int index_count) {
-    SDL_RenderFlush(_renderer);
-    PixelTarget target{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
-                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
+    PixelTarget target = surface_target();
     _corners.clear();
     for (int i = 0; i + 3 <= index_count; i += 3) {
         const int* t = indices + i;

@@ -50,6 +50,8 @@ public:
 private:
     SdlRenderBackend() = default;
     SDL_Texture* texture_for(const Texture& texture);
+    // The own surface's pixels for drawing straight into, once SDL has drawn what it holds.
+    PixelTarget surface_target();
     void fill_into_surface(const RenderVertex* vertices, int vertex_count, const int* indices, int index_count);
     void draw_into_surface(const Texture& texture, TextureFilter filter, SDL_FRect dst, float u0, float v0, float u1,
                            float v1, const RenderVertex& c);
