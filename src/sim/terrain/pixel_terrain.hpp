@@ -17,6 +17,7 @@
 #include "engine/scene/signal.hpp"
 #include "sim/maps/layout_record.hpp"
 #include "sim/terrain/spawn_spot.hpp"
+#include "sim/terrain/terrain_edit.hpp"
 
 namespace zorps {
 
@@ -68,6 +69,9 @@ public:
 
     Signal<> terrain_changed;
     Signal<Vec2, double> carved_circle;
+    // Every edit that changed the terrain, as applied, raised inside apply_edit just before
+    // terrain_changed: the one road a mirror or a checkpoint follows.
+    Signal<const TerrainEdit&> edited;
 
     // --- lifecycle ---
     void enter_tree() override;
@@ -103,6 +107,11 @@ public:
     static bool _in_spawn_band_x(int x, int width);
 
     // --- edits ---
+    // The one road of every change after the build: applies the edit and, when it changed the
+    // terrain, announces it (`edited`, then `terrain_changed`). False when nothing changed (no
+    // image, untrusted numbers, a refused girder or image, an empty rectangle).
+    bool apply_edit(const TerrainEdit& edit);
+    // The edits by name, each through apply_edit.
     void carve_circle(Vec2 world_pos, double radius);
     void add_circle(Vec2 world_pos, double radius, Color color = Color::from_rgba8(138, 84, 45));
     bool fill_girder(Vec2 world_center, double length, double thickness, double angle_rad);
@@ -237,6 +246,11 @@ private:
     std::vector<std::uint8_t>& _solidity(int w, int h, std::vector<std::uint8_t>& own) const;
 
     void _flush_display();
+    bool _carve_circle(TerrainEdit& e);
+    bool _add_circle(TerrainEdit& e);
+    bool _fill_girder(const TerrainEdit& e);
+    bool _carve_rect(const TerrainEdit& e);
+    bool _load_image(const TerrainEdit& e);
     void _carve_cleanup(int x0, int y0, int x1, int y1, bool light);
 
     Node2D* _collision_holder = nullptr;

@@ -350,10 +350,56 @@ void PixelTerrain::_paint_edge_outline_region(int x0, int y0, int x1, int y1) {
 // ---------------------------------------------------------------------------------------------
 // Edits
 
+bool PixelTerrain::apply_edit(const TerrainEdit& edit) {
+    TerrainEdit applied = edit;
+    bool changed = false;
+    switch (applied.kind) {
+        case TerrainEdit::Kind::CARVE_CIRCLE: changed = _carve_circle(applied); break;
+        case TerrainEdit::Kind::ADD_CIRCLE: changed = _add_circle(applied); break;
+        case TerrainEdit::Kind::CARVE_RECT: changed = _carve_rect(applied); break;
+        case TerrainEdit::Kind::GIRDER: changed = _fill_girder(applied); break;
+        case TerrainEdit::Kind::IMAGE: changed = _load_image(applied); break;
+    }
+    if (!changed) return false;
+    edited.emit(applied);
+    terrain_changed.emit();
+    return true;
+}
+
 void PixelTerrain::carve_circle(Vec2 world_pos, double radius) {
-    if (!has_image()) return;
-    if (!world_pos.is_finite() || !std::isfinite(radius)) return;
-    const double r = std::clamp(radius, 0.0, MAX_EDIT_RADIUS);
+    apply_edit(TerrainEdit::carve_circle(world_pos, radius));
+}
+
+void PixelTerrain::add_circle(Vec2 world_pos, double radius, Color color) {
+    apply_edit(TerrainEdit::add_circle(world_pos, radius, color));
+}
+
+bool PixelTerrain::fill_girder(Vec2 c, double length, double thickness, double angle_rad) {
+    return apply_edit(TerrainEdit::girder(c, length, thickness, angle_rad));
+}
+
+void PixelTerrain::carve_rect(const Rect2& world_rect) { apply_edit(TerrainEdit::carve_rect(world_rect)); }
+
+bool PixelTerrain::load_from_image(const Image& img, std::optional<IntSize> expected_size) {
+    if (expected_size && !img.empty() && (img.width() != expected_size->x || img.height() != expected_size->y)) {
+        engine_log(LogLevel::Warning, "map",
+                   "terrain image refused: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) +
+                       " instead of " + std::to_string(expected_size->x) + "x" + std::to_string(expected_size->y));
+        return false;
+    }
+    if (img.empty()) {
+        engine_log(LogLevel::Warning, "map", "terrain image refused: empty");
+        return false;
+    }
+    return apply_edit(TerrainEdit::whole_image(img));
+}
+
+bool PixelTerrain::_carve_circle(TerrainEdit& e) {
+    if (!has_image()) return false;
+    if (!e.at.is_finite() || !std::isfinite(e.radius)) return false;
+    e.radius = std::clamp(e.radius, 0.0, MAX_EDIT_RADIUS);
+    const Vec2 world_pos = e.at;
+    const double r = e.radius;
     const int w = width(), h = height();
 
     const PxBox scan = disc_box(world_pos, r, w, h);
@@ -373,16 +419,16 @@ void PixelTerrain::carve_circle(Vec2 world_pos, double radius) {
     }
     carved_circle.emit(world_pos, r);
     _queue_rebuild_collision();
-    terrain_changed.emit();
+    return true;
 }
 
-void PixelTerrain::add_circle(Vec2 world_pos, double radius, Color color) {
-    if (!has_image()) return;
-    if (!world_pos.is_finite() || !std::isfinite(radius)) return;
-    const double r = std::clamp(radius, 0.0, MAX_EDIT_RADIUS);
-    const Rgba8 c = Rgba8::from_color(color);
-    const PxBox scan = disc_box(world_pos, r, width(), height());
-    for_disc_rows(world_pos, r, scan, [&](int y, int xs, int xe) {
+bool PixelTerrain::_add_circle(TerrainEdit& e) {
+    if (!has_image()) return false;
+    if (!e.at.is_finite() || !std::isfinite(e.radius)) return false;
+    e.radius = std::clamp(e.radius, 0.0, MAX_EDIT_RADIUS);
+    const Rgba8 c = Rgba8::from_color(e.color);
+    const PxBox scan = disc_box(e.at, e.radius, width(), height());
+    for_disc_rows(e.at, e.radius, scan, [&](int y, int xs, int xe) {
         std::uint8_t* px = image->row(y) + static_cast<std::size_t>(xs) * 4;
         for (int x = xs; x <= xe; ++x, px += 4) {
             px[0] = c.r;
@@ -393,11 +439,13 @@ void PixelTerrain::add_circle(Vec2 world_pos, double radius, Color color) {
     });
     if (_display_ready) _mark_display_dirty(scan.rect());
     _queue_rebuild_collision();
-    terrain_changed.emit();
+    return true;
 }
 
-bool PixelTerrain::fill_girder(Vec2 c, double length, double thickness, double angle_rad) {
+bool PixelTerrain::_fill_girder(const TerrainEdit& e) {
     if (!has_image()) return false;
+    const Vec2 c = e.at;
+    const double length = e.length, thickness = e.thickness, angle_rad = e.angle_rad;
     if (!c.is_finite() || !std::isfinite(length) || !std::isfinite(thickness) || !std::isfinite(angle_rad)) return false;
     if (length < 8.0 || thickness < 4.0) return false;
     const int w = width(), h = height();
@@ -445,42 +493,41 @@ bool PixelTerrain::fill_girder(Vec2 c, double length, double thickness, double a
     _rebuild_queued = false;
     _rebuild_dirty = false;
     rebuild_collision();
-    terrain_changed.emit();
     return true;
 }
 
-void PixelTerrain::carve_rect(const Rect2& world_rect) {
-    if (!has_image()) return;
-    if (!world_rect.position.is_finite() || !world_rect.size.is_finite()) return;
+bool PixelTerrain::_carve_rect(const TerrainEdit& e) {
+    if (!has_image()) return false;
+    const Rect2& world_rect = e.rect;
+    if (!world_rect.position.is_finite() || !world_rect.size.is_finite()) return false;
     const Rect2i r{trunc_i(world_rect.position.x), trunc_i(world_rect.position.y), trunc_i(world_rect.size.x),
                    trunc_i(world_rect.size.y)};
-    if (r.empty()) return;
+    if (r.empty()) return false;
     const Rect2i cut = r.intersection(Rect2i{0, 0, width(), height()});
-    if (cut.empty()) return;
+    if (cut.empty()) return false;
     for (int y = cut.y; y < cut.end_y(); ++y)
         std::memset(image->row(y) + static_cast<std::size_t>(cut.x) * 4, 0, static_cast<std::size_t>(cut.w) * 4);
     if (_display_ready) _mark_display_dirty(cut);
     _queue_rebuild_collision();
-    terrain_changed.emit();
+    return true;
 }
 
-bool PixelTerrain::load_from_image(const Image& img, std::optional<IntSize> expected_size) {
-    if (img.empty()) {
+bool PixelTerrain::_load_image(const TerrainEdit& e) {
+    if (!e.image || e.image->empty()) {
         engine_log(LogLevel::Warning, "map", "terrain image refused: empty");
         return false;
     }
-    std::optional<IntSize> want = expected_size;
-    if (!want && has_image()) want = IntSize{width(), height()};
-    if (want && (img.width() != want->x || img.height() != want->y)) {
+    const Image& img = *e.image;
+    // A terrain that has an image takes only one of the same size.
+    if (has_image() && (img.width() != width() || img.height() != height())) {
         engine_log(LogLevel::Warning, "map",
                    "terrain image refused: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) +
-                       " instead of " + std::to_string(want->x) + "x" + std::to_string(want->y));
+                       " instead of " + std::to_string(width()) + "x" + std::to_string(height()));
         return false;
     }
     image = img;
     _refresh_display();
     rebuild_collision();
-    terrain_changed.emit();
     return true;
 }
 
