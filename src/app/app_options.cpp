@@ -14,7 +14,8 @@ bool parse_int(const std::string& text, int& out) {
 
 const char* app_usage() {
     return "usage: zorps [--headless] [--quit-after N] [--user-data DIR] [--screenshot FILE] [-- ARGS...]\n"
-           "       an option's value may also follow an equals sign: --user-data=DIR";
+           "       an option's value may also follow an equals sign: --user-data=DIR;\n"
+           "       a value never starts with -- (write ./--name for such a folder or file)";
 }
 
 AppOptionsResult parse_app_options(const std::vector<std::string>& args) {
@@ -32,9 +33,11 @@ AppOptionsResult parse_app_options(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             inline_value = arg.substr(eq + 1);
         }
+        // A word starting with "--" is the next option, never this one's value, so a missing
+        // value cannot swallow a flag.
         auto value = [&]() -> const std::string* {
-            if (inline_value) return &*inline_value;
-            if (i + 1 >= args.size()) return nullptr;
+            if (inline_value) return inline_value->starts_with("--") ? nullptr : &*inline_value;
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return nullptr;
             return &args[++i];
         };
         auto no_value = [&]() -> std::optional<AppOptionsResult> {

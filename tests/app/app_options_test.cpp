@@ -44,12 +44,26 @@ TEST(AppOptions, BadArgumentsGiveOneLineErrors) {
                           Case{{"--screenshot="}, "--screenshot"},
                           Case{{"--headless=yes"}, "--headless takes no value"},
                           Case{{"--help=1"}, "--help takes no value"},
-                          Case{{"--bogus=1"}, "unknown argument '--bogus=1'"}}) {
+                          Case{{"--bogus=1"}, "unknown argument '--bogus=1'"},
+                          // A value never starts with "--": the flag after a bare option is not its value.
+                          Case{{"--user-data", "--headless"}, "--user-data needs a folder"},
+                          Case{{"--user-data=--headless"}, "--user-data needs a folder"},
+                          Case{{"--screenshot", "--quit-after", "3"}, "--screenshot needs a file name"},
+                          Case{{"--quit-after", "--headless"}, "--quit-after"},
+                          Case{{"--user-data", "--"}, "--user-data needs a folder"}}) {
         const auto r = parse_app_options(c.args);
         EXPECT_FALSE(r.options);
         EXPECT_NE(r.error.find(c.needle), std::string::npos) << r.error;
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(AppOptions, ValuesMayStartWithASingleDash) {
+    const auto r = parse_app_options({"--user-data", "-dir", "--screenshot", "./--shot.png", "--headless"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->user_data_dir, "-dir");
+    EXPECT_EQ(r.options->screenshot_path, "./--shot.png");
+    EXPECT_TRUE(r.options->headless);
 }
 
 }  // namespace
