@@ -17,7 +17,7 @@ TEST(ComputerMatchTest, LevelFiveBeatsLevelOneInMostMatchesAndEveryMatchEnds) {
     testing::TempDir dir("zorps_ai_match");
     int strong = 0, weak = 0, draws = 0;
     std::string lines;
-    constexpr std::uint64_t SEEDS = 6;
+    constexpr std::uint64_t SEEDS = 16;
     for (std::uint64_t seed = 1; seed <= SEEDS; ++seed) {
         const bool strong_first = seed % 2 == 1;
         const auto folder = dir.path() / std::to_string(seed);

@@ -18,6 +18,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/world/energy_ball.hpp"
+#include "sim/world/below_world.hpp"
 #include "sim/world/fire_patch.hpp"
 #include "sim/world/projectile.hpp"
 #include "sim/world/supply_crate.hpp"
@@ -131,6 +132,8 @@ void ExplosionRoutine::_spread_fire(Vec2 position) {
 
 void ExplosionRoutine::_aim_camera_after(Vec2 position, ZorpActor* thrown) {
     MatchController& mc = _mc;
+    // Nothing to show under the world, and a camera hold there would keep a quiet world's turn.
+    if (below_world(mc._terrain.get(), position)) return;
     mc._frame_loop._action_cam_pos = position;
     mc._frame_loop._action_focus = NodeRef<Node>(thrown);
     mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, thrown != nullptr ? 2.4 : 1.45);

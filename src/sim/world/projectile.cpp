@@ -1,5 +1,7 @@
 #include "sim/world/projectile.hpp"
 
+#include "sim/world/below_world.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,6 +11,7 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "sim/world/below_world.hpp"
 
 namespace zorps {
 
@@ -288,10 +291,7 @@ void Projectile::_contact_rules() {
 }
 
 void Projectile::_check_void() {
-    double bottom = VOID_BOTTOM;
-    if (from_sky) {
-        if (const PixelTerrain* t = terrain.get(); t != nullptr && t->has_image()) bottom = t->height() + 24.0;
-    }
+    const double bottom = fall_out_y(terrain.get(), VOID_BOTTOM);
     const Vec2 p = global_position();
     if (p.y > bottom || p.y < VOID_TOP || p.x < VOID_LEFT || p.x > VOID_RIGHT) explode();
 }

@@ -8,6 +8,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/world/below_world.hpp"
 #include "sim/world/world_host.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 
@@ -140,7 +141,7 @@ void ZorpMine::_fall(double dt) {
         _settled = true;
         if (_armed) _leave_fuses();
     }
-    if (global_position().y > FALL_OUT_Y) detonate(nullptr);
+    if (global_position().y > fall_out_y(terrain.get(), FALL_OUT_Y)) detonate(nullptr);
 }
 
 void ZorpMine::_arm() {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -490,6 +491,56 @@ TEST_F(MatchBetweenShots, TheEarthquakeShakesForTwoPointSixSecondsInPulsesThenSe
     // The frame's camera choice hands the aftermath to a creature the quake still has flying.
     const Node* focus = MatchProbe::frame_loop(*mc)._action_focus.get();
     EXPECT_TRUE(focus == source || focus == MatchProbe::frame_loop(*mc)._best_flying_zorp());
+}
+
+// Whatever sinks into open sea has left the match: the turn waits neither for its fall out of
+// sight nor for a camera hold on its burst under the world. Before, a mine sank on to y 2000 and
+// bomblets on to y 2600, and each burst there held the camera: about 3 s with nothing to see.
+class SinkingIntoTheSea : public MatchBetweenShots {
+protected:
+    // Seconds from the settle's start to the turn's end, `sink` dropping things into open sea.
+    double settle_seconds(const std::function<void(MatchController*, Vec2)>& sink) {
+        MatchController* mc = started_by_hand();
+        TurnMachine* tm = mc->turn_machine();
+        const PixelTerrain* t = MatchProbe::terrain(*mc).get();
+        if (t == nullptr) return -1.0;
+        double sea_x = -1.0;
+        for (int x = 0; x < t->width() && sea_x < 0.0; x += 8) {
+            bool open = true;
+            for (int y = static_cast<int>(t->water_line_y); y < t->height() && open; ++y)
+                open = !t->is_solid(Vec2{static_cast<double>(x), static_cast<double>(y)});
+            if (open) sea_x = x;
+        }
+        if (sea_x < 0.0) return -1.0;
+        tm->begin_settle();
+        sink(mc, Vec2{sea_x, t->water_line_y + 10.0});
+        double seconds = 0.0;
+        while (tm->state == TurnMachine::State::SETTLE && seconds < 12.0) {
+            tree.step(1);
+            seconds += SceneTree::PHYSICS_DT;
+        }
+        return seconds;
+    }
+};
+
+TEST_F(SinkingIntoTheSea, AMinePushedIntoTheSeaEndsTheTurnAfterTheQuietBeat) {
+    const double seconds = settle_seconds([this](MatchController* mc, Vec2 at) {
+        mc->spawn_mine(at, weapons->get_weapon("mine"), nullptr, {0.0, 200.0});
+    });
+    ASSERT_GT(seconds, 0.0) << "no open sea on this map";
+    // The quiet beat and the short sink: about 1.4 s (2.7 s before).
+    EXPECT_LT(seconds, 1.9);
+    EXPECT_FALSE(logged("settle timeout"));
+}
+
+TEST_F(SinkingIntoTheSea, BombletsScatteredUnderTheSeaEndTheTurnAfterTheBlastsOwnHold) {
+    const double seconds = settle_seconds([this](MatchController* mc, Vec2 at) {
+        mc->explode_at(at, weapons->get_weapon("culture_mortar"));
+    });
+    ASSERT_GT(seconds, 0.0) << "no open sea on this map";
+    // The bomblets fly up and back into the sea, then the quiet beat: about 2.3 s (3.9 s before).
+    EXPECT_LT(seconds, 2.8);
+    EXPECT_FALSE(logged("settle timeout"));
 }
 
 TEST_F(MatchBetweenShots, TheEarthquakeStopsWhenTheMatchEnds) {

@@ -41,9 +41,11 @@ TEST(Projectile, VoidLimitsEndTheFlight) {
         bool sky;
         bool ends;
     };
-    // The floor of a sky bomb over an image is its height + 24 (here 424); other shells fall to 2600.
+    // The floor of every shell over an image is its height + 24 (here 424): below the image there
+    // is nothing left to meet.
     const Case cases[] = {
-        {{100, 2590}, false, false}, {{100, 2610}, false, true}, {{100, -1790}, false, false},
+        {{100, 390}, false, false},  {{100, 430}, false, true},  {{100, 430}, true, true},
+        {{100, -1790}, false, false},
         {{100, -1810}, false, true}, {{-1590, 50}, false, false}, {{-1610, 50}, false, true},
         {{4790, 50}, false, false},  {{4810, 50}, false, true},  {{100, -100}, true, false},
         {{-1700, -100}, true, true},
@@ -173,16 +175,17 @@ TEST(Projectile, HomingWithoutFuelStillBurstsNearItsMark) {
 }
 
 TEST(Projectile, ShellFiredIntoTheSeaSinksOnToTheVoid) {
-    // Water does not stop a shell: it goes on to the lower limit of the world.
+    // Water does not stop a shell: it goes on to the bottom of the world, just under the image.
     SyntheticWorld w(testing::air_image(400, 400), 200.0);
     Burst burst;
     Projectile* p = add_shell(w, {100, 150}, burst);
     p->launch({0, 300});
-    w.tree.step(60);
+    w.tree.step(20);
     EXPECT_EQ(burst.count, 0);
-    w.tree.step(180);
+    w.tree.step(60);
     ASSERT_EQ(burst.count, 1);
-    EXPECT_GT(burst.at.y, Projectile::VOID_BOTTOM);
+    EXPECT_GT(burst.at.y, 424.0);
+    EXPECT_LT(burst.at.y, 440.0);
 }
 
 TEST(Projectile, SkyBombBurstsTwoPixelsAboveTheWater) {

@@ -159,14 +159,16 @@ TEST(ZorpMine, SupportCheckLeavesAMineOnSolidGroundAlone) {
     EXPECT_FALSE(m->is_in_group("fuses"));
 }
 
+// Water does not stop it; once under the image (here 300 high) there is nothing left to meet,
+// so it goes off just below it instead of sinking on out of sight.
 TEST(ZorpMine, MineInTheSeaSinksAndGoesOffPastTheWorldFloor) {
     SyntheticWorld w(testing::air_image(400, 300), 150.0);
     ZorpMine* m = add_mine(w, {100, 100}, nullptr, false);
     NodeRef<ZorpMine> ref(m);
-    w.tree.step(60);
+    w.tree.step(30);
     ASSERT_TRUE(ref);
     EXPECT_GT(m->global_position().y, 150.0);
-    w.tree.step(60);
+    w.tree.step(30);
     EXPECT_FALSE(ref);
 }
 
