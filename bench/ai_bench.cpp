@@ -27,7 +27,7 @@ const Image& generated_image() {
         t.water_line_y = H - 60;
         RandomNumberGenerator rng(20240611);
         t.generate_hills(W, H, rng);
-        return t.image ? *t.image : Image(W, H);
+        return t.image() ? *t.image() : Image(W, H);
     }();
     return img;
 }
@@ -56,7 +56,7 @@ struct Stage {
         auto t = std::make_unique<PixelTerrain>();
         t->auto_generate = false;
         t->defer_ready_build = true;
-        t->image = generated_image();
+        t->set_image(generated_image());
         t->water_line_y = H - 60;
         terrain = scene->add_child(std::move(t));
         const double x0 = 1200.0;

@@ -23,7 +23,7 @@ void generate(benchmark::State& state, const char* layout_id) {
         terrain.water_line_y = 900 - 60 + std::clamp(layout.water_line_offset.value_or(0.0), -40.0, 24.0);
         RandomNumberGenerator rng(seed++);
         terrain.generate_hills(3600, 900, rng);
-        benchmark::DoNotOptimize(terrain.image->data());
+        benchmark::DoNotOptimize(terrain.image()->data());
     }
 }
 

@@ -26,7 +26,7 @@ const Image& generated_image() {
         t.water_line_y = H - 60;
         RandomNumberGenerator rng(20240611);
         t.generate_hills(W, H, rng);
-        return t.image ? *t.image : Image(W, H);
+        return t.image() ? *t.image() : Image(W, H);
     }();
     return img;
 }
@@ -38,7 +38,7 @@ struct TreeTerrain {
         auto t = std::make_unique<PixelTerrain>();
         t->auto_generate = false;
         t->defer_ready_build = true;
-        t->image = generated_image();
+        t->set_image(generated_image());
         t->water_line_y = H - 60;
         terrain = tree.root().add_child(std::move(t));
         terrain->rebuild_collision();
@@ -66,7 +66,7 @@ void BM_CarveCircle(benchmark::State& state) {
         s.terrain->carve_circle(points[i], r);
         if (++i == points.size()) {
             state.PauseTiming();
-            *s.terrain->image = generated_image();
+            s.terrain->set_image(generated_image());
             i = 0;
             state.ResumeTiming();
         }
@@ -94,7 +94,7 @@ std::vector<Vec2> random_points(int n) {
 
 void BM_IsSolid(benchmark::State& state) {
     PixelTerrain t;
-    t.image = generated_image();
+    t.set_image(generated_image());
     const auto pts = random_points(4096);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -106,7 +106,7 @@ BENCHMARK(BM_IsSolid);
 
 void BM_ColumnSurface(benchmark::State& state) {
     PixelTerrain t;
-    t.image = generated_image();
+    t.set_image(generated_image());
     const auto pts = random_points(4096);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -118,7 +118,7 @@ BENCHMARK(BM_ColumnSurface);
 
 void BM_FloorYNear(benchmark::State& state) {
     PixelTerrain t;
-    t.image = generated_image();
+    t.set_image(generated_image());
     const auto pts = random_points(4096);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -130,7 +130,7 @@ BENCHMARK(BM_FloorYNear);
 
 void BM_MixedSpawnSpots(benchmark::State& state) {
     PixelTerrain t;
-    t.image = generated_image();
+    t.set_image(generated_image());
     t.water_line_y = H - 60;
     for (auto _ : state) {
         RandomNumberGenerator rng(5);

@@ -33,7 +33,7 @@ BallisticSolver::BallisticSolver(const PixelTerrain* terrain, const Weapons& wea
       _wind_force(wind_force),
       _gravity(gravity) {
     if (_terrain != nullptr) {
-        _alpha = _terrain->image->data() + 3;
+        _alpha = _terrain->image()->data() + 3;
         _w = static_cast<unsigned>(_terrain->width());
         _h = static_cast<unsigned>(_terrain->height());
         _bounds.left = std::max(VOID_LEFT, -SIDE_SLACK);

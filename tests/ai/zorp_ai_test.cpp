@@ -236,7 +236,7 @@ TEST_F(ZorpAITest, ANearCrateIsRunForBeforeTheShot) {
 TEST_F(ZorpAITest, ABlockedCrateRunEndsAtItsTimeLimit) {
     Image img = testing::flat_terrain_image(3000, 900, FLOOR);
     testing::fill_solid(img, 1040, FLOOR - 200, 1060, FLOOR);
-    world.terrain->image = img;
+    world.terrain->set_image(img);
     world.terrain->rebuild_collision();
     enemy->set_position({2000.0, FLOOR - 18.0});
     world.tree.step(2);

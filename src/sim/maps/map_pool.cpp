@@ -260,7 +260,7 @@ MapPool::BakedMap MapPool::bake_map(std::string_view layout_id, std::uint64_t se
     RandomNumberGenerator rng(seed);
     terrain.generate_hills(width, height, rng);
     BakedMap out;
-    if (terrain.image) out.image = std::move(*terrain.image);
+    if (std::optional<Image> img = terrain.take_image()) out.image = std::move(*img);
     out.water_line_y = terrain.water_line_y;
     return out;
 }
@@ -279,7 +279,7 @@ std::optional<std::string> MapPool::_run_bake() {
 
     const std::string layout_id = layout.id.empty() ? "map" : layout.id;
     const std::string map_id = "cache_" + std::to_string(static_cast<long long>(std::time(nullptr))) + "_" + layout_id;
-    const bool ok = terrain.image && save_baked(*terrain.image, terrain.water_line_y, layout_id, cache_dir(), map_id);
+    const bool ok = terrain.image() && save_baked(*terrain.image(), terrain.water_line_y, layout_id, cache_dir(), map_id);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     std::printf("MapPool background bake %s in %dms ok=%s\n", map_id.c_str(), static_cast<int>(ms.count()),
                 ok ? "true" : "false");

@@ -160,7 +160,7 @@ Task<void> MatchStartup::_run_start_up() {
             Image img = *entry.image;
             const double water = entry.water_line_y.value_or(terrain_obj->water_line_y);
             terrain_obj->water_line_y = match_util::fit_image_to_world(img, water, w, h);
-            terrain_obj->image = std::move(img);
+            terrain_obj->set_image(std::move(img));
             const std::string baked_layout =
                 entry.layout_id.empty() ? (layout.id.empty() ? std::string("prebaked") : layout.id) : entry.layout_id;
             const std::string kept_name = layout.display_name.empty() ? std::string("Battlefield") : layout.display_name;
@@ -180,7 +180,7 @@ Task<void> MatchStartup::_run_start_up() {
     if (!prebaked && layout.use_bitmap.value_or(false)) {
         if (auto img = MapThemes::load_map_image(theme_id)) {
             if (img->width() != w || img->height() != h) img->resize_nearest(w, h);
-            terrain_obj->image = std::move(*img);
+            terrain_obj->set_image(std::move(*img));
             theme_bitmap = true;
             _mc._step("theme_bitmap");
         }
@@ -229,10 +229,7 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("terrain_generated");
     } else {
         if (theme_bitmap) {
-            t->_finalize_playable_terrain_fast(w, h);
-            t->fit_water_to_land(w, h);
-            t->_paint_exposed_grass_fast(w, h);
-            t->_paint_surface_outline(w, h);
+            t->finish_theme_bitmap(w, h);
         }
         t->_refresh_display();
         _mc._step("terrain_image");

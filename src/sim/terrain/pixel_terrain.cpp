@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
 #include "engine/physics/static_body_2d.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "services/game.hpp"
 #include "sim/terrain/pixel_terrain_math.hpp"
+#include "sim/terrain/spawn_picker.hpp"
 #include "sim/terrain/terrain_display.hpp"
 
 namespace zorps {
@@ -16,9 +21,7 @@ using terrain_px::trunc_i;
 
 PixelTerrain::PixelTerrain(std::string name) : Node2D(std::move(name)) {}
 
-PixelTerrain::~PixelTerrain() {
-    if (_rebuild_timer) _rebuild_timer->cancel();
-}
+PixelTerrain::~PixelTerrain() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
@@ -28,7 +31,7 @@ void PixelTerrain::enter_tree() {
     _display_ready = true;
     // Shown from the start, whoever owns the terrain (the match, the preview, the map editor).
     TerrainDisplay::attach(*this);
-    if (!_collision_holder) _collision_holder = emplace_child<Node2D>("TerrainCollision");
+    if (!_collision) _collision = emplace_child<TerrainCollision>();
     if (defer_ready_build) {
         if (has_image()) _refresh_display();
         return;
@@ -36,39 +39,15 @@ void PixelTerrain::enter_tree() {
     if (!has_image() && auto_generate) generate_hills(gen_size.x, gen_size.y);
 }
 
-void PixelTerrain::ready() {}
-
-void PixelTerrain::exit_tree() {
-    // The rebuild timer belongs to the scene: leaving it drops a pending rebuild.
-    if (_rebuild_timer) _rebuild_timer->cancel();
-    _rebuild_timer.reset();
-    _rebuild_queued = false;
-}
-
 void PixelTerrain::process(double /*dt*/) { _flush_display(); }
-
-StaticBody2D* PixelTerrain::collision_body() const {
-    if (!_collision_holder) return nullptr;
-    for (const auto& child : _collision_holder->children())
-        if (auto* body = dynamic_cast<StaticBody2D*>(child.get()); body != nullptr && !body->is_queued_for_deletion())
-            return body;
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Display
 
-void PixelTerrain::_mark_display_dirty(const Rect2i& r) {
-    if (!has_image()) return;
-    _display_dirty.add(r.intersection(Rect2i{0, 0, width(), height()}));
-}
-
 void PixelTerrain::_refresh_display() {
     if (!has_image() || !_display_ready) return;
-    _mark_display_dirty(Rect2i{0, 0, width(), height()});
+    _pixels.mark_all_dirty();
 }
-
-std::vector<Rect2i> PixelTerrain::take_display_dirty() { return _display_dirty.take(); }
 
 void PixelTerrain::_flush_display() {
     if (!has_image() || !_display_uploader) return;
@@ -78,21 +57,145 @@ void PixelTerrain::_flush_display() {
         _display_size = size;
     }
     if (_display_remake) {
-        _display_dirty.clear();
-        _display_dirty.add(Rect2i{0, 0, size.x, size.y});
+        _pixels.clear_dirty();
+        _pixels.mark_all_dirty();
     }
-    if (_display_dirty.empty()) return;
+    if (_pixels.dirty().empty()) return;
     const bool remake = _display_remake;
     _display_remake = false;
-    _display_uploader(*image, take_display_dirty(), remake);
+    _display_uploader(*image(), take_display_dirty(), remake);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits and collision
+
+bool PixelTerrain::apply_edit(const TerrainEdit& edit) {
+    TerrainEdit applied = edit;
+    TerrainEdits::Outcome out = TerrainEdits::apply(_pixels, applied);
+    if (!out.changed) return false;
+    if (_display_ready)
+        for (const Rect2i& r : out.dirty) _pixels.mark_dirty(r);
+    // Its listeners see the carved image but the old collision body.
+    if (applied.kind == TerrainEdit::Kind::CARVE_CIRCLE) carved_circle.emit(applied.at, applied.radius);
+    if (out.rebuild_now) {
+        // A girder makes a pending coalesced rebuild pointless; a new image leaves it running.
+        if (applied.kind == TerrainEdit::Kind::GIRDER && _collision) _collision->cancel_queued();
+        rebuild_collision();
+    } else {
+        _queue_rebuild_collision();
+    }
+    edited.emit(applied);
+    terrain_changed.emit();
+    return true;
+}
+
+void PixelTerrain::carve_circle(Vec2 world_pos, double radius) {
+    apply_edit(TerrainEdit::carve_circle(world_pos, radius));
+}
+
+void PixelTerrain::add_circle(Vec2 world_pos, double radius, Color color) {
+    apply_edit(TerrainEdit::add_circle(world_pos, radius, color));
+}
+
+bool PixelTerrain::fill_girder(Vec2 c, double length, double thickness, double angle_rad) {
+    return apply_edit(TerrainEdit::girder(c, length, thickness, angle_rad));
+}
+
+void PixelTerrain::carve_rect(const Rect2& world_rect) { apply_edit(TerrainEdit::carve_rect(world_rect)); }
+
+bool PixelTerrain::load_from_image(const Image& img, std::optional<IntSize> expected_size) {
+    if (expected_size && !img.empty() && (img.width() != expected_size->x || img.height() != expected_size->y)) {
+        engine_log(LogLevel::Warning, "map",
+                   "terrain image refused: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) +
+                       " instead of " + std::to_string(expected_size->x) + "x" + std::to_string(expected_size->y));
+        return false;
+    }
+    return apply_edit(TerrainEdit::whole_image(img));
+}
+
+std::optional<Image> PixelTerrain::decode_terrain_png(std::span<const std::uint8_t> bytes, IntSize expected_size) {
+    if (expected_size.x < 1 || expected_size.y < 1) return std::nullopt;
+    const std::size_t limit = static_cast<std::size_t>(expected_size.x) * static_cast<std::size_t>(expected_size.y);
+    std::optional<Image> img = Image::decode_png(bytes, limit);
+    if (!img) {
+        engine_log(LogLevel::Warning, "map", "terrain image refused: not a PNG within the map's size");
+        return std::nullopt;
+    }
+    if (img->width() != expected_size.x || img->height() != expected_size.y) {
+        engine_log(LogLevel::Warning, "map", "terrain image refused: wrong size");
+        return std::nullopt;
+    }
+    return img;
+}
+
+void PixelTerrain::rebuild_collision() {
+    if (!has_image() || !_collision) return;
+    _collision->rebuild(*image(), collision_block_size);
+}
+
+void PixelTerrain::_queue_rebuild_collision() {
+    if (_collision) _collision->queue_rebuild([this] { rebuild_collision(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generation
+
+TerrainGenerator PixelTerrain::generator() {
+    return TerrainGenerator(_pixels, water_line_y, {layout_profile, dirt_tint, grass_tint, generation_workers});
+}
+
+RandomNumberGenerator& PixelTerrain::_rng() {
+    if (SceneTree* t = tree()) {
+        if (auto* game = t->root().get_node<Game>(Game::NAME)) return game->rng;
+    }
+    // Without the "Game" service there is nothing to reproduce: a fresh generator each call.
+    static RandomNumberGenerator fresh;
+    fresh.randomize();
+    return fresh;
+}
+
+void PixelTerrain::generate_hills(int width, int height) { generate_hills(width, height, _rng()); }
+
+void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& rng) {
+    if (!generator().generate(width, height, rng)) return;
+    _refresh_display();
+    rebuild_collision();
+    terrain_changed.emit();
+}
+
+void PixelTerrain::finish_theme_bitmap(int width, int height) {
+    if (!has_image()) return;
+    generator().finish_bitmap(width, height, _rng());
+}
+
+void PixelTerrain::fit_water_to_land(int width, int height) {
+    if (!has_image()) return;
+    generator()._fit_water_to_land(width, height, _rng());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spawn spots
+
+std::vector<SpawnSpot> PixelTerrain::pick_mixed_spawn_spots(int count, RandomSource& rng, bool allow_caves,
+                                                            double cave_frac, double drama_bias) const {
+    return SpawnPicker(*this).pick_mixed_spawn_spots(count, rng, allow_caves, cave_frac, drama_bias);
+}
+
+std::vector<float> PixelTerrain::pick_exciting_spawn_xs(int count, bool on_right, RandomSource& rng,
+                                                        double min_spacing) const {
+    return SpawnPicker(*this).pick_exciting_spawn_xs(count, on_right, rng, min_spacing);
+}
+
+std::optional<SpawnSpot> PixelTerrain::find_placeable_floor_at(double world_x, double prefer_y) const {
+    return SpawnPicker(*this).find_placeable_floor_at(world_x, prefer_y);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
 
 bool PixelTerrain::is_solid(Vec2 p) const {
-    if (!image) return false;
-    const double w = image->width(), h = image->height();
+    if (!has_image()) return false;
+    const double w = width(), h = height();
     // Also false for NaN.
     if (!(p.x >= 0.0 && p.y >= 0.0 && p.x < w && p.y < h)) return false;
     return solid_px(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -115,23 +218,13 @@ bool PixelTerrain::is_strike_solid(Vec2 p) const {
     return false;
 }
 
-int PixelTerrain::_column_surface_y(int x, int rows) const {
-    if (!has_image() || x < 0 || x >= width()) return -1;
-    const int n = std::min(rows, height());
-    const std::uint8_t* a = image->data() + static_cast<std::size_t>(x) * 4 + 3;
-    const std::size_t stride = image->stride();
-    for (int y = 0; y < n; ++y, a += stride)
-        if (*a >= SOLID_ALPHA) return y;
-    return -1;
-}
-
 double PixelTerrain::floor_y_near(double world_x, double from_y, bool from_top) const {
     if (!has_image()) return water_line_y;
     const int w = width(), h = height();
     const int x = std::clamp(floor_i(world_x), 0, w - 1);
     const int pref = from_top ? 0 : std::clamp(floor_i(from_y), 0, h - 1);
-    const std::uint8_t* col = image->data() + static_cast<std::size_t>(x) * 4 + 3;
-    const std::size_t stride = image->stride();
+    const std::uint8_t* col = image()->data() + static_cast<std::size_t>(x) * 4 + 3;
+    const std::size_t stride = image()->stride();
     auto solid = [&](int y) { return col[static_cast<std::size_t>(y) * stride] >= SOLID_ALPHA; };
     auto is_floor = [&](int y) { return y >= 1 && y < h && solid(y) && !solid(y - 1); };
 
@@ -206,10 +299,6 @@ double PixelTerrain::find_dry_spawn_x(double preferred_x, bool search_right) con
         if (s >= 0 && s < dry_below) return x;
     }
     return preferred_x;
-}
-
-bool PixelTerrain::_in_spawn_band_x(int x, int width) {
-    return x < trunc_i(0.34 * width) || x > trunc_i(0.66 * width);
 }
 
 }  // namespace zorps

@@ -40,7 +40,7 @@ Sprite2D* TerrainDisplay::attach(PixelTerrain& terrain) {
             tex = std::make_shared<Texture>(w, h, [owner, w, h](std::uint8_t* rgba) {
                 const PixelTerrain* t = owner.get();
                 if (!t || !t->has_image() || t->width() != w || t->height() != h) return false;
-                std::memcpy(rgba, t->image->data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+                std::memcpy(rgba, t->image()->data(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
                 return true;
             });
             s->set_texture(tex);

@@ -12,7 +12,7 @@
 #include "engine/core/color.hpp"
 #include "engine/core/parallel.hpp"
 #include "sim/maps/layout_record.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_image.hpp"
 
 namespace zorps::terrain_gen {
 
@@ -103,7 +103,7 @@ inline std::vector<std::uint8_t> solidity_of(const Image& img, int w, int h) {
                 out[x] = static_cast<std::uint8_t>(px >> 31);
             }
         } else {
-            for (int x = 0; x < w; ++x) out[x] = row[x * 4 + 3] >= PixelTerrain::SOLID_ALPHA ? 1 : 0;
+            for (int x = 0; x < w; ++x) out[x] = row[x * 4 + 3] >= TerrainImage::SOLID_ALPHA ? 1 : 0;
         }
     }
     return sol;

@@ -168,7 +168,7 @@ bool MapEditor::save() {
         _status->set_text("Save failed: " + error_text());
         return false;
     }
-    const Image& img = *_terrain->image;
+    const Image& img = *_terrain->image();
     const std::vector<std::uint8_t> png = encode_png_rgba({img.data(), img.stride() * static_cast<std::size_t>(img.height())},
                                                           img.width(), img.height(), img.stride());
     errno = 0;

@@ -458,7 +458,7 @@ TEST_F(MatchPrebaked, AnOfflineMatchTakesTheCachedMapWithItsWaterLineScaled) {
     ASSERT_TRUE(mc->terrain() && mc->terrain()->has_image());
     EXPECT_EQ(mc->terrain()->width(), 3600);
     EXPECT_EQ(mc->terrain()->height(), 900);
-    EXPECT_EQ(*mc->terrain()->image, cached.resized_nearest(3600, 900));
+    EXPECT_EQ(*mc->terrain()->image(), cached.resized_nearest(3600, 900));
     // 350 of 450 rows is 700 of 900: the water stays where it was against the land.
     EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, 700.0);
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, 700.0);
@@ -474,7 +474,7 @@ TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
     EXPECT_FALSE(has(steps, "prebaked"));
     EXPECT_TRUE(has(steps, "terrain_generated"));
     ASSERT_TRUE(mc->terrain() && mc->terrain()->has_image());
-    const Image first = *mc->terrain()->image;
+    const Image first = *mc->terrain()->image();
     EXPECT_NE(first, cached.resized_nearest(3600, 900));
     EXPECT_EQ(mc->terrain()->layout_profile.id, "twin_shores");
     EXPECT_EQ(mc->weather()->kind, WeatherFX::Kind::SNOW);
@@ -488,7 +488,7 @@ TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
     MatchController* again = enter_match();
     run_start_up(again);
     ASSERT_TRUE(again->terrain() && again->terrain()->has_image());
-    EXPECT_EQ(*again->terrain()->image, first);
+    EXPECT_EQ(*again->terrain()->image(), first);
 }
 
 TEST_F(MatchPrebaked, AnAsynchronousMatchBuildsFromItsSeedToo) {

@@ -103,7 +103,10 @@ TEST(MatchTeleport, WithNoRoomAtTheAimPointTheWarpSearchesFortyPixelsBelowIt) {
     // within 90 px of the aim point, but the open air under the slab is within reach of 40 px lower.
     Warping s;
     const Vec2 aim{1600.0, 300.0};
-    testing::fill_solid(*MatchProbe::terrain(*s.mc)->image, 1500, 100, 1700, 380);
+    PixelTerrain* terrain = MatchProbe::terrain(*s.mc).get();
+    Image slab = *terrain->image();
+    testing::fill_solid(slab, 1500, 100, 1700, 380);
+    ASSERT_TRUE(terrain->load_from_image(slab));
     ASSERT_FALSE(s.mc->find_teleport_landing(aim, s.zorp).is_finite());
     const Vec2 lower = s.mc->find_teleport_landing(aim + Vec2{0.0, 40.0}, s.zorp);
     ASSERT_TRUE(lower.is_finite());

@@ -21,7 +21,7 @@ using namespace terrain_test;
 
 std::unique_ptr<PixelTerrain> off_scene(Image img) {
     auto t = std::make_unique<PixelTerrain>();
-    t->image = std::move(img);
+    t->set_image(std::move(img));
     return t;
 }
 
@@ -36,7 +36,7 @@ struct Scene {
         auto t = std::make_unique<PixelTerrain>();
         t->auto_generate = false;
         t->defer_ready_build = true;
-        t->image = std::move(img);
+        t->set_image(std::move(img));
         terrain = tree.root().add_child(std::move(t));
         terrain->rebuild_collision();
         terrain->terrain_changed.connect([this] { ++changed; });
@@ -71,7 +71,7 @@ TEST(PixelTerrainEdits, CarveClearsExactlyTheDisc) {
         for (int x = 60; x < 140; ++x) {
             const double dx = x + 0.5 - c.x, dy = y + 0.5 - c.y;
             if (dx * dx + dy * dy <= r * r) {
-                ASSERT_EQ(t->image->get_rgba8(x, y), Rgba8{}) << x << "," << y;
+                ASSERT_EQ(t->image()->get_rgba8(x, y), Rgba8{}) << x << "," << y;
             } else if (dx * dx + dy * dy > (r + 3) * (r + 3)) {
                 ASSERT_TRUE(t->is_solid({x + 0.5, y + 0.5})) << x << "," << y;
             }
@@ -97,7 +97,7 @@ TEST(PixelTerrainEdits, LightCarveScrubsOncePastSixteenThreePassesCullAndTwoMore
         fill(img, x0, 330, c.strip_len, 2);
         auto t = off_scene(img);
         t->carve_circle({500.5, 300.5}, c.radius);
-        EXPECT_EQ(count_solid(*t->image, {0, 320, 1000, 20}), c.left_after) << c.radius << " " << c.strip_len;
+        EXPECT_EQ(count_solid(*t->image(), {0, 320, 1000, 20}), c.left_after) << c.radius << " " << c.strip_len;
     }
 }
 
@@ -109,7 +109,7 @@ TEST(PixelTerrainEdits, IslandsWhollyInsideTheCleanUpVanishBelow220) {
         ASSERT_EQ(count_solid(img, {440, 230, 40, 40}), pixels);
         auto t = off_scene(img);
         t->carve_circle({500.5, 300.5}, 16.0);
-        EXPECT_EQ(count_solid(*t->image, {440, 230, 40, 40}), pixels == 220 ? 220 : 0) << pixels;
+        EXPECT_EQ(count_solid(*t->image(), {440, 230, 40, 40}), pixels == 220 ? 220 : 0) << pixels;
     }
 }
 
@@ -127,8 +127,8 @@ TEST(PixelTerrainEdits, IslandsTouchingTheCleanUpBorderNeed121PixelsInside) {
         ASSERT_EQ(count_solid(img, {432, 232, 138, 138}), inside_want);
         auto t = off_scene(img);
         t->carve_circle({500.5, 300.5}, 16.0);
-        EXPECT_EQ(count_solid(*t->image, {432, 232, 138, 138}), inside_want == 121 ? 121 : 0) << inside_want;
-        EXPECT_EQ(count_solid(*t->image, {380, 280, 52, 11}), 52 * 11);  // outside: untouched
+        EXPECT_EQ(count_solid(*t->image(), {432, 232, 138, 138}), inside_want == 121 ? 121 : 0) << inside_want;
+        EXPECT_EQ(count_solid(*t->image(), {380, 280, 52, 11}), 52 * 11);  // outside: untouched
     }
 }
 
@@ -147,41 +147,37 @@ TEST(PixelTerrainEdits, CullTinyIslandsThresholds) {
     for (const Case& c : cases) {
         Image img(300, 300);
         fill(img, c.blob.x, c.blob.y, c.blob.w, c.blob.h);
-        auto t = off_scene(img);
-        t->_cull_tiny_islands(100, 100, 199, 199, 220);
+        TerrainEdits::_cull_tiny_islands(img, 100, 100, 199, 199, 220);
         const Rect2i inside = c.blob.intersection({100, 100, 100, 100});
-        EXPECT_EQ(count_solid(*t->image, inside), c.stays ? inside.w * inside.h : 0) << c.blob.x << " " << c.blob.w;
+        EXPECT_EQ(count_solid(img, inside), c.stays ? inside.w * inside.h : 0) << c.blob.x << " " << c.blob.w;
         // Pixels outside the rectangle are never touched.
         const Rect2i outside = c.blob.intersection({0, 0, 100, 300});
-        EXPECT_EQ(count_solid(*t->image, outside), outside.w * outside.h);
+        EXPECT_EQ(count_solid(img, outside), outside.w * outside.h);
     }
     // A reversed rectangle does nothing.
     Image img(300, 300);
     fill(img, 120, 120, 2, 2);
-    auto t = off_scene(img);
-    t->_cull_tiny_islands(199, 100, 100, 199, 220);
-    EXPECT_EQ(count_solid(*t->image, {0, 0, 300, 300}), 4);
+    TerrainEdits::_cull_tiny_islands(img, 199, 100, 100, 199, 220);
+    EXPECT_EQ(count_solid(img, {0, 0, 300, 300}), 4);
 }
 
 TEST(PixelTerrainEdits, OutlineDarkensEdgePixelsOnce) {
     Image img(50, 50);
     fill(img, 10, 10, 20, 20, {200, 200, 200, 200});
-    auto t = off_scene(img);
-    t->_paint_edge_outline_region(0, 0, 49, 49);
-    const Rgba8 edge = t->image->get_rgba8(10, 15);
+    TerrainEdits::_paint_edge_outline_region(img, 0, 0, 49, 49);
+    const Rgba8 edge = img.get_rgba8(10, 15);
     EXPECT_EQ(edge.r, Color::to_byte(0.65 * 200 / 255.0 + 0.35 * 0.22));
     EXPECT_EQ(edge.g, Color::to_byte(0.65 * 200 / 255.0 + 0.35 * 0.14));
     EXPECT_EQ(edge.b, Color::to_byte(0.65 * 200 / 255.0 + 0.35 * 0.08));
     EXPECT_EQ(edge.a, 255);
-    EXPECT_EQ(t->image->get_rgba8(15, 15), (Rgba8{200, 200, 200, 200}));  // inner pixel
-    EXPECT_EQ(t->image->get_rgba8(11, 11), (Rgba8{200, 200, 200, 200}));
+    EXPECT_EQ(img.get_rgba8(15, 15), (Rgba8{200, 200, 200, 200}));  // inner pixel
+    EXPECT_EQ(img.get_rgba8(11, 11), (Rgba8{200, 200, 200, 200}));
     // Image borders count as air.
     Image full(10, 10);
     fill(full, 0, 0, 10, 10, {100, 100, 100, 255});
-    auto f = off_scene(full);
-    f->_paint_edge_outline_region(0, 0, 9, 9);
-    EXPECT_NE(f->image->get_rgba8(0, 5).r, 100);
-    EXPECT_EQ(f->image->get_rgba8(5, 5).r, 100);
+    TerrainEdits::_paint_edge_outline_region(full, 0, 0, 9, 9);
+    EXPECT_NE(full.get_rgba8(0, 5).r, 100);
+    EXPECT_EQ(full.get_rgba8(5, 5).r, 100);
 }
 
 TEST(PixelTerrainEdits, UntrustedNumbersDoNothingAndTheRadiusIsCapped) {
@@ -209,7 +205,7 @@ TEST(PixelTerrainEdits, UntrustedNumbersDoNothingAndTheRadiusIsCapped) {
     }
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(carved, 0);
-    EXPECT_EQ(count_solid(*t->image, {0, 0, 1000, 1000}), 1000 * 1000);
+    EXPECT_EQ(count_solid(*t->image(), {0, 0, 1000, 1000}), 1000 * 1000);
 
     t->carve_circle({500, 500}, 1e12);
     EXPECT_EQ(carved, 1);
@@ -229,7 +225,7 @@ TEST(PixelTerrainEdits, CarveSignalCarriesThePositionEvenOutsideTheImage) {
     EXPECT_EQ(s.carves[0].first, Vec2(-250.25, 30.5));
     EXPECT_DOUBLE_EQ(s.carves[0].second, 12.5);
     EXPECT_EQ(s.changed, 1);
-    EXPECT_TRUE(s.terrain->_rebuild_queued);
+    EXPECT_TRUE(s.terrain->collision()->rebuild_queued());
 }
 
 TEST(PixelTerrainEdits, CarveSignalSeesTheNewImageButTheOldCollision) {
@@ -277,8 +273,8 @@ TEST(PixelTerrainEdits, CarvesWithinTheDelayShareOneRebuild) {
     // Made from the latest image: both holes are open in the collision.
     EXPECT_FALSE(s.ray({100.5, 120}, {100.5, 170}).has_value());
     EXPECT_FALSE(s.ray({250.5, 120}, {250.5, 170}).has_value());
-    EXPECT_FALSE(s.terrain->_rebuild_queued);
-    EXPECT_FALSE(s.terrain->_rebuild_dirty);
+    EXPECT_FALSE(s.terrain->collision()->rebuild_queued());
+    EXPECT_FALSE(s.terrain->collision()->rebuild_dirty());
 }
 
 TEST(PixelTerrainEdits, TheRebuildTimerBelongsToTheTerrain) {
@@ -290,7 +286,7 @@ TEST(PixelTerrainEdits, TheRebuildTimerBelongsToTheTerrain) {
         t->carve_circle({50, 110}, 10);
         t->carve_rect(Rect2(0, 150, 20, 20));
         t->add_circle({80, 80}, 5);
-        EXPECT_FALSE(t->_rebuild_queued);
+        EXPECT_EQ(t->collision(), nullptr);
         EXPECT_EQ(t->rebuild_count(), 0);
         EXPECT_EQ(t->collision_body(), nullptr);
     }
@@ -302,7 +298,7 @@ TEST(PixelTerrainEdits, TheRebuildTimerBelongsToTheTerrain) {
         std::unique_ptr<Node> kept = s.tree.root().remove_child(s.terrain);
         s.tree.step_seconds(0.2);
         EXPECT_EQ(s.terrain->rebuild_count(), base);
-        EXPECT_FALSE(s.terrain->_rebuild_queued);
+        EXPECT_FALSE(s.terrain->collision()->rebuild_queued());
     }
     {
         // Freed with a rebuild pending: nothing runs afterwards (the sanitizers watch this).
@@ -320,7 +316,7 @@ std::vector<Rect2> rebuilt_boxes(const Image& img, int block_size = 12) {
     t->auto_generate = false;
     t->defer_ready_build = true;
     t->collision_block_size = block_size;
-    t->image = img;
+    t->set_image(img);
     PixelTerrain* terrain = tree.root().add_child(std::move(t));
     terrain->rebuild_collision();
     StaticBody2D* body = terrain->collision_body();
@@ -328,8 +324,8 @@ std::vector<Rect2> rebuilt_boxes(const Image& img, int block_size = 12) {
     if (!body) return {};
     EXPECT_EQ(body->collision_layer(), 1u);
     EXPECT_EQ(body->collision_mask(), 0u);
-    EXPECT_EQ(body->parent(), terrain->collision_holder());
-    EXPECT_EQ(terrain->collision_holder()->name(), "TerrainCollision");
+    EXPECT_EQ(body->parent(), terrain->collision());
+    EXPECT_EQ(terrain->collision()->name(), "TerrainCollision");
     return body->boxes();
 }
 
@@ -377,21 +373,21 @@ TEST(PixelTerrainEdits, GirderPaintsSteelAndRebuildsAtOnce) {
     clear(img, 150, 200, 100, 40);  // a hole in the ground
     Scene s(img);
     s.terrain->carve_circle({20, 210}, 5);  // a rebuild is pending
-    ASSERT_TRUE(s.terrain->_rebuild_queued);
+    ASSERT_TRUE(s.terrain->collision()->rebuild_queued());
     const int base = s.terrain->rebuild_count();
     const int changed = s.changed;
     ASSERT_TRUE(s.terrain->fill_girder({200.0, 200.0}, 168, 18, 0.0));
     EXPECT_EQ(s.terrain->rebuild_count(), base + 1);
-    EXPECT_FALSE(s.terrain->_rebuild_queued);
-    EXPECT_FALSE(s.terrain->_rebuild_dirty);
+    EXPECT_FALSE(s.terrain->collision()->rebuild_queued());
+    EXPECT_FALSE(s.terrain->collision()->rebuild_dirty());
     EXPECT_EQ(s.changed, changed + 1);
     EXPECT_TRUE(s.carves.size() == 1u);  // a girder is no carve
     // Steel inside, highlight in the edge band, the outermost ring outlined.
     const Rgba8 steel = Rgba8::from_color({0.52, 0.58, 0.68, 1.0});
     const Rgba8 light = Rgba8::from_color({0.78, 0.84, 0.94, 1.0});
-    EXPECT_EQ(s.terrain->image->get_rgba8(200, 200), steel);
-    EXPECT_EQ(s.terrain->image->get_rgba8(200, 192), light);  // across -7.5: band, inner ring
-    const Rgba8 rim = s.terrain->image->get_rgba8(200, 191);  // across -8.5: the bar's top edge
+    EXPECT_EQ(s.terrain->image()->get_rgba8(200, 200), steel);
+    EXPECT_EQ(s.terrain->image()->get_rgba8(200, 192), light);  // across -7.5: band, inner ring
+    const Rgba8 rim = s.terrain->image()->get_rgba8(200, 191);  // across -8.5: the bar's top edge
     EXPECT_EQ(rim.r, Color::to_byte(0.65 * light.r / 255.0 + 0.35 * 0.22));
     EXPECT_EQ(rim.a, 255);
     EXPECT_FALSE(s.terrain->is_solid({200.5, 190.5}));  // |across| 9.5 > 9
@@ -421,13 +417,13 @@ TEST(PixelTerrainEdits, GirderRefusals) {
         int changed = 0;
         t->terrain_changed.connect([&] { ++changed; });
         EXPECT_FALSE(t->fill_girder(c.at, c.length, c.thickness, 0.0)) << c.at.x;
-        EXPECT_EQ(*t->image, img);
+        EXPECT_EQ(*t->image(), img);
         EXPECT_EQ(changed, 0);
     }
     // Eight bar pixels are a bar.
     auto t = off_scene(img);
     EXPECT_TRUE(t->fill_girder({-76, -8.4}, 168, 18, 0.0));
-    EXPECT_EQ(count_solid(*t->image, {0, 0, 300, 300}), 8);
+    EXPECT_EQ(count_solid(*t->image(), {0, 0, 300, 300}), 8);
     PixelTerrain none;
     EXPECT_FALSE(none.fill_girder({0, 0}, 168, 18, 0));
 }
@@ -437,17 +433,17 @@ TEST(PixelTerrainEdits, CarveRectTruncatesAndClips) {
     fill(img, 0, 0, 100, 100);
     Scene s(img);
     s.terrain->carve_rect(Rect2(10.7, 5.2, 0.9, 20));
-    EXPECT_EQ(count_solid(*s.terrain->image, {0, 0, 100, 100}), 10000);
+    EXPECT_EQ(count_solid(*s.terrain->image(), {0, 0, 100, 100}), 10000);
     EXPECT_EQ(s.changed, 0);
-    EXPECT_FALSE(s.terrain->_rebuild_queued);
+    EXPECT_FALSE(s.terrain->collision()->rebuild_queued());
     s.terrain->carve_rect(Rect2(10.7, 5.2, 3.9, 2.9));  // columns 10..12, rows 5..6
-    EXPECT_EQ(count_solid(*s.terrain->image, {0, 0, 100, 100}), 10000 - 6);
+    EXPECT_EQ(count_solid(*s.terrain->image(), {0, 0, 100, 100}), 10000 - 6);
     EXPECT_FALSE(s.terrain->is_solid({12.5, 6.5}));
     EXPECT_TRUE(s.terrain->is_solid({13.5, 6.5}));
     EXPECT_EQ(s.changed, 1);
-    EXPECT_TRUE(s.terrain->_rebuild_queued);
+    EXPECT_TRUE(s.terrain->collision()->rebuild_queued());
     s.terrain->carve_rect(Rect2(95, 95, 50, 50));  // clipped to the corner
-    EXPECT_EQ(count_solid(*s.terrain->image, {95, 95, 5, 5}), 0);
+    EXPECT_EQ(count_solid(*s.terrain->image(), {95, 95, 5, 5}), 0);
     s.terrain->carve_rect(Rect2(200, 0, 10, 10));  // outside
     EXPECT_EQ(s.changed, 2);
 }
@@ -456,13 +452,13 @@ TEST(PixelTerrainEdits, AddCirclePaintsOneColourAndNothingElse) {
     Image img(100, 100);
     Scene s(img);
     s.terrain->add_circle({50, 50}, 10);
-    EXPECT_EQ(s.terrain->image->get_rgba8(50, 50), (Rgba8{138, 84, 45, 255}));
-    EXPECT_EQ(s.terrain->image->get_rgba8(50, 41), (Rgba8{138, 84, 45, 255}));  // an edge pixel: no outline
+    EXPECT_EQ(s.terrain->image()->get_rgba8(50, 50), (Rgba8{138, 84, 45, 255}));
+    EXPECT_EQ(s.terrain->image()->get_rgba8(50, 41), (Rgba8{138, 84, 45, 255}));  // an edge pixel: no outline
     s.terrain->add_circle({20, 20}, 3, Color(0, 0, 1, 1));
-    EXPECT_EQ(s.terrain->image->get_rgba8(20, 20), (Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(s.terrain->image()->get_rgba8(20, 20), (Rgba8{0, 0, 255, 255}));
     EXPECT_TRUE(s.carves.empty());
     EXPECT_EQ(s.changed, 2);
-    EXPECT_TRUE(s.terrain->_rebuild_queued);
+    EXPECT_TRUE(s.terrain->collision()->rebuild_queued());
 }
 
 TEST(PixelTerrainEdits, LoadFromImageRefusesAnotherSize) {
@@ -473,7 +469,7 @@ TEST(PixelTerrainEdits, LoadFromImageRefusesAnotherSize) {
     Image other(120, 80);
     fill(other, 0, 60, 120, 20);
     ASSERT_TRUE(s.terrain->load_from_image(other));
-    EXPECT_EQ(*s.terrain->image, other);
+    EXPECT_EQ(*s.terrain->image(), other);
     EXPECT_DOUBLE_EQ(s.terrain->water_line_y, 71.5);
     EXPECT_EQ(s.changed, 1);
     EXPECT_TRUE(s.ray({10.5, 0}, {10.5, 70}).has_value());  // collision rebuilt at once
@@ -482,7 +478,7 @@ TEST(PixelTerrainEdits, LoadFromImageRefusesAnotherSize) {
     EXPECT_FALSE(s.terrain->load_from_image(Image(121, 80)));
     EXPECT_FALSE(s.terrain->load_from_image(Image(120, 80), PixelTerrain::IntSize{3600, 900}));
     EXPECT_FALSE(s.terrain->load_from_image(Image()));
-    EXPECT_EQ(*s.terrain->image, other);
+    EXPECT_EQ(*s.terrain->image(), other);
     EXPECT_EQ(s.changed, 1);
     EXPECT_EQ(s.terrain->rebuild_count(), rebuilt);
 
@@ -514,7 +510,7 @@ TEST(PixelTerrainEdits, EnteringTheSceneBringsTheDisplayAndTheCollisionHolder) {
     Sprite2D* display = TerrainDisplay::display_of(*s.terrain);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(s.terrain->child(0), display);
-    EXPECT_EQ(s.terrain->collision_holder()->name(), "TerrainCollision");
+    EXPECT_EQ(s.terrain->collision()->name(), "TerrainCollision");
     EXPECT_EQ(TerrainDisplay::attach(*s.terrain), display);  // the owner's own call changes nothing
     s.tree.step(1);
     ASSERT_NE(display->texture(), nullptr);
@@ -522,9 +518,9 @@ TEST(PixelTerrainEdits, EnteringTheSceneBringsTheDisplayAndTheCollisionHolder) {
     EXPECT_EQ(display->texture()->pixels()[(20 * 64 + 5) * 4 + 3], 255);
     // Off the scene there is neither.
     PixelTerrain bake;
-    bake.image = img;
+    bake.set_image(img);
     EXPECT_EQ(TerrainDisplay::display_of(bake), nullptr);
-    EXPECT_EQ(bake.collision_holder(), nullptr);
+    EXPECT_EQ(bake.collision(), nullptr);
 }
 
 TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
@@ -566,7 +562,7 @@ TEST(PixelTerrainEdits, DisplayTakesTheDirtyRectangleOncePerFrame) {
 
     // A new image of another size makes the texture again (the editor's second generation).
     Image small(128, 72);
-    s.terrain->image = small;
+    s.terrain->set_image(small);
     s.terrain->_refresh_display();
     s.tree.step(1);
     ASSERT_EQ(uploads.size(), 3u);
@@ -710,7 +706,7 @@ TEST(PixelTerrainEdits, CarveMatchesThePixelByPixelDefinition) {
         reference::carve(want, c, r);
         auto t = off_scene(img);
         t->carve_circle(c, r);
-        ASSERT_EQ(*t->image, want) << "round " << round << " " << w << "x" << h << " at " << c.x << "," << c.y << " r " << r;
+        ASSERT_EQ(*t->image(), want) << "round " << round << " " << w << "x" << h << " at " << c.x << "," << c.y << " r " << r;
     }
 }
 
@@ -724,9 +720,8 @@ TEST(PixelTerrainEdits, IslandCullMatchesAFloodFill) {
         const int min_pixels = rng.randi_range(1, 400);
         Image want = img;
         reference::cull(want, reference::clamped({x0, y0, x1, y1}, w, h), min_pixels);
-        auto t = off_scene(img);
-        t->_cull_tiny_islands(x0, y0, x1, y1, min_pixels);
-        ASSERT_EQ(*t->image, want) << "round " << round << " box " << x0 << "," << y0 << " " << x1 << "," << y1;
+        TerrainEdits::_cull_tiny_islands(img, x0, y0, x1, y1, min_pixels);
+        ASSERT_EQ(img, want) << "round " << round << " box " << x0 << "," << y0 << " " << x1 << "," << y1;
     }
 }
 

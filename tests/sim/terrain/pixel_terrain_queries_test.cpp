@@ -13,7 +13,7 @@ using namespace terrain_test;
 
 std::unique_ptr<PixelTerrain> with_image(Image img, double water = 620.0) {
     auto t = std::make_unique<PixelTerrain>();
-    t->image = std::move(img);
+    t->set_image(std::move(img));
     t->water_line_y = water;
     return t;
 }
@@ -133,7 +133,7 @@ TEST(PixelTerrainQueries, HeadroomCountsThePointsRowAndStopsAtTheTop) {
     EXPECT_FALSE(t.has_headroom({-0.5, 40}));  // column 0
     EXPECT_TRUE(t.has_headroom({0, 40}, 0));
     put(img, 1, 0);
-    t.image = img;
+    t.set_image(img);
     EXPECT_FALSE(t.has_headroom({1, 5}));
 }
 

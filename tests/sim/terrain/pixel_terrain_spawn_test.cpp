@@ -6,13 +6,14 @@
 
 #include "engine/core/random.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/spawn_picker.hpp"
 #include "tests/sim/terrain/pixel_terrain_fixture.hpp"
 
 namespace zorps {
 namespace {
 
 using namespace terrain_test;
-using Cand = PixelTerrain::SpawnCandidate;
+using Cand = SpawnPicker::SpawnCandidate;
 
 constexpr int W = 3600;
 constexpr int H = 900;
@@ -20,7 +21,7 @@ const int POCKETS[] = {500, 1100, 1700, 2300, 2900};
 
 std::unique_ptr<PixelTerrain> terrain(Image img, double water = 620.0) {
     auto t = std::make_unique<PixelTerrain>();
-    t->image = std::move(img);
+    t->set_image(std::move(img));
     t->water_line_y = water;
     return t;
 }
@@ -167,16 +168,16 @@ TEST(PixelTerrainSpawn, SpacingRule) {
     for (const Case& c : cases) {
         std::vector<Cand> picked;
         const std::vector<Cand> pool{{1000, 300, 1, false, 0}, {1000 + c.dx, 300 + c.dy, 0.5, false, 0}};
-        PixelTerrain::_pick_spaced(picked, pool, 2, c.spacing);
+        SpawnPicker::_pick_spaced(picked, pool, 2, c.spacing);
         EXPECT_EQ(picked.size(), c.both ? 2u : 1u) << c.dx << " " << c.dy;
     }
     std::vector<Cand> picked;
     const std::vector<Cand> pool{{0, 0, 1, false, 0}, {500, 0, 1, false, 0}, {1000, 0, 1, false, 0}};
-    PixelTerrain::_pick_spaced(picked, pool, 2, 100);
+    SpawnPicker::_pick_spaced(picked, pool, 2, 100);
     EXPECT_EQ(picked.size(), 2u);  // stops at `want`
-    PixelTerrain::_pick_spaced(picked, pool, 5, 100);
+    SpawnPicker::_pick_spaced(picked, pool, 5, 100);
     EXPECT_EQ(picked.size(), 3u);  // an already picked candidate refuses itself
-    PixelTerrain::_pick_spaced(picked, pool, 0, 0);
+    SpawnPicker::_pick_spaced(picked, pool, 0, 0);
     EXPECT_EQ(picked.size(), 3u);
 }
 
@@ -188,17 +189,17 @@ TEST(PixelTerrainSpawn, DramaTrimKeepsTheBest) {
     };
     const Case cases[] = {{40, 0.55, 18}, {4, 0.55, 4}, {5, 0.55, 3}, {40, 0.05, 40}, {40, 0.0, 40},
                           {40, 0.9, 10},  {40, 0.1, 36}, {2, 0.75, 2}};
-    for (const Case& c : cases) EXPECT_EQ(PixelTerrain::_drama_keep_count(c.n, c.bias), c.keep) << c.n << " " << c.bias;
+    for (const Case& c : cases) EXPECT_EQ(SpawnPicker::_drama_keep_count(c.n, c.bias), c.keep) << c.n << " " << c.bias;
 }
 
 TEST(PixelTerrainSpawn, RangeRule) {
     const std::vector<Cand> cands{{100, 0, 5, false, 0}, {140, 0, 9, false, 0}, {180, 0, 9, false, 0}, {220, 0, 20, false, 0}};
-    EXPECT_DOUBLE_EQ(PixelTerrain::_best_spawn_in_range(cands, 100, 200, {}, 0), 140.0);  // a tie: smaller x
-    EXPECT_DOUBLE_EQ(PixelTerrain::_best_spawn_in_range(cands, 200, 100, {}, 0), 140.0);  // reversed bounds
-    EXPECT_DOUBLE_EQ(PixelTerrain::_best_spawn_in_range(cands, 100, 220, {}, 0), 220.0);
-    EXPECT_DOUBLE_EQ(PixelTerrain::_best_spawn_in_range(cands, 100, 200, {150}, 20), 180.0);
-    EXPECT_TRUE(std::isinf(PixelTerrain::_best_spawn_in_range(cands, 300, 400, {}, 0)));
-    EXPECT_TRUE(std::isinf(PixelTerrain::_best_spawn_in_range(cands, 100, 220, {160}, 100)));
+    EXPECT_DOUBLE_EQ(SpawnPicker::_best_spawn_in_range(cands, 100, 200, {}, 0), 140.0);  // a tie: smaller x
+    EXPECT_DOUBLE_EQ(SpawnPicker::_best_spawn_in_range(cands, 200, 100, {}, 0), 140.0);  // reversed bounds
+    EXPECT_DOUBLE_EQ(SpawnPicker::_best_spawn_in_range(cands, 100, 220, {}, 0), 220.0);
+    EXPECT_DOUBLE_EQ(SpawnPicker::_best_spawn_in_range(cands, 100, 200, {150}, 20), 180.0);
+    EXPECT_TRUE(std::isinf(SpawnPicker::_best_spawn_in_range(cands, 300, 400, {}, 0)));
+    EXPECT_TRUE(std::isinf(SpawnPicker::_best_spawn_in_range(cands, 100, 220, {160}, 100)));
 }
 
 TEST(PixelTerrainSpawn, DramaScoreRunsFromMinus30To365) {
@@ -207,12 +208,12 @@ TEST(PixelTerrainSpawn, DramaScoreRunsFromMinus30To365) {
     fill(img, 700, 200, 8, 100);   // a spike: peak, drop, steps and height all at their best
     clear(img, 1500, 300, 40, 300);  // a pit 40 wide down to row 600
     auto t = terrain(img);
-    EXPECT_DOUBLE_EQ(t->_spawn_drama_score(703, 200, H), 365.0);
-    EXPECT_DOUBLE_EQ(t->_spawn_drama_score(1520, 600, H), -30.0);
-    EXPECT_DOUBLE_EQ(t->_spawn_drama_score(2500, 300, H), 40.0 + 55.0);  // flat, high over the water
+    EXPECT_DOUBLE_EQ(SpawnPicker(*t)._spawn_drama_score(703, 200, H), 365.0);
+    EXPECT_DOUBLE_EQ(SpawnPicker(*t)._spawn_drama_score(1520, 600, H), -30.0);
+    EXPECT_DOUBLE_EQ(SpawnPicker(*t)._spawn_drama_score(2500, 300, H), 40.0 + 55.0);  // flat, high over the water
     // Near the water: the height term bottoms at -20.
     t->water_line_y = 310;
-    EXPECT_DOUBLE_EQ(t->_spawn_drama_score(2500, 300, H), 20.0);
+    EXPECT_DOUBLE_EQ(SpawnPicker(*t)._spawn_drama_score(2500, 300, H), 20.0);
 }
 
 TEST(PixelTerrainSpawn, SidePickerZonesAndDrawOrder) {
@@ -323,7 +324,7 @@ TEST(PixelTerrainSpawnSmallMaps, ReversedMarginsStillGiveExactlyCountSpots) {
         Image img(w, 300);
         terrain_test::fill(img, 0, 150, w, 150);
         auto t = std::make_unique<PixelTerrain>();
-        t->image = img;
+        t->set_image(img);
         t->water_line_y = 280;
         RandomNumberGenerator a(9), b(9);
         const auto spots = t->pick_mixed_spawn_spots(4, a, true, 0.5, 0.3);

@@ -21,7 +21,7 @@ struct DisplayFixture : ::testing::Test {
         t->defer_ready_build = true;
         Image img(400, 200);
         img.fill_rect(Rect2i{0, 100, 400, 100}, Rgba8{120, 80, 40, 255});
-        t->image = img;
+        t->set_image(img);
         terrain = tree.root().add_child(std::move(t));
         display = TerrainDisplay::attach(*terrain);
         tree.step(1);
@@ -71,7 +71,7 @@ TEST_F(DisplayFixture, CarvesCopyOnlyTheirRectangleOncePerFrame) {
 TEST_F(DisplayFixture, NewSizeMakesANewTexture) {
     const Texture* before = tex();
     // A new generation at another size, as the map editor makes.
-    terrain->image = Image(300, 100, Rgba8{1, 2, 3, 255});
+    terrain->set_image(Image(300, 100, Rgba8{1, 2, 3, 255}));
     terrain->_refresh_display();
     tree.step(1);
     ASSERT_NE(tex(), before);

@@ -26,7 +26,7 @@ struct Recorded {
         auto t = std::make_unique<PixelTerrain>(name);
         t->auto_generate = false;
         t->defer_ready_build = true;
-        t->image = start;
+        t->set_image(start);
         terrain = tree.root().add_child(std::move(t));
         terrain->rebuild_collision();
         terrain->edited.connect([this](const TerrainEdit& e) {
@@ -43,7 +43,7 @@ Image generated_start() {
     RandomNumberGenerator rng;
     rng.set_seed(4242);
     gen.generate_hills(400, 200, rng);
-    return *gen.image;
+    return *gen.image();
 }
 
 TEST(TerrainEditRoad, EachKindIsAnnouncedOnceAndReplaysToTheSamePixels) {
@@ -93,7 +93,7 @@ TEST(TerrainEditRoad, EachKindIsAnnouncedOnceAndReplaysToTheSamePixels) {
 
     Recorded mirror(tree, start, "Mirror");
     for (const TerrainEdit& edit : live.edits) EXPECT_TRUE(mirror.terrain->apply_edit(edit));
-    EXPECT_EQ(*mirror.terrain->image, *t.image);
+    EXPECT_EQ(*mirror.terrain->image(), *t.image());
     EXPECT_EQ(mirror.edits.size(), live.edits.size());
 }
 

@@ -18,7 +18,7 @@
 namespace zorps {
 namespace {
 
-using Mask = PixelTerrain::Mask;
+using Mask = TerrainGenerator::Mask;
 
 constexpr Rgba8 DIRT{0x9a, 0x60, 0x34, 255};
 constexpr Rgba8 MIDDLE_DIRT{122, 74, 46, 255};
@@ -44,13 +44,16 @@ Mask mask_of(const std::vector<std::string>& rows) {
 
 std::unique_ptr<PixelTerrain> terrain_of(int w, int h) {
     auto t = std::make_unique<PixelTerrain>();
-    t->image = Image(w, h);
+    t->set_image(Image(w, h));
     return t;
 }
 
+// Paints an inclusive rectangle of the terrain's starting pixels.
 void fill_land(PixelTerrain& t, int x0, int y0, int x1, int y1, Rgba8 c = DIRT) {
+    Image img = *t.image();
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) t.image->set_rgba8(x, y, c);
+        for (int x = x0; x <= x1; ++x) img.set_rgba8(x, y, c);
+    t.set_image(std::move(img));
 }
 
 int land_count(const PixelTerrain& t) {
@@ -77,7 +80,7 @@ std::unique_ptr<PixelTerrain> generated(const std::string& layout_id, std::uint6
 TEST(TerrainGenerator, TwinShoresParameters) {
     PixelTerrain t;
     t.layout_profile = MapLayouts::get_layout("twin_shores");
-    const auto p = t._gen_params();
+    const auto p = t.generator()._gen_params();
     EXPECT_EQ(p.cave_attempts, 17);
     EXPECT_EQ(p.pocket_links, 5);
     EXPECT_EQ(p.lobe_blobs, (std::vector<int>{10, 10}));
@@ -86,13 +89,13 @@ TEST(TerrainGenerator, TwinShoresParameters) {
     EXPECT_DOUBLE_EQ(1.0 - p.mouth_threshold, 0.45);
     EXPECT_EQ(p.threshold, 0.39);
     RandomNumberGenerator rng(1);
-    EXPECT_EQ(t._make_land_blobs(1800, 450, rng).size(), 22u);
+    EXPECT_EQ(t.generator()._make_land_blobs(1800, 450, rng).size(), 22u);
 }
 
 TEST(TerrainGenerator, CraterBowlParameters) {
     PixelTerrain t;
     t.layout_profile = MapLayouts::get_layout("crater_bowl");
-    const auto p = t._gen_params();
+    const auto p = t.generator()._gen_params();
     EXPECT_TRUE(p.safe_surface);
     EXPECT_EQ(p.cave_attempts, 6);
     EXPECT_EQ(p.pocket_links, 2);
@@ -105,7 +108,7 @@ TEST(TerrainGenerator, CraterBowlParameters) {
 
 TEST(TerrainGenerator, EmptyRecordFallbacks) {
     PixelTerrain t;
-    const auto p = t._gen_params();
+    const auto p = t.generator()._gen_params();
     EXPECT_FALSE(p.safe_surface);
     EXPECT_EQ(p.lobe_blobs, (std::vector<int>{9, 9}));
     EXPECT_EQ(p.floating_blobs, 1);
@@ -118,7 +121,7 @@ TEST(TerrainGenerator, EveryMatchLayoutKeepsSmallerIslands) {
     for (const auto* r : MapLayouts::procedural()) {
         PixelTerrain t;
         t.layout_profile = *r;
-        EXPECT_EQ(t._gen_params().island_min, r->id == "crater_bowl" ? 60 : 38) << r->id;
+        EXPECT_EQ(t.generator()._gen_params().island_min, r->id == "crater_bowl" ? 60 : 38) << r->id;
     }
 }
 
@@ -131,19 +134,19 @@ TEST(TerrainGenerator, LobesPerIslandMode) {
                           Case{"skewed_shores", 2}, Case{"highland_ridge", 3}, Case{"deep_bay", 2}}) {
         PixelTerrain t;
         t.layout_profile = MapLayouts::get_layout(c.id);
-        EXPECT_EQ(t._gen_params().lobe_blobs.size(), c.lobes) << c.id;
+        EXPECT_EQ(t.generator()._gen_params().lobe_blobs.size(), c.lobes) << c.id;
     }
     PixelTerrain odd;
     odd.layout_profile.island_mode = "volcano";
-    EXPECT_EQ(odd._gen_params().lobe_blobs.size(), 2u);
+    EXPECT_EQ(odd.generator()._gen_params().lobe_blobs.size(), 2u);
 }
 
 TEST(TerrainGenerator, BlobRadiiHaveFloorsOnlyInLobes) {
     PixelTerrain t;
     t.layout_profile = MapLayouts::get_layout("mushroom_stack");  // 6 floating blobs
     RandomNumberGenerator rng(8);
-    const auto blobs = t._make_land_blobs(120, 80, rng);
-    const auto p = t._gen_params();
+    const auto blobs = t.generator()._make_land_blobs(120, 80, rng);
+    const auto p = t.generator()._gen_params();
     int lobe_total = 0;
     for (int n : p.lobe_blobs) lobe_total += n;
     ASSERT_EQ(static_cast<int>(blobs.size()), lobe_total + 6);
@@ -167,47 +170,48 @@ TEST(TerrainGenerator, BlobRadiiHaveFloorsOnlyInLobes) {
 TEST(TerrainGenerator, TwinShoresWindowLeavesAMiddleChannel) {
     PixelTerrain t;
     t.layout_profile = MapLayouts::get_layout("twin_shores");
-    for (double nx = 0.414; nx <= 0.586; nx += 0.002) EXPECT_LT(t._island_x_window(nx), 0.04) << nx;
-    EXPECT_GT(t._island_x_window(0.40), 0.04);
-    EXPECT_GT(t._island_x_window(0.60), 0.04);
-    EXPECT_LT(t._island_x_window(0.016), 0.04);
-    EXPECT_LT(t._island_x_window(0.984), 0.04);
+    for (double nx = 0.414; nx <= 0.586; nx += 0.002) EXPECT_LT(t.generator()._island_x_window(nx), 0.04) << nx;
+    EXPECT_GT(t.generator()._island_x_window(0.40), 0.04);
+    EXPECT_GT(t.generator()._island_x_window(0.60), 0.04);
+    EXPECT_LT(t.generator()._island_x_window(0.016), 0.04);
+    EXPECT_LT(t.generator()._island_x_window(0.984), 0.04);
     // Peak of each outer lobe: sin(pi / 2) times the shelf 120 / 160.
-    EXPECT_NEAR(t._island_x_window(0.21), 0.75, 1e-12);
-    EXPECT_EQ(t._island_x_window(0.0), 0.0);
-    EXPECT_EQ(t._island_x_window(1.0), 0.0);
+    EXPECT_NEAR(t.generator()._island_x_window(0.21), 0.75, 1e-12);
+    EXPECT_EQ(t.generator()._island_x_window(0.0), 0.0);
+    EXPECT_EQ(t.generator()._island_x_window(1.0), 0.0);
 }
 
 TEST(TerrainGenerator, WindowFloorsAndSkew) {
     PixelTerrain t;
     t.layout_profile = MapLayouts::get_layout("great_continent");
-    EXPECT_GE(t._island_x_window(0.5), 0.7);
+    EXPECT_GE(t.generator()._island_x_window(0.5), 0.7);
     t.layout_profile = MapLayouts::get_layout("triple_isles");
-    EXPECT_GE(t._island_x_window(0.5), 0.65);
-    EXPECT_LT(t._island_x_window(0.33), 0.04);
+    EXPECT_GE(t.generator()._island_x_window(0.5), 0.65);
+    EXPECT_LT(t.generator()._island_x_window(0.33), 0.04);
     t.layout_profile = MapLayouts::get_layout("skewed_shores");
     const double shelf = std::clamp(140.0 / 160.0, 0.55, 1.2);
     // Right lobe of the asymmetric mode peaks at 0.85 of the shelf, halfway out.
-    EXPECT_NEAR(t._island_x_window(1.0 - 0.34 / 2.0), shelf * 0.85, 1e-12);
+    EXPECT_NEAR(t.generator()._island_x_window(1.0 - 0.34 / 2.0), shelf * 0.85, 1e-12);
 }
 
 // ----------------------------------------------------------------------------------------------
 // Density field: the tiled, bounded evaluation equals the plain per-cell formula
 
-Mask plain_density(const PixelTerrain& t, int w, int h, RandomNumberGenerator rng) {
+Mask plain_density(PixelTerrain& t, int w, int h, RandomNumberGenerator rng) {
     using namespace terrain_math;
     const double fs = 1600.0 / std::max(w, 1);
     const std::uint32_t s1 = rng.randi(), s2 = rng.randi(), s3 = rng.randi();
     const FractalNoise land(s1, 0.006 * fs, 3), cave(s2, 0.0085 * fs, 3), warp(s3, 0.0075 * fs, 2);
-    const auto p = t._gen_params();
-    const auto blobs = t._make_land_blobs(w, h, rng);
-    const bool arches = t._layout_b("arches", true);
+    const auto p = t.generator()._gen_params();
+    const auto blobs = t.generator()._make_land_blobs(w, h, rng);
+    const auto arches_knob = layout_number(t.layout_profile, "arches");
+    const bool arches = arches_knob ? *arches_knob != 0.0 : true;
     Mask m(static_cast<std::size_t>(w * h), 0);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double nx = x / double(std::max(w - 1, 1));
             const double ny = y / double(std::max(h - 1, 1));
-            const double win = t._island_x_window(nx);
+            const double win = t.generator()._island_x_window(nx);
             if (win < 0.04 || ny < 0.05 || ny > 0.92) continue;
             const double wx = x + warp.get_noise_2d(x, y) * (26.0 * p.overhang_amt * p.wave_amt);
             const double wy = y + warp.get_noise_2d(x + 40.0, y + 20.0) * (20.0 * p.overhang_amt);
@@ -243,7 +247,7 @@ TEST(TerrainGenerator, DensityFieldMatchesThePlainFormula) {
         t.layout_profile = MapLayouts::get_layout(c.id);
         RandomNumberGenerator rng(c.seed);
         const Mask expected = plain_density(t, c.w, c.h, rng);
-        const Mask got = t._sample_organic_density(c.w, c.h, rng);
+        const Mask got = t.generator()._sample_organic_density(c.w, c.h, rng);
         ASSERT_EQ(got.size(), expected.size());
         int land = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
@@ -259,7 +263,7 @@ TEST(TerrainGenerator, DensityFieldKeepsTopBottomAndEdgesAir) {
     t.layout_profile = MapLayouts::get_layout("great_continent");
     RandomNumberGenerator rng(4);
     const int w = 300, h = 120;
-    const Mask m = t._sample_organic_density(w, h, rng);
+    const Mask m = t.generator()._sample_organic_density(w, h, rng);
     for (int y = 0; y < h; ++y) {
         const double ny = y / double(h - 1);
         for (int x = 0; x < w; ++x) {
@@ -281,16 +285,16 @@ TEST(TerrainGenerator, MorphologyCountsTheBlockWithTheCell) {
         ".....",
         "#....",
     });
-    const Mask d3 = PixelTerrain::_morph_mask(5, 5, m, true, 3);
+    const Mask d3 = TerrainGenerator::_morph_mask(5, 5, m, true, 3);
     EXPECT_EQ(d3[2 * 5 + 2], 1);  // three land cells around
     EXPECT_EQ(d3[3 * 5 + 1], 0);  // only one
     EXPECT_EQ(d3[0], 0);          // border cells are copied
-    const Mask d4 = PixelTerrain::_morph_mask(5, 5, m, true, 4);
+    const Mask d4 = TerrainGenerator::_morph_mask(5, 5, m, true, 4);
     EXPECT_EQ(d4[2 * 5 + 2], 0);
-    const Mask e3 = PixelTerrain::_morph_mask(5, 5, m, false, 3);
+    const Mask e3 = TerrainGenerator::_morph_mask(5, 5, m, false, 3);
     EXPECT_EQ(e3[1 * 5 + 1], 1);  // itself and two neighbours
     EXPECT_EQ(e3[4 * 5 + 0], 1);  // border land stays
-    const Mask e4 = PixelTerrain::_morph_mask(5, 5, m, false, 4);
+    const Mask e4 = TerrainGenerator::_morph_mask(5, 5, m, false, 4);
     EXPECT_EQ(e4[1 * 5 + 1], 0);
     EXPECT_EQ(e4[1 * 5 + 2], 0);
 }
@@ -305,7 +309,7 @@ TEST(TerrainGenerator, SmallSealedVoidIsFilled) {
     const int w = 40, h = 20;
     Mask m = solid_block(w, h);
     clear_rect(m, w, 20, 9, 22, 11);  // 9 cells
-    PixelTerrain::_open_sealed_voids(m, w, h);
+    TerrainGenerator::_open_sealed_voids(m, w, h);
     EXPECT_EQ(m, solid_block(w, h));
 }
 
@@ -315,7 +319,7 @@ TEST(TerrainGenerator, SealedVoidOpensLeftwardsFirst) {
     clear_rect(m, w, 5, 0, 5, h - 1);     // exterior shaft on the left
     clear_rect(m, w, 90, 0, 90, h - 1);   // and one on the right
     clear_rect(m, w, 30, 10, 34, 11);     // 10 cells
-    PixelTerrain::_open_sealed_voids(m, w, h);
+    TerrainGenerator::_open_sealed_voids(m, w, h);
     // Depth-first order puts (33, 10) at the middle of the region: the corridor runs left from it.
     for (int x = 6; x < 33; ++x) EXPECT_EQ(m[static_cast<std::size_t>(10 * w + x)], 0) << x;
     EXPECT_EQ(m[static_cast<std::size_t>(13 * w + 26)], 0);  // three rows either side near the start
@@ -329,7 +333,7 @@ TEST(TerrainGenerator, SealedVoidThatNoSideOpensIsFilledAndKeepsItsTunnels) {
     const int w = 120, h = 24;
     Mask m = solid_block(w, h);
     clear_rect(m, w, 58, 10, 62, 11);
-    PixelTerrain::_open_sealed_voids(m, w, h);
+    TerrainGenerator::_open_sealed_voids(m, w, h);
     for (int x = 58; x <= 62; ++x) EXPECT_EQ(m[static_cast<std::size_t>(11 * w + x)], 1) << x;
     EXPECT_EQ(m[static_cast<std::size_t>(10 * w + 61 - 20)], 0);
     EXPECT_EQ(m[static_cast<std::size_t>(10 * w + 61 + 20)], 0);
@@ -342,14 +346,14 @@ TEST(TerrainGenerator, SpikesAndSlits) {
     Mask m(static_cast<std::size_t>(w * h), 0);
     for (int y = 2; y <= 11; ++y) m[static_cast<std::size_t>(y * w + 3)] = 1;
     for (int y = 2; y <= 10; ++y) m[static_cast<std::size_t>(y * w + 8)] = 1;
-    PixelTerrain::_strip_vertical_streaks(m, w, h, 2, 10);
+    TerrainGenerator::_strip_vertical_streaks(m, w, h, 2, 10);
     for (int y = 2; y <= 11; ++y) EXPECT_EQ(m[static_cast<std::size_t>(y * w + 3)], 0);
     for (int y = 2; y <= 10; ++y) EXPECT_EQ(m[static_cast<std::size_t>(y * w + 8)], 1);
 
     // A one-wide shaft through land is closed.
     Mask s = solid_block(w, h);
     for (int y = 0; y < h; ++y) s[static_cast<std::size_t>(y * w + 5)] = 0;
-    PixelTerrain::_strip_vertical_streaks(s, w, h, 2, 10);
+    TerrainGenerator::_strip_vertical_streaks(s, w, h, 2, 10);
     EXPECT_EQ(s, solid_block(w, h));
 
     // A shaft three wide is not a slit.
@@ -357,7 +361,7 @@ TEST(TerrainGenerator, SpikesAndSlits) {
     for (int y = 0; y < h; ++y)
         for (int x = 4; x <= 6; ++x) wide[static_cast<std::size_t>(y * w + x)] = 0;
     const Mask before = wide;
-    PixelTerrain::_strip_vertical_streaks(wide, w, h, 2, 10);
+    TerrainGenerator::_strip_vertical_streaks(wide, w, h, 2, 10);
     EXPECT_EQ(wide, before);
 }
 
@@ -367,7 +371,7 @@ TEST(TerrainGenerator, ThinRunsAreCleared) {
     for (int y = 2; y <= 5; ++y) m[static_cast<std::size_t>(y * w + 0)] = 1;    // 4 rows
     for (int y = 2; y <= 6; ++y) m[static_cast<std::size_t>(y * w + 1)] = 1;    // 5 rows
     for (int y = 17; y <= 19; ++y) m[static_cast<std::size_t>(y * w + 2)] = 1;  // 3 rows at the bottom
-    PixelTerrain::_strip_thin_mask_runs(m, w, h, 5);
+    TerrainGenerator::_strip_thin_mask_runs(m, w, h, 5);
     for (int y = 0; y < h; ++y) {
         EXPECT_EQ(m[static_cast<std::size_t>(y * w + 0)], 0);
         EXPECT_EQ(m[static_cast<std::size_t>(y * w + 1)], (y >= 2 && y <= 6) ? 1 : 0);
@@ -387,7 +391,7 @@ TEST(TerrainGenerator, IslandCullKeepsBigAndBorderComponents) {
     set_cells(2, 9, 17);   // 37 cells inside: culled
     set_cells(0, 14, 19);  // 19 on the border: kept (half of 38)
     set_cells(0, 20, 18);  // 18 on the border: culled
-    const Mask out = PixelTerrain::_cull_mask_islands(w, h, m, 38);
+    const Mask out = TerrainGenerator::_cull_mask_islands(w, h, m, 38);
     EXPECT_EQ(out[3 * w + 2], 1);
     EXPECT_EQ(out[8 * w + 2], 0);
     EXPECT_EQ(out[14 * w + 5], 1);
@@ -397,7 +401,7 @@ TEST(TerrainGenerator, IslandCullKeepsBigAndBorderComponents) {
 
 TEST(TerrainGenerator, UpscaleIsNearestNeighbour) {
     const Mask coarse = mask_of({"#.", ".#"});
-    const Mask full = PixelTerrain::_upscale_mask(coarse, 2, 2, 5, 3);
+    const Mask full = TerrainGenerator::_upscale_mask(coarse, 2, 2, 5, 3);
     // Columns 0..2 map to 0 and 3..4 to 1; rows 0..1 to 0 and row 2 to 1.
     EXPECT_EQ(full, mask_of({"###..", "###..", "...##"}));
 }
@@ -411,49 +415,49 @@ TEST(TerrainGenerator, PaintingBandsByDepthWithExactColours) {
     for (int y = 5; y < h; ++y) m[static_cast<std::size_t>(y * w + 2)] = 1;
     for (int x = 0; x < w; ++x) m[static_cast<std::size_t>(15 * w + x)] = 1;  // middle column depth 11
     auto t = terrain_of(w, h);
-    t->_paint_mask_to_image(w, h, m);
-    EXPECT_EQ(t->image->get_rgba8(0, 15), DIRT);  // the whole run takes its middle column's colour
-    EXPECT_EQ(t->image->get_rgba8(2, 15), DIRT);
-    EXPECT_EQ(t->image->get_rgba8(2, 16), MIDDLE_DIRT);  // depth 12
-    EXPECT_EQ(t->image->get_rgba8(2, 5 + 22), MIDDLE_DIRT);  // depth 23
-    EXPECT_EQ(t->image->get_rgba8(2, 5 + 23), DEEP_DIRT);    // depth 24
-    EXPECT_EQ(t->image->get_rgba8(2, 39), DEEP_DIRT);
-    EXPECT_EQ(t->image->get_rgba8(1, 16), AIR);
+    t->generator()._paint_mask_to_image(w, h, m);
+    EXPECT_EQ(t->image()->get_rgba8(0, 15), DIRT);  // the whole run takes its middle column's colour
+    EXPECT_EQ(t->image()->get_rgba8(2, 15), DIRT);
+    EXPECT_EQ(t->image()->get_rgba8(2, 16), MIDDLE_DIRT);  // depth 12
+    EXPECT_EQ(t->image()->get_rgba8(2, 5 + 22), MIDDLE_DIRT);  // depth 23
+    EXPECT_EQ(t->image()->get_rgba8(2, 5 + 23), DEEP_DIRT);    // depth 24
+    EXPECT_EQ(t->image()->get_rgba8(2, 39), DEEP_DIRT);
+    EXPECT_EQ(t->image()->get_rgba8(1, 16), AIR);
 }
 
 TEST(TerrainGenerator, TintsMultiplyAndClamp) {
     PixelTerrain t;
-    EXPECT_EQ(t._tint_color(Color(0.3, 0.6, 0.9, 0.5), false), Color(0.3, 0.6, 0.9, 0.5));
+    EXPECT_EQ(t.generator()._tint_color(Color(0.3, 0.6, 0.9, 0.5), false), Color(0.3, 0.6, 0.9, 0.5));
     t.dirt_tint = Color(1.15, 0.75, 1.05, 1.0);
-    const Color c = t._tint_color(Color(0.9, 0.4, 0.2, 0.5), false);
+    const Color c = t.generator()._tint_color(Color(0.9, 0.4, 0.2, 0.5), false);
     EXPECT_EQ(c.r, 1.0);
     EXPECT_DOUBLE_EQ(c.g, 0.4 * 0.75);
     EXPECT_DOUBLE_EQ(c.b, 0.2 * 1.05);
     EXPECT_EQ(c.a, 0.5);
     // The grass tint is still white: grass colours pass unchanged.
-    EXPECT_EQ(t._tint_color(Color(0.9, 0.4, 0.2, 1.0), true), Color(0.9, 0.4, 0.2, 1.0));
+    EXPECT_EQ(t.generator()._tint_color(Color(0.9, 0.4, 0.2, 1.0), true), Color(0.9, 0.4, 0.2, 1.0));
 
     auto painted = terrain_of(3, 3);
     painted->dirt_tint = Color(1.15, 0.75, 1.05, 1.0);
-    painted->_paint_mask_to_image(3, 3, Mask(9, 1));
-    EXPECT_EQ(painted->image->get_rgba8(1, 1), (Rgba8{177, 72, 55, 255}));
+    painted->generator()._paint_mask_to_image(3, 3, Mask(9, 1));
+    EXPECT_EQ(painted->image()->get_rgba8(1, 1), (Rgba8{177, 72, 55, 255}));
 }
 
 TEST(TerrainGenerator, LoosePixelScrub) {
     auto t = terrain_of(20, 20);
     fill_land(*t, 2, 2, 2, 2);        // lone pixel
     fill_land(*t, 10, 10, 12, 12);    // isolated 3 x 3 block
-    t->_scrub_loose_pixels(0, 0, 19, 19, 1);
+    t->generator()._scrub_loose_pixels(0, 0, 19, 19, 1);
     EXPECT_FALSE(t->solid_px(2, 2));
     EXPECT_FALSE(t->solid_px(10, 10));  // corners go first
     EXPECT_TRUE(t->solid_px(11, 10));
     EXPECT_EQ(land_count(*t), 5);
-    t->_scrub_loose_pixels(0, 0, 19, 19, 1);
+    t->generator()._scrub_loose_pixels(0, 0, 19, 19, 1);
     EXPECT_EQ(land_count(*t), 1);  // the centre still counted its four neighbours
     EXPECT_TRUE(t->solid_px(11, 11));
-    t->_scrub_loose_pixels(0, 0, 19, 19, 1);
+    t->generator()._scrub_loose_pixels(0, 0, 19, 19, 1);
     EXPECT_EQ(land_count(*t), 0);
-    EXPECT_EQ(t->image->get_rgba8(11, 11), AIR);
+    EXPECT_EQ(t->image()->get_rgba8(11, 11), AIR);
 }
 
 TEST(TerrainGenerator, ScrubStaysInItsRectangleButCountsNeighboursBeyond) {
@@ -461,12 +465,12 @@ TEST(TerrainGenerator, ScrubStaysInItsRectangleButCountsNeighboursBeyond) {
     fill_land(*t, 0, 0, 19, 4);  // a slab on top
     fill_land(*t, 8, 10, 8, 10);
     fill_land(*t, 15, 15, 15, 15);
-    t->_scrub_loose_pixels(5, 4, 10, 12, 3);
+    t->generator()._scrub_loose_pixels(5, 4, 10, 12, 3);
     EXPECT_FALSE(t->solid_px(8, 10));
     EXPECT_TRUE(t->solid_px(15, 15));  // outside the rectangle
     EXPECT_TRUE(t->solid_px(6, 4));    // slab row inside the rectangle has land neighbours outside it
     // Rectangles are clamped corner by corner.
-    t->_scrub_loose_pixels(-50, -50, 100, 100, 1);
+    t->generator()._scrub_loose_pixels(-50, -50, 100, 100, 1);
     EXPECT_FALSE(t->solid_px(15, 15));
 }
 
@@ -475,9 +479,9 @@ TEST(TerrainGenerator, CracksOneWideAreFilled) {
     fill_land(*t, 0, 0, 2, 9);
     fill_land(*t, 4, 0, 5, 9);   // one-wide crack at x 3
     fill_land(*t, 8, 0, 11, 9);  // two-wide gap at x 6, 7
-    t->_scrub_vertical_image_streaks(12, 10);
+    t->generator()._scrub_vertical_image_streaks(12, 10);
     for (int y = 1; y <= 8; ++y) {
-        EXPECT_EQ(t->image->get_rgba8(3, y), DIRT) << y;
+        EXPECT_EQ(t->image()->get_rgba8(3, y), DIRT) << y;
         EXPECT_FALSE(t->solid_px(6, y));
         EXPECT_FALSE(t->solid_px(7, y));
     }
@@ -488,7 +492,7 @@ TEST(TerrainGenerator, LoneImageStreaksAreCleared) {
     auto t = terrain_of(10, 30);
     fill_land(*t, 4, 5, 4, 14);   // one pixel wide, 10 tall
     fill_land(*t, 0, 20, 9, 29);  // a solid slab
-    t->_scrub_vertical_image_streaks(10, 30);
+    t->generator()._scrub_vertical_image_streaks(10, 30);
     for (int y = 5; y <= 14; ++y) EXPECT_FALSE(t->solid_px(4, y));
     EXPECT_TRUE(t->solid_px(4, 25));
 }
@@ -499,7 +503,7 @@ TEST(TerrainGenerator, ClearingAStreakCanLeaveTheNextColumnAStreak) {
     auto t = terrain_of(12, 30);
     fill_land(*t, 4, 5, 4, 24);
     fill_land(*t, 5, 15, 5, 24);
-    t->_scrub_vertical_image_streaks(12, 30);
+    t->generator()._scrub_vertical_image_streaks(12, 30);
     EXPECT_EQ(land_count(*t), 0);
 }
 
@@ -507,14 +511,14 @@ TEST(TerrainGenerator, SpawnFloorsFillDropsOfMoreThan42) {
     for (int drop : {42, 43}) {
         auto t = terrain_of(100, 160);
         fill_land(*t, 0, 50, 99, 159);
-        for (int y = 50; y < 50 + drop; ++y) t->image->set_rgba8(11, y, AIR);  // a shaft in the left band
-        t->_finalize_playable_terrain_fast(100, 160);
+        fill_land(*t, 11, 50, 11, 50 + drop - 1, AIR);  // a shaft in the left band
+        t->generator()._finalize_playable_terrain_fast(100, 160);
         const int surface = t->_column_surface_y(11, 160);
         if (drop == 42) {
             EXPECT_EQ(surface, 92);
         } else {
             EXPECT_EQ(surface, 64);  // filled from 14 below the neighbour's surface
-            EXPECT_EQ(t->image->get_rgba8(11, 64), DIRT);
+            EXPECT_EQ(t->image()->get_rgba8(11, 64), DIRT);
             EXPECT_FALSE(t->solid_px(11, 63));
         }
     }
@@ -523,8 +527,8 @@ TEST(TerrainGenerator, SpawnFloorsFillDropsOfMoreThan42) {
 TEST(TerrainGenerator, SpawnFloorsOnlyInTheBands) {
     auto t = terrain_of(100, 160);
     fill_land(*t, 0, 50, 99, 159);
-    for (int y = 50; y < 120; ++y) t->image->set_rgba8(50, y, AIR);  // middle of the map
-    t->_pad_spawn_floors(100, 160);
+    fill_land(*t, 50, 50, 50, 119, AIR);  // middle of the map
+    t->generator()._pad_spawn_floors(100, 160);
     EXPECT_EQ(t->_column_surface_y(50, 160), 120);
 }
 
@@ -546,7 +550,7 @@ TEST(TerrainGenerator, SpawnFloorsFillOnlyBesideTheHigherLand) {
         auto t = terrain_of(100, 160);
         fill_land(*t, 0, 140, 99, 159);
         fill_land(*t, 12, c.chunk_top, 12, c.chunk_bottom);
-        t->_pad_spawn_floors(100, 160);
+        t->generator()._pad_spawn_floors(100, 160);
         for (int y = 0; y < 140; ++y) {
             const bool want = y >= c.filled_from && y <= c.filled_to;
             ASSERT_EQ(t->solid_px(11, y), want) << "row " << y;
@@ -559,17 +563,17 @@ TEST(TerrainGenerator, SpawnFloorsFillOnlyBesideTheHigherLand) {
 
 TEST(TerrainGenerator, SuperellipsePowerHasAFloorOfTwo) {
     auto t = terrain_of(60, 40);
-    t->_fill_superellipse(30, 20, 10, 5, true, 1.0);
+    t->generator()._fill_superellipse(30, 20, 10, 5, true, 1.0);
     EXPECT_TRUE(t->solid_px(40, 20));
     EXPECT_TRUE(t->solid_px(30, 15));
     EXPECT_FALSE(t->solid_px(37, 24));  // 0.7^2 + 0.8^2 > 1
-    t->_fill_superellipse(30, 20, 10, 5, true, 3.4);
+    t->generator()._fill_superellipse(30, 20, 10, 5, true, 3.4);
     EXPECT_TRUE(t->solid_px(37, 24));  // 0.7^3.4 + 0.8^3.4 < 1
-    EXPECT_EQ(t->image->get_rgba8(37, 24), DIRT);
-    t->_fill_superellipse(30, 20, 4, 4, false);
+    EXPECT_EQ(t->image()->get_rgba8(37, 24), DIRT);
+    t->generator()._fill_superellipse(30, 20, 4, 4, false);
     EXPECT_FALSE(t->solid_px(30, 20));
     const int before = land_count(*t);
-    t->_fill_superellipse(5, 5, 0, 10, true);
+    t->generator()._fill_superellipse(5, 5, 0, 10, true);
     EXPECT_EQ(land_count(*t), before);
 }
 
@@ -585,7 +589,7 @@ TEST(TerrainGenerator, SpawnLandLeftAloneAtFortyPercent) {
         RandomNumberGenerator rng(5);
         const RandomNumberGenerator before(rng);
         const int land_before = land_count(*t);
-        t->_ensure_spawn_land_organic(600, 300, rng);
+        t->generator()._ensure_spawn_land_organic(600, 300, rng);
         if (dry == 4) {
             EXPECT_EQ(rng.state(), before.state());
             EXPECT_EQ(land_count(*t), land_before);
@@ -600,7 +604,7 @@ TEST(TerrainGenerator, SeaSidesGetStampedLand) {
     auto t = terrain_of(1200, 400);
     t->water_line_y = 360;
     RandomNumberGenerator rng(12);
-    t->_ensure_spawn_land_organic(1200, 400, rng);
+    t->generator()._ensure_spawn_land_organic(1200, 400, rng);
     int left = 0, right = 0, middle = 0;
     for (int y = 0; y < 400; ++y) {
         for (int x = 0; x < 1200; ++x) {
@@ -636,7 +640,7 @@ TEST(TerrainGenerator, WaterFitBounds) {
 TEST(TerrainGenerator, WaterFitWithoutSpawnLandStampsFirst) {
     auto t = terrain_of(1200, 900);
     RandomNumberGenerator rng(3);
-    t->_fit_water_to_land(-1, -1, rng);
+    t->generator()._fit_water_to_land(-1, -1, rng);
     EXPECT_GT(land_count(*t), 10000);
     EXPECT_EQ(t->water_line_y, 792.0);  // the deepest stays 0
 }
@@ -645,7 +649,7 @@ TEST(TerrainGenerator, GrassAndOutline) {
     auto t = terrain_of(40, 40);
     fill_land(*t, 0, 10, 39, 39);
     fill_land(*t, 20, 3, 20, 9);  // a needle one pixel wide
-    t->_paint_exposed_grass_fast(40, 40);
+    t->generator()._paint_exposed_grass_fast(40, 40);
     const Color tip = Color::from_rgba8(0x7d, 0xce, 0x45);
     const Color mid = Color::from_rgba8(0x4f, 0x9a, 0x2c);
     const Color root = Color::from_rgba8(0x8a, 0x5a, 0x30).lerp(mid, 0.25);
@@ -657,28 +661,27 @@ TEST(TerrainGenerator, GrassAndOutline) {
             const int y = 10 + d;
             Color want = d < 2 ? tip : (d < 4 ? mid : root);
             if (d < 3 && sparkles(x, y)) want = want.lightened(0.12);
-            EXPECT_EQ(t->image->get_rgba8(x, y), Rgba8::from_color(want)) << x << "," << y;
+            EXPECT_EQ(t->image()->get_rgba8(x, y), Rgba8::from_color(want)) << x << "," << y;
             ++checked;
         }
-        EXPECT_EQ(t->image->get_rgba8(x, 15), DIRT);
+        EXPECT_EQ(t->image()->get_rgba8(x, 15), DIRT);
     }
     EXPECT_GT(checked, 100);
-    EXPECT_EQ(t->image->get_rgba8(20, 3), DIRT);  // the needle's tip has no ledge beside it
+    EXPECT_EQ(t->image()->get_rgba8(20, 3), DIRT);  // the needle's tip has no ledge beside it
 
-    const Rgba8 before = t->image->get_rgba8(5, 10);
-    t->_paint_surface_outline(40, 40);
-    EXPECT_EQ(t->image->get_rgba8(5, 10), Rgba8::from_color(before.to_color().darkened(0.18)));
-    EXPECT_EQ(t->image->get_rgba8(5, 11), Rgba8::from_color(tip));
-    EXPECT_EQ(t->image->get_rgba8(20, 3), DIRT);
+    const Rgba8 before = t->image()->get_rgba8(5, 10);
+    t->generator()._paint_surface_outline(40, 40);
+    EXPECT_EQ(t->image()->get_rgba8(5, 10), Rgba8::from_color(before.to_color().darkened(0.18)));
+    EXPECT_EQ(t->image()->get_rgba8(5, 11), Rgba8::from_color(tip));
+    EXPECT_EQ(t->image()->get_rgba8(20, 3), DIRT);
 }
 
 TEST(TerrainGenerator, CaveFloorsGetGrassToo) {
     auto t = terrain_of(30, 40);
     fill_land(*t, 0, 5, 29, 39);
-    for (int y = 15; y < 25; ++y)
-        for (int x = 5; x < 25; ++x) t->image->set_rgba8(x, y, AIR);
-    t->_paint_exposed_grass_fast(30, 40);
-    const Rgba8 floor = t->image->get_rgba8(10, 25);
+    fill_land(*t, 5, 15, 24, 24, AIR);
+    t->generator()._paint_exposed_grass_fast(30, 40);
+    const Rgba8 floor = t->image()->get_rgba8(10, 25);
     EXPECT_NE(floor, DIRT);
     EXPECT_EQ(floor.g, Rgba8::from_color(Color::from_rgba8(0x7d, 0xce, 0x45)).g);
 }
@@ -691,9 +694,9 @@ TEST(TerrainGenerator, SameStateSameTerrain) {
     auto b = generated("cave_network", 77, 1200, 400);
     auto c = generated("cave_network", 78, 1200, 400);
     ASSERT_TRUE(a->has_image());
-    EXPECT_EQ(a->image->bytes(), b->image->bytes());
+    EXPECT_EQ(a->image()->bytes(), b->image()->bytes());
     EXPECT_EQ(a->water_line_y, b->water_line_y);
-    EXPECT_NE(a->image->bytes(), c->image->bytes());
+    EXPECT_NE(a->image()->bytes(), c->image()->bytes());
 }
 
 // Bands of the work go to the workers in whatever order they come free; the bytes and
@@ -706,7 +709,7 @@ TEST(TerrainGenerator, AnyWorkerCountMakesTheSameBytes) {
         for (int workers : {2, 3, 8}) {
             SCOPED_TRACE(workers);
             auto many = generated(layout, 5, 1800, 600, workers);
-            EXPECT_EQ(fnv1a64(many->image->bytes()), fnv1a64(one->image->bytes()));
+            EXPECT_EQ(fnv1a64(many->image()->bytes()), fnv1a64(one->image()->bytes()));
             EXPECT_EQ(many->water_line_y, one->water_line_y);
         }
     }
@@ -728,7 +731,7 @@ TEST(TerrainGenerator, DrawsFromTheGameGenerator) {
     RandomNumberGenerator rng(555);
     alone.generate_hills(600, 300, rng);
     ASSERT_TRUE(in_tree->has_image());
-    EXPECT_EQ(in_tree->image->bytes(), alone.image->bytes());
+    EXPECT_EQ(in_tree->image()->bytes(), alone.image()->bytes());
     EXPECT_EQ(game->rng.state(), rng.state());
 }
 
@@ -818,7 +821,7 @@ TEST(TerrainGenerator, HashPins) {
     std::size_t procedural_at_first_seed = 0;
     for (const Pin& p : PINS) {
         auto t = generated(p.layout, p.seed, p.w, p.h);
-        const std::uint64_t h = fnv1a64(t->image->bytes());
+        const std::uint64_t h = fnv1a64(t->image()->bytes());
         if (print) {
             std::printf("    {\"%s\", %llu, %d, %d, 0x%016llxull, %.17g},\n", p.layout,
                         static_cast<unsigned long long>(p.seed), p.w, p.h, static_cast<unsigned long long>(h),

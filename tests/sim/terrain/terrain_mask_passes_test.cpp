@@ -9,7 +9,7 @@
 namespace zorps {
 namespace {
 
-using Mask = PixelTerrain::Mask;
+using Mask = TerrainGenerator::Mask;
 
 // The cull's rule read plainly: flood every land component cell by cell, keep it when it is big
 // enough, or half that and touching the edge.
@@ -54,7 +54,7 @@ TEST(TerrainMaskPasses, IslandCullMatchesAPlainFloodOnRandomGrids) {
         for (auto& c : m) c = rng.randf() < land ? 1 : 0;
         const int min_pixels = rng.randi_range(2, 40);
         SCOPED_TRACE(testing::Message() << w << " x " << h << ", land " << land << ", min " << min_pixels);
-        EXPECT_EQ(PixelTerrain::_cull_mask_islands(w, h, m, min_pixels), culled_by_flood(w, h, m, min_pixels));
+        EXPECT_EQ(TerrainGenerator::_cull_mask_islands(w, h, m, min_pixels), culled_by_flood(w, h, m, min_pixels));
     }
 }
 
@@ -64,8 +64,8 @@ TEST(TerrainMaskPasses, IslandCullJoinsAUShapeFoundAsTwoRunsFirst) {
     const Mask m = {1, 0, 0, 0, 1,  //
                     1, 1, 0, 1, 1,  //
                     1, 1, 1, 1, 1};
-    EXPECT_EQ(PixelTerrain::_cull_mask_islands(w, h, m, 22), m);  // border: half of 22 is enough
-    EXPECT_EQ(PixelTerrain::_cull_mask_islands(w, h, m, 24), Mask(m.size(), 0));
+    EXPECT_EQ(TerrainGenerator::_cull_mask_islands(w, h, m, 22), m);  // border: half of 22 is enough
+    EXPECT_EQ(TerrainGenerator::_cull_mask_islands(w, h, m, 24), Mask(m.size(), 0));
 }
 
 }  // namespace

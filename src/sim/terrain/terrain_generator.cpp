@@ -14,9 +14,8 @@
 #include "engine/core/noise.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/core/random.hpp"
-#include "engine/scene/scene_tree.hpp"
-#include "services/game.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_generator.hpp"
+#include "sim/terrain/terrain_image.hpp"
 #include "sim/terrain/terrain_math.hpp"
 #include "sim/terrain/terrain_gen_detail.hpp"
 
@@ -28,33 +27,30 @@ using namespace terrain_gen;
 // ---------------------------------------------------------------------------------------------
 // Entry
 
-int PixelTerrain::_workers() const {
-    return generation_workers > 0 ? generation_workers : machine_workers();
+TerrainGenerator::TerrainGenerator(TerrainImage& pixels, double& water_line, Settings settings)
+    : _pixels(pixels), water_line_y(water_line), _settings(std::move(settings)) {}
+
+bool TerrainGenerator::has_image() const { return _pixels.has_image(); }
+int TerrainGenerator::width() const { return _pixels.width(); }
+int TerrainGenerator::height() const { return _pixels.height(); }
+Image& TerrainGenerator::_px() { return _pixels.pixels(); }
+const Image& TerrainGenerator::_px() const { return *_pixels.image(); }
+
+int TerrainGenerator::_workers() const {
+    return _settings.workers > 0 ? _settings.workers : machine_workers();
 }
 
-RandomNumberGenerator& PixelTerrain::_rng() {
-    if (SceneTree* t = tree()) {
-        if (auto* game = t->root().get_node<Game>(Game::NAME)) return game->rng;
-    }
-    // Without the "Game" service there is nothing to reproduce: a fresh generator each call.
-    static RandomNumberGenerator fresh;
-    fresh.randomize();
-    return fresh;
-}
-
-void PixelTerrain::generate_hills(int width, int height) { generate_hills(width, height, _rng()); }
-
-void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& rng) {
-    if (width < 1 || height < 1) return;
+bool TerrainGenerator::generate(int width, int height, RandomNumberGenerator& rng) {
+    if (width < 1 || height < 1) return false;
     if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > Image::DEFAULT_MAX_PIXELS) {
         engine_log(LogLevel::Error, "map",
                    "terrain of " + std::to_string(width) + " x " + std::to_string(height) + " refused: too large");
-        return;
+        return false;
     }
-    image = Image(width, height);
-    if (image->empty()) {
-        image.reset();
-        return;
+    _pixels.set(Image(width, height));
+    if (!_pixels.has_image()) {
+        _pixels.reset();
+        return false;
     }
 
     const int workers = _workers();
@@ -108,33 +104,36 @@ void PixelTerrain::generate_hills(int width, int height, RandomNumberGenerator& 
         _paint_exposed_grass_fast(width, height);
         _paint_surface_outline(width, height);
     }
-    full.clear();
+    return true;
+}
 
-    _refresh_display();
-    rebuild_collision();
-    terrain_changed.emit();
+void TerrainGenerator::finish_bitmap(int width, int height, RandomNumberGenerator& rng) {
+    _finalize_playable_terrain_fast(width, height);
+    _fit_water_to_land(width, height, rng);
+    _paint_exposed_grass_fast(width, height);
+    _paint_surface_outline(width, height);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Layout reads
 
-int PixelTerrain::_layout_i(const char* key, int fallback) const {
+int TerrainGenerator::_layout_i(const char* key, int fallback) const {
     const auto v = layout_number(layout_profile, key);
     if (!v || !(*v > -2.0e9 && *v < 2.0e9)) return fallback;
     return static_cast<int>(*v);
 }
 
-double PixelTerrain::_layout_f(const char* key, double fallback) const {
+double TerrainGenerator::_layout_f(const char* key, double fallback) const {
     const auto v = layout_number(layout_profile, key);
     return v && std::isfinite(*v) ? *v : fallback;
 }
 
-bool PixelTerrain::_layout_b(const char* key, bool fallback) const {
+bool TerrainGenerator::_layout_b(const char* key, bool fallback) const {
     const auto v = layout_number(layout_profile, key);
     return v ? *v != 0.0 : fallback;
 }
 
-PixelTerrain::GenParams PixelTerrain::_gen_params() const {
+TerrainGenerator::GenParams TerrainGenerator::_gen_params() const {
     GenParams p;
     p.safe_surface = _layout_b("safe_surface", false);
     const int clusters = _layout_i("cave_clusters", 10);

@@ -12,9 +12,8 @@
 #include "engine/core/noise.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/core/random.hpp"
-#include "engine/scene/scene_tree.hpp"
-#include "services/game.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_generator.hpp"
+#include "sim/terrain/terrain_image.hpp"
 #include "sim/terrain/terrain_math.hpp"
 #include "sim/terrain/terrain_gen_detail.hpp"
 
@@ -33,22 +32,22 @@ constexpr int PAINT_BAND = 32;
 // ---------------------------------------------------------------------------------------------
 // Painting and playability
 
-Color PixelTerrain::_tint_color(const Color& c, bool is_grass) const {
+Color TerrainGenerator::_tint_color(const Color& c, bool is_grass) const {
     const Color& t = is_grass ? grass_tint : dirt_tint;
     if (t.r == 1.0 && t.g == 1.0 && t.b == 1.0) return c;
     return {clampd(c.r * t.r, 0.0, 1.0), clampd(c.g * t.g, 0.0, 1.0), clampd(c.b * t.b, 0.0, 1.0), c.a};
 }
 
-std::vector<std::uint8_t>& PixelTerrain::_solidity(int w, int h, std::vector<std::uint8_t>& own) const {
+std::vector<std::uint8_t>& TerrainGenerator::_solidity(int w, int h, std::vector<std::uint8_t>& own) const {
     if (_gen_solidity && w == width() && h == height() &&
         _gen_solidity->size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
         return *_gen_solidity;
     }
-    own = solidity_of(*image, w, h);
+    own = solidity_of(_px(), w, h);
     return own;
 }
 
-void PixelTerrain::_paint_mask_to_image(int width, int height, const Mask& mask) {
+void TerrainGenerator::_paint_mask_to_image(int width, int height, const Mask& mask) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
@@ -59,8 +58,8 @@ void PixelTerrain::_paint_mask_to_image(int width, int height, const Mask& mask)
     const Rgba8 middle_px = bytes_of(dirt.lerp(deep, 0.5));
     const Rgba8 deep_px = bytes_of(deep);
 
-    std::uint8_t* data = image->data();
-    const std::size_t iw = static_cast<std::size_t>(image->width());
+    std::uint8_t* data = _px().data();
+    const std::size_t iw = static_cast<std::size_t>(_px().width());
     const std::size_t mw = static_cast<std::size_t>(width);
     // A pixel's shade follows the land depth at the middle of its run: the depth counts land
     // down each column, capped at DEEPEST, so a band of rows finds it again from the DEEPEST
@@ -184,7 +183,7 @@ void scrub_loose_whole(std::vector<std::uint8_t>& sol, std::uint8_t* data, int w
 
 }  // namespace
 
-void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passes) {
+void TerrainGenerator::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passes) {
     if (!has_image() || passes < 1) return;
     const int iw = width();
     const int ih = height();
@@ -200,7 +199,7 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
             ? _gen_solidity
             : nullptr;
     if (known && x0 == 0 && y0 == 0 && x1 == iw - 1 && y1 == ih - 1) {
-        scrub_loose_whole(*known, image->data(), iw, ih, passes, _workers());
+        scrub_loose_whole(*known, _px().data(), iw, ih, passes, _workers());
         return;
     }
     const int bw = x1 - x0 + 3;
@@ -218,11 +217,11 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
                         static_cast<std::size_t>(xb - xa + 1));
             continue;
         }
-        const std::uint8_t* alpha = image->data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) +
+        const std::uint8_t* alpha = _px().data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(iw) +
                                                      static_cast<std::size_t>(xa)) * 4 + 3;
-        for (int x = xa; x <= xb; ++x, alpha += 4) *out++ = *alpha >= SOLID_ALPHA ? 1 : 0;
+        for (int x = xa; x <= xb; ++x, alpha += 4) *out++ = *alpha >= TerrainImage::SOLID_ALPHA ? 1 : 0;
     }
-    std::uint8_t* data = image->data();
+    std::uint8_t* data = _px().data();
     auto neighbours = [&](std::int32_t i) {
         const std::uint8_t* c = sol.data() + i;
         return c[-bw - 1] + c[-bw] + c[-bw + 1] + c[-1] + c[1] + c[bw - 1] + c[bw] + c[bw + 1];
@@ -291,15 +290,15 @@ void PixelTerrain::_scrub_loose_pixels(int x0, int y0, int x1, int y1, int passe
     }
 }
 
-void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
+void TerrainGenerator::_scrub_vertical_image_streaks(int width, int height) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
     if (w < 3 || h < 1) return;
     std::vector<std::uint8_t> own;
     std::vector<std::uint8_t>& sol = _solidity(w, h, own);
-    std::uint8_t* data = image->data();
-    const std::size_t iw = static_cast<std::size_t>(image->width());
+    std::uint8_t* data = _px().data();
+    const std::size_t iw = static_cast<std::size_t>(_px().width());
     const std::size_t sw = static_cast<std::size_t>(w);
     auto s = [&](int x, int y) -> std::uint8_t& { return sol[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
     auto px = [&](int x, int y) { return data + (static_cast<std::size_t>(y) * iw + static_cast<std::size_t>(x)) * 4; };
@@ -377,7 +376,7 @@ void PixelTerrain::_scrub_vertical_image_streaks(int width, int height) {
     });
 }
 
-void PixelTerrain::_pad_spawn_floors(int width, int height) {
+void TerrainGenerator::_pad_spawn_floors(int width, int height) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
@@ -388,11 +387,11 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
     std::vector<int> bottom;
     column_extents(sol, w, h, top, bottom, _workers());
     const Rgba8 dirt = bytes_of(_tint_color(DIRT, false));
-    std::uint8_t* data = image->data();
-    const std::size_t iw = static_cast<std::size_t>(image->width());
+    std::uint8_t* data = _px().data();
+    const std::size_t iw = static_cast<std::size_t>(_px().width());
 
     for (int x = 0; x < w; ++x) {
-        if (!_in_spawn_band_x(x, w)) continue;
+        if (!TerrainImage::_in_spawn_band_x(x, w)) continue;
         const int s = top[static_cast<std::size_t>(x)];
         if (s < 0) continue;
         for (int nb : {x - 1, x + 1}) {
@@ -406,7 +405,7 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
                 const std::size_t row = static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
                 if (!sol[row + static_cast<std::size_t>(nb)]) continue;
                 std::uint8_t* p = data + (static_cast<std::size_t>(r) * iw + static_cast<std::size_t>(x)) * 4;
-                if (p[3] >= SOLID_ALPHA) continue;
+                if (p[3] >= TerrainImage::SOLID_ALPHA) continue;
                 put_px(p, dirt);
                 sol[row + static_cast<std::size_t>(x)] = 1;
                 filled_top = std::min(filled_top, r);
@@ -416,7 +415,7 @@ void PixelTerrain::_pad_spawn_floors(int width, int height) {
     }
 }
 
-void PixelTerrain::_fill_superellipse(int cx, int cy, int rx, int ry, bool solid, double power) {
+void TerrainGenerator::_fill_superellipse(int cx, int cy, int rx, int ry, bool solid, double power) {
     if (!has_image() || rx < 1 || ry < 1) return;
     const double p = std::max(2.0, power);
     const int x0 = std::max(0, cx - rx);
@@ -429,8 +428,8 @@ void PixelTerrain::_fill_superellipse(int cx, int cy, int rx, int ry, bool solid
         px[static_cast<std::size_t>(x - x0)] = det_pow(std::fabs((x - cx) / static_cast<double>(rx)), p);
     }
     const Rgba8 c = solid ? bytes_of(_tint_color(DIRT, false)) : Rgba8{0, 0, 0, 0};
-    std::uint8_t* data = image->data();
-    const std::size_t iw = static_cast<std::size_t>(image->width());
+    std::uint8_t* data = _px().data();
+    const std::size_t iw = static_cast<std::size_t>(_px().width());
     for (int y = y0; y <= y1; ++y) {
         const double vy = det_pow(std::fabs((y - cy) / static_cast<double>(ry)), p);
         for (int x = x0; x <= x1; ++x) {
@@ -442,7 +441,7 @@ void PixelTerrain::_fill_superellipse(int cx, int cy, int rx, int ry, bool solid
     }
 }
 
-void PixelTerrain::_ensure_spawn_land_organic(int width, int height, RandomNumberGenerator& rng) {
+void TerrainGenerator::_ensure_spawn_land_organic(int width, int height, RandomNumberGenerator& rng) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
@@ -456,7 +455,7 @@ void PixelTerrain::_ensure_spawn_land_organic(int width, int height, RandomNumbe
         int dry = 0;
         for (int x = start; x < end; x += 18) {
             ++samples;
-            const int sy = _column_surface_y(x, h);
+            const int sy = _pixels._column_surface_y(x, h);
             if (sy >= 0 && sy < water_cut) ++dry;
         }
         if (dry * 10 >= samples * 4) continue;
@@ -474,12 +473,7 @@ void PixelTerrain::_ensure_spawn_land_organic(int width, int height, RandomNumbe
     }
 }
 
-void PixelTerrain::fit_water_to_land(int width, int height) {
-    if (!has_image()) return;
-    _fit_water_to_land(width, height, _rng());
-}
-
-void PixelTerrain::_fit_water_to_land(int width, int height, RandomNumberGenerator& rng) {
+void TerrainGenerator::_fit_water_to_land(int width, int height, RandomNumberGenerator& rng) {
     if (!has_image()) return;
     const int w = width < 0 ? this->width() : std::min(width, this->width());
     const int h = height < 0 ? this->height() : std::min(height, this->height());
@@ -494,7 +488,7 @@ void PixelTerrain::_fit_water_to_land(int width, int height, RandomNumberGenerat
         std::vector<int> bottom;
         column_extents(sol, w, h, top, bottom, _workers());
         for (int x = 0; x < w; ++x) {
-            if (!_in_spawn_band_x(x, w) || top[static_cast<std::size_t>(x)] < 0) continue;
+            if (!TerrainImage::_in_spawn_band_x(x, w) || top[static_cast<std::size_t>(x)] < 0) continue;
             samples.push_back(top[static_cast<std::size_t>(x)]);
             if (deepest) *deepest = std::max(*deepest, bottom[static_cast<std::size_t>(x)]);
         }
@@ -527,7 +521,7 @@ inline bool is_ledge(const std::vector<std::uint8_t>& sol, int w, int x, int y) 
 
 }  // namespace
 
-void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
+void TerrainGenerator::_paint_exposed_grass_fast(int width, int height) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
@@ -539,8 +533,8 @@ void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
     const Color root = _tint_color(GRASS_ROOT_BASE.lerp(GRASS_MID, 0.25), false);
     const Rgba8 shades[5] = {bytes_of(tip), bytes_of(tip), bytes_of(middle), bytes_of(middle), bytes_of(root)};
     const Rgba8 lit[3] = {bytes_of(tip.lightened(0.12)), bytes_of(tip.lightened(0.12)), bytes_of(middle.lightened(0.12))};
-    std::uint8_t* data = image->data();
-    const std::size_t iw = static_cast<std::size_t>(image->width());
+    std::uint8_t* data = _px().data();
+    const std::size_t iw = static_cast<std::size_t>(_px().width());
     const std::size_t sw = static_cast<std::size_t>(w);
 
     // A pixel's grass comes from the top of the land run it lies in, so no two ledges paint
@@ -561,15 +555,15 @@ void PixelTerrain::_paint_exposed_grass_fast(int width, int height) {
     });
 }
 
-void PixelTerrain::_paint_surface_outline(int width, int height) {
+void TerrainGenerator::_paint_surface_outline(int width, int height) {
     if (!has_image()) return;
     const int w = std::min(width, this->width());
     const int h = std::min(height, this->height());
     if (w < 3 || h < 1) return;
     std::vector<std::uint8_t> own;
     const std::vector<std::uint8_t>& sol = _solidity(w, h, own);
-    std::uint8_t* data = image->data();
-    const std::size_t iw = static_cast<std::size_t>(image->width());
+    std::uint8_t* data = _px().data();
+    const std::size_t iw = static_cast<std::size_t>(_px().width());
     // Each ledge darkens only itself.
     parallel_for((h + PAINT_BAND - 1) / PAINT_BAND, _workers(), [&](int band, int) {
         for (int y = band * PAINT_BAND; y < std::min(h, (band + 1) * PAINT_BAND); ++y) {
@@ -582,6 +576,6 @@ void PixelTerrain::_paint_surface_outline(int width, int height) {
     });
 }
 
-void PixelTerrain::_finalize_playable_terrain_fast(int width, int height) { _pad_spawn_floors(width, height); }
+void TerrainGenerator::_finalize_playable_terrain_fast(int width, int height) { _pad_spawn_floors(width, height); }
 
 }  // namespace zorps

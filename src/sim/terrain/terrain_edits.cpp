@@ -1,4 +1,6 @@
-// Edits of the terrain image and the block-wise collision body that follows them.
+// The edits of the terrain's pixels.
+#include "sim/terrain/terrain_edits.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -6,10 +8,8 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "engine/physics/static_body_2d.hpp"
-#include "engine/scene/scene_tree.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
 #include "sim/terrain/pixel_terrain_math.hpp"
+#include "sim/terrain/terrain_image.hpp"
 
 namespace zorps {
 
@@ -19,6 +19,7 @@ using terrain_px::trunc_i;
 
 namespace {
 
+constexpr std::uint8_t SOLID_ALPHA = TerrainImage::SOLID_ALPHA;
 constexpr int LIGHT_CARVE_RADIUS = 16;
 constexpr int ISLAND_MIN_PIXELS = 220;
 
@@ -291,16 +292,11 @@ const OutlineTable& outline_table() {
     return t;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Clean-up passes
-
-void PixelTerrain::_carve_cleanup(int x0, int y0, int x1, int y1, bool light) {
-    if (!has_image()) return;
-    const PxBox box = clamp_corners({x0, y0, x1, y1}, width(), height());
+// The loose-pixel scrub and, for a heavy carve, the island cull of the region around a carve.
+void carve_cleanup(Image& img, PxBox box, bool light) {
+    box = clamp_corners(box, img.width(), img.height());
     if (box.empty()) return;
-    RegionBits bits(*image, box);
+    RegionBits bits(img, box);
     if (light) {
         bits.scrub(1);
     } else {
@@ -308,128 +304,37 @@ void PixelTerrain::_carve_cleanup(int x0, int y0, int x1, int y1, bool light) {
         bits.cull(ISLAND_MIN_PIXELS);
         bits.scrub(2);
     }
-    bits.write_back(*image);
+    bits.write_back(img);
 }
 
-void PixelTerrain::_cull_tiny_islands(int x0, int y0, int x1, int y1, int min_pixels) {
-    if (!has_image()) return;
-    const PxBox box = clamp_corners({x0, y0, x1, y1}, width(), height());
-    if (box.empty()) return;
-    RegionBits bits(*image, box);
-    bits.cull(min_pixels);
-    bits.write_back(*image);
-}
-
-void PixelTerrain::_paint_edge_outline_region(int x0, int y0, int x1, int y1) {
-    if (!has_image()) return;
-    const int w = width(), h = height();
-    const PxBox box = clamp_corners({x0, y0, x1, y1}, w, h);
-    if (box.empty()) return;
-    const OutlineTable& lut = outline_table();
-    for (int y = box.y0; y <= box.y1; ++y) {
-        std::uint8_t* row = image->row(y);
-        const std::uint8_t* up = y > 0 ? image->row(y - 1) : nullptr;
-        const std::uint8_t* dn = y + 1 < h ? image->row(y + 1) : nullptr;
-        for (int x = box.x0; x <= box.x1; ++x) {
-            std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
-            if (px[3] < SOLID_ALPHA) continue;
-            bool edge = x == 0 || x == w - 1 || !up || !dn;
-            for (int dx = -1; dx <= 1 && !edge; ++dx) {
-                const std::size_t o = static_cast<std::size_t>(x + dx) * 4 + 3;
-                edge = up[o] < SOLID_ALPHA || dn[o] < SOLID_ALPHA || (dx != 0 && row[o] < SOLID_ALPHA);
-            }
-            if (!edge) continue;
-            px[0] = lut.r[px[0]];
-            px[1] = lut.g[px[1]];
-            px[2] = lut.b[px[2]];
-            px[3] = 255;
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Edits
-
-bool PixelTerrain::apply_edit(const TerrainEdit& edit) {
-    TerrainEdit applied = edit;
-    bool changed = false;
-    switch (applied.kind) {
-        case TerrainEdit::Kind::CARVE_CIRCLE: changed = _carve_circle(applied); break;
-        case TerrainEdit::Kind::ADD_CIRCLE: changed = _add_circle(applied); break;
-        case TerrainEdit::Kind::CARVE_RECT: changed = _carve_rect(applied); break;
-        case TerrainEdit::Kind::GIRDER: changed = _fill_girder(applied); break;
-        case TerrainEdit::Kind::IMAGE: changed = _load_image(applied); break;
-    }
-    if (!changed) return false;
-    edited.emit(applied);
-    terrain_changed.emit();
-    return true;
-}
-
-void PixelTerrain::carve_circle(Vec2 world_pos, double radius) {
-    apply_edit(TerrainEdit::carve_circle(world_pos, radius));
-}
-
-void PixelTerrain::add_circle(Vec2 world_pos, double radius, Color color) {
-    apply_edit(TerrainEdit::add_circle(world_pos, radius, color));
-}
-
-bool PixelTerrain::fill_girder(Vec2 c, double length, double thickness, double angle_rad) {
-    return apply_edit(TerrainEdit::girder(c, length, thickness, angle_rad));
-}
-
-void PixelTerrain::carve_rect(const Rect2& world_rect) { apply_edit(TerrainEdit::carve_rect(world_rect)); }
-
-bool PixelTerrain::load_from_image(const Image& img, std::optional<IntSize> expected_size) {
-    if (expected_size && !img.empty() && (img.width() != expected_size->x || img.height() != expected_size->y)) {
-        engine_log(LogLevel::Warning, "map",
-                   "terrain image refused: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) +
-                       " instead of " + std::to_string(expected_size->x) + "x" + std::to_string(expected_size->y));
-        return false;
-    }
-    if (img.empty()) {
-        engine_log(LogLevel::Warning, "map", "terrain image refused: empty");
-        return false;
-    }
-    return apply_edit(TerrainEdit::whole_image(img));
-}
-
-bool PixelTerrain::_carve_circle(TerrainEdit& e) {
-    if (!has_image()) return false;
+bool carve_circle(Image& img, TerrainEdit& e, TerrainEdits::Outcome& out) {
     if (!e.at.is_finite() || !std::isfinite(e.radius)) return false;
-    e.radius = std::clamp(e.radius, 0.0, MAX_EDIT_RADIUS);
-    const Vec2 world_pos = e.at;
+    e.radius = std::clamp(e.radius, 0.0, TerrainEdits::MAX_EDIT_RADIUS);
+    const Vec2 c = e.at;
     const double r = e.radius;
-    const int w = width(), h = height();
+    const int w = img.width(), h = img.height();
 
-    const PxBox scan = disc_box(world_pos, r, w, h);
-    for_disc_rows(world_pos, r, scan, [&](int y, int xs, int xe) {
-        std::memset(image->row(y) + static_cast<std::size_t>(xs) * 4, 0, static_cast<std::size_t>(xe - xs + 1) * 4);
+    const PxBox scan = disc_box(c, r, w, h);
+    for_disc_rows(c, r, scan, [&](int y, int xs, int xe) {
+        std::memset(img.row(y) + static_cast<std::size_t>(xs) * 4, 0, static_cast<std::size_t>(xe - xs + 1) * 4);
     });
 
     const bool light = r < LIGHT_CARVE_RADIUS;
     const PxBox region = clamp_corners(grown(scan, ceil_i(r) + (light ? 14 : 36)), w, h);
-    _carve_cleanup(region.x0, region.y0, region.x1, region.y1, light);
+    carve_cleanup(img, region, light);
     const PxBox outline = grown(scan, 2);
-    _paint_edge_outline_region(outline.x0, outline.y0, outline.x1, outline.y1);
-
-    if (_display_ready) {
-        _mark_display_dirty(region.rect());
-        _mark_display_dirty(clamp_corners(outline, w, h).rect());
-    }
-    carved_circle.emit(world_pos, r);
-    _queue_rebuild_collision();
+    TerrainEdits::_paint_edge_outline_region(img, outline.x0, outline.y0, outline.x1, outline.y1);
+    out.dirty = {region.rect(), clamp_corners(outline, w, h).rect()};
     return true;
 }
 
-bool PixelTerrain::_add_circle(TerrainEdit& e) {
-    if (!has_image()) return false;
+bool add_circle(Image& img, TerrainEdit& e, TerrainEdits::Outcome& out) {
     if (!e.at.is_finite() || !std::isfinite(e.radius)) return false;
-    e.radius = std::clamp(e.radius, 0.0, MAX_EDIT_RADIUS);
+    e.radius = std::clamp(e.radius, 0.0, TerrainEdits::MAX_EDIT_RADIUS);
     const Rgba8 c = Rgba8::from_color(e.color);
-    const PxBox scan = disc_box(e.at, e.radius, width(), height());
+    const PxBox scan = disc_box(e.at, e.radius, img.width(), img.height());
     for_disc_rows(e.at, e.radius, scan, [&](int y, int xs, int xe) {
-        std::uint8_t* px = image->row(y) + static_cast<std::size_t>(xs) * 4;
+        std::uint8_t* px = img.row(y) + static_cast<std::size_t>(xs) * 4;
         for (int x = xs; x <= xe; ++x, px += 4) {
             px[0] = c.r;
             px[1] = c.g;
@@ -437,18 +342,16 @@ bool PixelTerrain::_add_circle(TerrainEdit& e) {
             px[3] = c.a;
         }
     });
-    if (_display_ready) _mark_display_dirty(scan.rect());
-    _queue_rebuild_collision();
+    out.dirty = {scan.rect()};
     return true;
 }
 
-bool PixelTerrain::_fill_girder(const TerrainEdit& e) {
-    if (!has_image()) return false;
+bool fill_girder(Image& img, const TerrainEdit& e, TerrainEdits::Outcome& out) {
     const Vec2 c = e.at;
     const double length = e.length, thickness = e.thickness, angle_rad = e.angle_rad;
     if (!c.is_finite() || !std::isfinite(length) || !std::isfinite(thickness) || !std::isfinite(angle_rad)) return false;
     if (length < 8.0 || thickness < 4.0) return false;
-    const int w = width(), h = height();
+    const int w = img.width(), h = img.height();
     const double half_l = length / 2.0, half_t = thickness / 2.0;
     const double pad = std::ceil(half_l + half_t) + 2.0;
     const PxBox box{std::max(0, floor_i(c.x - pad)), std::max(0, floor_i(c.y - pad)), std::min(w - 1, ceil_i(c.x + pad)),
@@ -477,7 +380,7 @@ bool PixelTerrain::_fill_girder(const TerrainEdit& e) {
             const int k = classify(x, y);
             if (k == 0) continue;
             const Rgba8 col = k == 2 ? highlight : steel;
-            std::uint8_t* px = image->row(y) + static_cast<std::size_t>(x) * 4;
+            std::uint8_t* px = img.row(y) + static_cast<std::size_t>(x) * 4;
             px[0] = col.r;
             px[1] = col.g;
             px[2] = col.b;
@@ -485,141 +388,99 @@ bool PixelTerrain::_fill_girder(const TerrainEdit& e) {
         }
     }
     const PxBox outline = grown(box, 1);
-    _paint_edge_outline_region(outline.x0, outline.y0, outline.x1, outline.y1);
-    if (_display_ready) _mark_display_dirty(clamp_corners(outline, w, h).rect());
-    // Rebuilt at once: a pending coalesced rebuild has nothing left to do.
-    if (_rebuild_timer) _rebuild_timer->cancel();
-    _rebuild_timer.reset();
-    _rebuild_queued = false;
-    _rebuild_dirty = false;
-    rebuild_collision();
+    TerrainEdits::_paint_edge_outline_region(img, outline.x0, outline.y0, outline.x1, outline.y1);
+    out.dirty = {clamp_corners(outline, w, h).rect()};
+    out.rebuild_now = true;
     return true;
 }
 
-bool PixelTerrain::_carve_rect(const TerrainEdit& e) {
-    if (!has_image()) return false;
+bool carve_rect(Image& img, const TerrainEdit& e, TerrainEdits::Outcome& out) {
     const Rect2& world_rect = e.rect;
     if (!world_rect.position.is_finite() || !world_rect.size.is_finite()) return false;
     const Rect2i r{trunc_i(world_rect.position.x), trunc_i(world_rect.position.y), trunc_i(world_rect.size.x),
                    trunc_i(world_rect.size.y)};
     if (r.empty()) return false;
-    const Rect2i cut = r.intersection(Rect2i{0, 0, width(), height()});
+    const Rect2i cut = r.intersection(Rect2i{0, 0, img.width(), img.height()});
     if (cut.empty()) return false;
     for (int y = cut.y; y < cut.end_y(); ++y)
-        std::memset(image->row(y) + static_cast<std::size_t>(cut.x) * 4, 0, static_cast<std::size_t>(cut.w) * 4);
-    if (_display_ready) _mark_display_dirty(cut);
-    _queue_rebuild_collision();
+        std::memset(img.row(y) + static_cast<std::size_t>(cut.x) * 4, 0, static_cast<std::size_t>(cut.w) * 4);
+    out.dirty = {cut};
     return true;
 }
 
-bool PixelTerrain::_load_image(const TerrainEdit& e) {
+bool load_image(TerrainImage& pixels, const TerrainEdit& e, TerrainEdits::Outcome& out) {
     if (!e.image || e.image->empty()) {
         engine_log(LogLevel::Warning, "map", "terrain image refused: empty");
         return false;
     }
     const Image& img = *e.image;
     // A terrain that has an image takes only one of the same size.
-    if (has_image() && (img.width() != width() || img.height() != height())) {
+    if (pixels.has_image() && (img.width() != pixels.width() || img.height() != pixels.height())) {
         engine_log(LogLevel::Warning, "map",
                    "terrain image refused: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) +
-                       " instead of " + std::to_string(width()) + "x" + std::to_string(height()));
+                       " instead of " + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()));
         return false;
     }
-    image = img;
-    _refresh_display();
-    rebuild_collision();
+    pixels.set(img);
+    out.dirty = {Rect2i{0, 0, img.width(), img.height()}};
+    out.rebuild_now = true;
     return true;
 }
 
-std::optional<Image> PixelTerrain::decode_terrain_png(std::span<const std::uint8_t> bytes, IntSize expected_size) {
-    if (expected_size.x < 1 || expected_size.y < 1) return std::nullopt;
-    const std::size_t limit = static_cast<std::size_t>(expected_size.x) * static_cast<std::size_t>(expected_size.y);
-    std::optional<Image> img = Image::decode_png(bytes, limit);
-    if (!img) {
-        engine_log(LogLevel::Warning, "map", "terrain image refused: not a PNG within the map's size");
-        return std::nullopt;
+}  // namespace
+
+TerrainEdits::Outcome TerrainEdits::apply(TerrainImage& pixels, TerrainEdit& edit) {
+    Outcome out;
+    if (edit.kind == TerrainEdit::Kind::IMAGE) {
+        out.changed = load_image(pixels, edit, out);
+        return out;
     }
-    if (img->width() != expected_size.x || img->height() != expected_size.y) {
-        engine_log(LogLevel::Warning, "map", "terrain image refused: wrong size");
-        return std::nullopt;
+    if (!pixels.has_image()) return out;
+    Image& img = pixels.pixels();
+    switch (edit.kind) {
+        case TerrainEdit::Kind::CARVE_CIRCLE: out.changed = carve_circle(img, edit, out); break;
+        case TerrainEdit::Kind::ADD_CIRCLE: out.changed = add_circle(img, edit, out); break;
+        case TerrainEdit::Kind::CARVE_RECT: out.changed = carve_rect(img, edit, out); break;
+        case TerrainEdit::Kind::GIRDER: out.changed = fill_girder(img, edit, out); break;
+        case TerrainEdit::Kind::IMAGE: break;
     }
-    return img;
+    return out;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Collision
-
-void PixelTerrain::_queue_rebuild_collision() {
-    _rebuild_dirty = true;
-    if (_rebuild_queued) return;
-    // The timer belongs to the scene: a terrain outside one queues nothing.
-    SceneTree* t = tree();
-    if (!t) return;
-    _rebuild_queued = true;
-    _rebuild_timer = t->create_timer(*this, REBUILD_DELAY, [this] { _deferred_rebuild(); });
+void TerrainEdits::_cull_tiny_islands(Image& img, int x0, int y0, int x1, int y1, int min_pixels) {
+    if (img.empty()) return;
+    const PxBox box = clamp_corners({x0, y0, x1, y1}, img.width(), img.height());
+    if (box.empty()) return;
+    RegionBits bits(img, box);
+    bits.cull(min_pixels);
+    bits.write_back(img);
 }
 
-void PixelTerrain::_deferred_rebuild() {
-    _rebuild_queued = false;
-    _rebuild_timer.reset();
-    if (!_rebuild_dirty) return;
-    _rebuild_dirty = false;
-    rebuild_collision();
-}
-
-void PixelTerrain::rebuild_collision() {
-    if (!has_image() || !_collision_holder) return;
-    const int w = width(), h = height();
-    const int bs = std::clamp(collision_block_size, 8, 16);
-
-    std::vector<Rect2> boxes;
-    boxes.reserve(1024);
-    const std::uint8_t* data = image->data();
-    const std::size_t stride = image->stride();
-    auto solid_at = [&](int x, int y) { return data[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4 + 3] > 127; };
-    const int cols = (w + bs - 1) / bs;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(cols));
-    for (int gy = 0; gy < h; gy += bs) {
-        const int yt = std::min(gy + 1, h - 1), yc = std::min(gy + bs / 2, h - 1), yb = std::min(gy + bs - 2, h - 1);
-        for (int c = 0; c < cols; ++c) {
-            const int gx = c * bs;
-            const int xl = std::min(gx + 1, w - 1), xc = std::min(gx + bs / 2, w - 1), xr = std::min(gx + bs - 2, w - 1);
-            if (solid_at(xc, yc)) {
-                block[static_cast<std::size_t>(c)] = 1;
-                continue;
+void TerrainEdits::_paint_edge_outline_region(Image& img, int x0, int y0, int x1, int y1) {
+    if (img.empty()) return;
+    const int w = img.width(), h = img.height();
+    const PxBox box = clamp_corners({x0, y0, x1, y1}, w, h);
+    if (box.empty()) return;
+    const OutlineTable& lut = outline_table();
+    for (int y = box.y0; y <= box.y1; ++y) {
+        std::uint8_t* row = img.row(y);
+        const std::uint8_t* up = y > 0 ? img.row(y - 1) : nullptr;
+        const std::uint8_t* dn = y + 1 < h ? img.row(y + 1) : nullptr;
+        for (int x = box.x0; x <= box.x1; ++x) {
+            std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
+            if (px[3] < SOLID_ALPHA) continue;
+            bool edge = x == 0 || x == w - 1 || !up || !dn;
+            for (int dx = -1; dx <= 1 && !edge; ++dx) {
+                const std::size_t o = static_cast<std::size_t>(x + dx) * 4 + 3;
+                edge = up[o] < SOLID_ALPHA || dn[o] < SOLID_ALPHA || (dx != 0 && row[o] < SOLID_ALPHA);
             }
-            const int n = solid_at(xl, yt) + solid_at(xr, yt) + solid_at(xl, yb) + solid_at(xr, yb);
-            block[static_cast<std::size_t>(c)] = n >= 2 ? 1 : 0;
-        }
-        for (int c = 0; c < cols;) {
-            if (!block[static_cast<std::size_t>(c)]) {
-                ++c;
-                continue;
-            }
-            int e = c + 1;
-            while (e < cols && block[static_cast<std::size_t>(e)]) ++e;
-            boxes.emplace_back(static_cast<double>(c * bs), static_cast<double>(gy), static_cast<double>((e - c) * bs),
-                               static_cast<double>(bs));
-            c = e;
+            if (!edge) continue;
+            px[0] = lut.r[px[0]];
+            px[1] = lut.g[px[1]];
+            px[2] = lut.b[px[2]];
+            px[3] = 255;
         }
     }
-
-    // One body, its boxes replaced whole. Keeping the node means a collider pointer taken from
-    // a slide collision never dangles across a rebuild.
-    StaticBody2D* body = collision_body();
-    for (std::size_t i = _collision_holder->child_count(); i-- > 0;) {
-        Node* child = _collision_holder->child(i);
-        if (child != body && !child->is_queued_for_deletion()) child->queue_free();
-    }
-    if (!body) {
-        auto made = std::make_unique<StaticBody2D>("TerrainBody");
-        made->set_collision_layer(COLLISION_LAYER);
-        made->set_collision_mask(0);
-        body = _collision_holder->add_child(std::move(made));
-    }
-    body->set_boxes(std::move(boxes));
-    body->grid();  // index now, not on the first query
-    ++_rebuild_count;
 }
 
 }  // namespace zorps

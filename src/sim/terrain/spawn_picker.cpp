@@ -7,6 +7,7 @@
 
 #include "engine/core/random.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/spawn_picker.hpp"
 #include "sim/terrain/pixel_terrain_math.hpp"
 
 namespace zorps {
@@ -15,7 +16,20 @@ using terrain_px::clamp_range;
 using terrain_px::floor_i;
 using terrain_px::trunc_i;
 
-double PixelTerrain::_spawn_drama_score(int x, int sy, int rows) const {
+SpawnPicker::SpawnPicker(const PixelTerrain& terrain) : _t(terrain), water_line_y(terrain.water_line_y) {}
+
+bool SpawnPicker::has_image() const { return _t.has_image(); }
+int SpawnPicker::width() const { return _t.width(); }
+int SpawnPicker::height() const { return _t.height(); }
+bool SpawnPicker::solid_px(int x, int y) const { return _t.solid_px(x, y); }
+int SpawnPicker::_column_surface_y(int x, int rows) const { return _t._column_surface_y(x, rows); }
+bool SpawnPicker::has_headroom(Vec2 p, int height_px) const { return _t.has_headroom(p, height_px); }
+double SpawnPicker::find_dry_spawn_x(double preferred_x, bool search_right) const {
+    return _t.find_dry_spawn_x(preferred_x, search_right);
+}
+double SpawnPicker::spawn_y_at(double world_x) const { return _t.spawn_y_at(world_x); }
+
+double SpawnPicker::_spawn_drama_score(int x, int sy, int rows) const {
     const int w = width();
     auto surf = [&](int cx) { return _column_surface_y(std::clamp(cx, 0, std::max(0, w - 1)), rows); };
     const int L = surf(x - 28), R = surf(x + 28), nL = surf(x - 12), nR = surf(x + 12);
@@ -33,7 +47,7 @@ double PixelTerrain::_spawn_drama_score(int x, int sy, int rows) const {
     return score;
 }
 
-void PixelTerrain::_pick_spaced(std::vector<SpawnCandidate>& picked, const std::vector<SpawnCandidate>& pool, int want,
+void SpawnPicker::_pick_spaced(std::vector<SpawnCandidate>& picked, const std::vector<SpawnCandidate>& pool, int want,
                                 double spacing) {
     if (want <= 0) return;
     int added = 0;
@@ -52,13 +66,13 @@ void PixelTerrain::_pick_spaced(std::vector<SpawnCandidate>& picked, const std::
     }
 }
 
-int PixelTerrain::_drama_keep_count(int n, double drama_bias) {
+int SpawnPicker::_drama_keep_count(int n, double drama_bias) {
     if (!(drama_bias > 0.05) || n <= 4) return n;
     const double keep = std::max(3.0, std::ceil(n * (1.0 - std::clamp(drama_bias, 0.0, 0.75))));
     return std::min(n, static_cast<int>(keep));
 }
 
-double PixelTerrain::_best_spawn_in_range(const std::vector<SpawnCandidate>& candidates, double x0, double x1,
+double SpawnPicker::_best_spawn_in_range(const std::vector<SpawnCandidate>& candidates, double x0, double x1,
                                           const std::vector<double>& avoid, double spacing) {
     const double lo = std::min(x0, x1), hi = std::max(x0, x1);
     double best_x = std::numeric_limits<double>::infinity();
@@ -83,7 +97,7 @@ double PixelTerrain::_best_spawn_in_range(const std::vector<SpawnCandidate>& can
     return best_x;
 }
 
-std::vector<SpawnSpot> PixelTerrain::pick_mixed_spawn_spots(int count, RandomSource& rng, bool allow_caves,
+std::vector<SpawnSpot> SpawnPicker::pick_mixed_spawn_spots(int count, RandomSource& rng, bool allow_caves,
                                                             double cave_frac, double drama_bias) const {
     std::vector<SpawnSpot> out;
     if (!has_image() || count <= 0) return out;
@@ -167,7 +181,7 @@ std::vector<SpawnSpot> PixelTerrain::pick_mixed_spawn_spots(int count, RandomSou
     return out;
 }
 
-std::vector<float> PixelTerrain::pick_exciting_spawn_xs(int count, bool on_right, RandomSource& rng,
+std::vector<float> SpawnPicker::pick_exciting_spawn_xs(int count, bool on_right, RandomSource& rng,
                                                         double min_spacing) const {
     std::vector<float> out;
     if (!has_image() || count <= 0) return out;
@@ -227,7 +241,7 @@ std::vector<float> PixelTerrain::pick_exciting_spawn_xs(int count, bool on_right
     return out;
 }
 
-std::optional<SpawnSpot> PixelTerrain::find_placeable_floor_at(double world_x, double prefer_y) const {
+std::optional<SpawnSpot> SpawnPicker::find_placeable_floor_at(double world_x, double prefer_y) const {
     if (!has_image()) return std::nullopt;
     const int w = width(), h = height();
     const int x = clamp_range(floor_i(world_x), 8, w - 9);

@@ -12,9 +12,8 @@
 #include "engine/core/noise.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/core/random.hpp"
-#include "engine/scene/scene_tree.hpp"
-#include "services/game.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_generator.hpp"
+#include "sim/terrain/terrain_image.hpp"
 #include "sim/terrain/terrain_math.hpp"
 #include "sim/terrain/terrain_gen_detail.hpp"
 
@@ -26,13 +25,13 @@ using namespace terrain_gen;
 // ---------------------------------------------------------------------------------------------
 // Mask shaping
 
-PixelTerrain::Mask PixelTerrain::_morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n, int workers) {
+TerrainGenerator::Mask TerrainGenerator::_morph_mask(int w, int h, const Mask& mask, bool dilate, int min_n, int workers) {
     Mask out;
     _morph_mask_into(w, h, mask, out, dilate, min_n, workers);
     return out;
 }
 
-void PixelTerrain::_morph_mask_into(int w, int h, const Mask& mask, Mask& out, bool dilate, int min_n, int workers) {
+void TerrainGenerator::_morph_mask_into(int w, int h, const Mask& mask, Mask& out, bool dilate, int min_n, int workers) {
     // Cells are 0 or 1: a block counts at most 9.
     if (w < 3 || h < 3 || min_n > 9) {
         out = mask;
@@ -90,7 +89,7 @@ void PixelTerrain::_morph_mask_into(int w, int h, const Mask& mask, Mask& out, b
     });
 }
 
-void PixelTerrain::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {
+void TerrainGenerator::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {
     const GenParams params = _gen_params();
     const int attempts = params.cave_attempts;
     const double mouth_threshold = params.mouth_threshold;
@@ -157,7 +156,7 @@ void PixelTerrain::_punch_round_caves(Mask& mask, int w, int h, RandomNumberGene
     }
 }
 
-void PixelTerrain::_link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {
+void TerrainGenerator::_link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGenerator& rng) const {
     const int links = _gen_params().pocket_links;
     const std::size_t sw = static_cast<std::size_t>(w);
     for (int l = 0; l < links; ++l) {
@@ -186,7 +185,7 @@ void PixelTerrain::_link_nearby_pockets(Mask& mask, int w, int h, RandomNumberGe
     }
 }
 
-void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
+void TerrainGenerator::_open_sealed_voids(Mask& mask, int w, int h) {
     if (w < 1 || h < 1) return;
     // 0: not yet seen, 1: exterior air as found at the start, 2: handled.
     constexpr std::uint8_t UNSEEN = 0;
@@ -281,7 +280,7 @@ void PixelTerrain::_open_sealed_voids(Mask& mask, int w, int h) {
     }
 }
 
-void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run, int workers) {
+void TerrainGenerator::_strip_vertical_streaks(Mask& mask, int w, int h, int max_width, int min_run, int workers) {
     if (w < 5 || h < 5) return;
     const std::size_t sw = static_cast<std::size_t>(w);
     auto m = [&](int x, int y) -> std::uint8_t& { return mask[static_cast<std::size_t>(y) * sw + static_cast<std::size_t>(x)]; };
@@ -386,7 +385,7 @@ void PixelTerrain::_strip_vertical_streaks(Mask& mask, int w, int h, int max_wid
     }
 }
 
-void PixelTerrain::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick, int workers) {
+void TerrainGenerator::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick, int workers) {
     // Row by row, with the open run of every column, so the walk follows memory. Columns never
     // touch each other: bands of them go to the workers.
     const std::size_t sw = static_cast<std::size_t>(w);
@@ -430,7 +429,7 @@ void PixelTerrain::_strip_thin_mask_runs(Mask& mask, int w, int h, int min_thick
     });
 }
 
-PixelTerrain::Mask PixelTerrain::_cull_mask_islands(int w, int h, const Mask& mask, int min_pixels) {
+TerrainGenerator::Mask TerrainGenerator::_cull_mask_islands(int w, int h, const Mask& mask, int min_pixels) {
     Mask out = mask;
     if (w < 1 || h < 1) return out;
     RunComponents land;
@@ -456,7 +455,7 @@ PixelTerrain::Mask PixelTerrain::_cull_mask_islands(int w, int h, const Mask& ma
     return out;
 }
 
-PixelTerrain::Mask PixelTerrain::_upscale_mask(const Mask& coarse, int mw, int mh, int width, int height,
+TerrainGenerator::Mask TerrainGenerator::_upscale_mask(const Mask& coarse, int mw, int mh, int width, int height,
                                                int workers) {
     Mask full(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), AIR);
     if (mw < 1 || mh < 1 || width < 1 || height < 1) return full;

@@ -13,9 +13,8 @@
 #include "engine/core/noise.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/core/random.hpp"
-#include "engine/scene/scene_tree.hpp"
-#include "services/game.hpp"
-#include "sim/terrain/pixel_terrain.hpp"
+#include "sim/terrain/terrain_generator.hpp"
+#include "sim/terrain/terrain_image.hpp"
 #include "sim/terrain/terrain_math.hpp"
 #include "sim/terrain/terrain_gen_detail.hpp"
 
@@ -27,7 +26,7 @@ using namespace terrain_gen;
 // ---------------------------------------------------------------------------------------------
 // Density field
 
-std::vector<PixelTerrain::LandBlob> PixelTerrain::_make_land_blobs(int w, int h, RandomNumberGenerator& rng) const {
+std::vector<TerrainGenerator::LandBlob> TerrainGenerator::_make_land_blobs(int w, int h, RandomNumberGenerator& rng) const {
     const GenParams params = _gen_params();
     const double fat = clampd(_layout_f("shelf_drop", 120.0) / 140.0, 0.7, 1.35);
     const int floating = params.floating_blobs;
@@ -68,7 +67,7 @@ std::vector<PixelTerrain::LandBlob> PixelTerrain::_make_land_blobs(int w, int h,
     return blobs;
 }
 
-double PixelTerrain::_island_x_window(double nx) const {
+double TerrainGenerator::_island_x_window(double nx) const {
     const IslandMode mode = mode_of(layout_profile);
     const double bay_center = _layout_f("bay_center", 0.5);
     const double bay_half = _layout_f("bay_half", 0.16);
@@ -142,7 +141,7 @@ double PixelTerrain::_island_x_window(double nx) const {
     return clampd(win, 0.0, 1.0);
 }
 
-PixelTerrain::Mask PixelTerrain::_sample_organic_density(int w, int h, RandomNumberGenerator& rng) const {
+TerrainGenerator::Mask TerrainGenerator::_sample_organic_density(int w, int h, RandomNumberGenerator& rng) const {
     const double freq_scale = 1600.0 / static_cast<double>(std::max(w, 1));
     const std::uint32_t land_seed = rng.randi();
     const std::uint32_t cave_seed = rng.randi();
