@@ -1,24 +1,90 @@
 # Which game folder may include which. Layers run from the bottom up: a file may include its own
 # layer and those below it, never one above. A folder or file listed deeper than its parent takes
-# the deeper row (src/ui is the interface theme, src/ui/hud is part of the match). Every source
-# under src/ must sit in a row. Checked by cmake/CheckLayers.cmake, run as the test layer_check.
+# the deeper row (src/ui is the interface theme, src/ui/hud is a companion of the match). Every
+# source under src/ must sit in a row. Checked by cmake/CheckLayers.cmake, run as the test
+# layer_check, whatever the include's spelling.
 #
 #   layer     folders
 #   engine    src/engine
 #   services  src/services, and the match terms the layout keeps in src/modes
 #   maps      src/sim/terrain src/sim/maps
 #   look      src/sim/fx src/visual src/ui (the interface theme)
-#   match     src/sim/creature src/sim/world src/sim/tools src/sim/match src/weapons src/ai
-#             src/modes src/net src/ui/hud
+#   rules     the rules core: src/sim/creature src/sim/world src/sim/tools src/sim/match
+#             src/weapons (behaviours and runtime); one part, its folders include each other
+#   players   the players and companions of a match, each a part of its own that includes none of
+#             the others: src/ai | src/modes | src/net | src/ui/hud with the weapon panel. They
+#             steer the rules core through its faces and learn what happened from its events.
 #   screens   src/ui/menus src/ui/editors
 #   app       src/app (wires the services and the screens together)
 #
-# Inside the match layer the parts meet through MatchController and narrow interfaces.
+# Within a row, " | " separates parts: a file may include its own part, not another part of its
+# layer.
 set(ZORPS_GAME_LAYERS
   "engine=src/engine"
   "services=src/services src/modes/match_terms.hpp src/modes/match_terms.cpp src/modes/match_terms_record.hpp src/modes/match_terms_record.cpp"
   "maps=src/sim/terrain src/sim/maps"
   "look=src/sim/fx src/visual src/ui"
-  "match=src/sim/creature src/sim/world src/sim/tools src/sim/match src/weapons src/ai src/modes src/net src/ui/hud"
+  "rules=src/sim/creature src/sim/world src/sim/tools src/sim/match src/weapons"
+  "players=src/ai | src/modes | src/net | src/ui/hud src/weapons/weapon_panel.hpp src/weapons/weapon_panel.cpp"
   "screens=src/ui/menus src/ui/editors"
   "app=src/app")
+
+# Includes that still cross the table, each "file>included file": the check lets these pass and
+# fails when one of them is gone, so the list only shrinks.
+set(ZORPS_LAYER_CROSSINGS
+  "src/ai/match_ai_link.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/crate_drops.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_aiming.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_aiming.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_aiming.cpp>src/modes/campaign.hpp"
+  "src/sim/match/match_aiming.cpp>src/modes/training_mode.hpp"
+  "src/sim/match/match_aiming.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_aiming.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_controller.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_controller.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_controller.cpp>src/modes/campaign.hpp"
+  "src/sim/match/match_controller.cpp>src/modes/training_mode.hpp"
+  "src/sim/match/match_controller.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_controller.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_controller.cpp>src/weapons/weapon_panel.hpp"
+  "src/sim/match/match_deaths.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_deaths.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_end.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_end.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_end.cpp>src/modes/campaign.hpp"
+  "src/sim/match/match_end.cpp>src/modes/deathmatch_mode.hpp"
+  "src/sim/match/match_end.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_end.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_firing.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_frame_loop.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_frame_loop.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_frame_loop.cpp>src/modes/campaign.hpp"
+  "src/sim/match/match_frame_loop.cpp>src/modes/training_mode.hpp"
+  "src/sim/match/match_frame_loop.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_frame_loop.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_input.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_input.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_input.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_input.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_spawning.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_startup.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/match_startup.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_startup.cpp>src/modes/campaign.hpp"
+  "src/sim/match/match_startup.cpp>src/modes/training_mode.hpp"
+  "src/sim/match/match_startup.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/match_startup.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/match_teams.cpp>src/modes/async_match.hpp"
+  "src/sim/match/match_teams.cpp>src/modes/campaign.hpp"
+  "src/sim/match/match_teams.cpp>src/modes/deathmatch_mode.hpp"
+  "src/sim/match/match_teams.cpp>src/modes/training_mode.hpp"
+  "src/sim/match/match_teams.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/shot_spawner.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/match/turn_hooks.cpp>src/ai/zorp_ai.hpp"
+  "src/sim/match/turn_hooks.cpp>src/modes/async_match.hpp"
+  "src/sim/match/turn_hooks.cpp>src/net/online_match_bridge.hpp"
+  "src/sim/match/turn_hooks.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/tools/scaffold_girder.cpp>src/ui/hud/match_hud.hpp"
+  "src/sim/tools/zorp_tool.cpp>src/ui/hud/match_hud.hpp"
+  "src/weapons/behaviors/melee_weapon.cpp>src/ui/hud/match_hud.hpp"
+  "src/weapons/behaviors/strike_weapon.cpp>src/ui/hud/match_hud.hpp"
+)

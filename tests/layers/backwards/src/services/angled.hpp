@@ -1,0 +1,4 @@
+#pragma once
+
+// The same backwards include, spelled with angles.
+#include <sim/match/score_board.hpp>

@@ -1,0 +1,4 @@
+#pragma once
+
+// The same backwards include, spelled from the root.
+#include "src/sim/match/score_board.hpp"

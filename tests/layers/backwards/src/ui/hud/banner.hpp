@@ -1,0 +1,4 @@
+#pragma once
+
+// A companion may include the rules below it.
+#include "sim/match/score_board.hpp"
