@@ -14,6 +14,7 @@
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
+#include "services/zorps_api.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "sim/maps/map_themes.hpp"
 
@@ -36,6 +37,8 @@ void create_services(SceneTree& tree, const AppOptions& /*options*/) {
     install_default_key_bindings(tree.extension<InputMap>());
     root.add_child(std::make_unique<InputBootstrap>());
     root.add_child(std::make_unique<Cutscenes>());
+    // After Settings and Game: it reads the web API address and sends the game's version.
+    root.add_child(std::make_unique<ZorpsAPI>());
     // The pre-baked maps a match may take instead of generating its terrain.
     root.add_child(std::make_unique<MapPool>());
 }

@@ -7,7 +7,7 @@ struct AppOptions;
 
 // Creates every process-wide service at the root, in start-up order: DebugLog, Settings, Game,
 // Weapons, Schemes, Teams, AudioBus, InputBootstrap (after the keyboard and mouse bindings),
-// Cutscenes, then the map pool. Game learns the theme catalogue's ids here.
+// Cutscenes, ZorpsAPI, then the map pool. Game learns the theme catalogue's ids here.
 void create_services(SceneTree& tree, const AppOptions& options);
 
 }  // namespace zorps

@@ -13,6 +13,7 @@
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
+#include "services/zorps_api.hpp"
 
 namespace zorps::services {
 
@@ -29,6 +30,7 @@ AudioBus* audio_bus(SceneTree& tree) { return find<AudioBus>(tree, AudioBus::NAM
 DebugLog* debug_log(SceneTree& tree) { return find<DebugLog>(tree, DebugLog::NAME); }
 InputBootstrap* input_bootstrap(SceneTree& tree) { return find<InputBootstrap>(tree, InputBootstrap::NAME); }
 Cutscenes* cutscenes(SceneTree& tree) { return find<Cutscenes>(tree, Cutscenes::NAME); }
+ZorpsAPI* zorps_api(SceneTree& tree) { return find<ZorpsAPI>(tree, ZorpsAPI::NAME); }
 
 Game* game(const Node& from) { return find<Game>(from, Game::NAME); }
 Settings* settings(const Node& from) { return find<Settings>(from, "Settings"); }
@@ -38,6 +40,7 @@ Teams* teams(const Node& from) { return find<Teams>(from, "Teams"); }
 AudioBus* audio_bus(const Node& from) { return find<AudioBus>(from, AudioBus::NAME); }
 DebugLog* debug_log(const Node& from) { return find<DebugLog>(from, DebugLog::NAME); }
 Cutscenes* cutscenes(const Node& from) { return find<Cutscenes>(from, Cutscenes::NAME); }
+ZorpsAPI* zorps_api(const Node& from) { return find<ZorpsAPI>(from, ZorpsAPI::NAME); }
 
 std::string choose_api_base(std::string_view env_value, std::string_view settings_value) {
     std::string_view chosen = !env_value.empty() ? env_value : settings_value;

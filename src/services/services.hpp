@@ -17,6 +17,7 @@ class Schemes;
 class Settings;
 class Teams;
 class Weapons;
+class ZorpsAPI;
 
 namespace services {
 
@@ -41,6 +42,7 @@ AudioBus* audio_bus(SceneTree& tree);
 DebugLog* debug_log(SceneTree& tree);
 InputBootstrap* input_bootstrap(SceneTree& tree);
 Cutscenes* cutscenes(SceneTree& tree);
+ZorpsAPI* zorps_api(SceneTree& tree);
 
 // The same from any node inside the tree; null outside one.
 Game* game(const Node& from);
@@ -51,6 +53,7 @@ Teams* teams(const Node& from);
 AudioBus* audio_bus(const Node& from);
 DebugLog* debug_log(const Node& from);
 Cutscenes* cutscenes(const Node& from);
+ZorpsAPI* zorps_api(const Node& from);
 
 // The web API base address: ZORPS_API_BASE when set, else the "api_base" the Settings service
 // read from settings.cfg, else DEFAULT_API_BASE. An address that is not http(s) is logged and

@@ -41,4 +41,8 @@ bool http_url_may_carry_credentials(const std::string& url);
 // Whether the URL's host is this machine (localhost, 127.0.0.0/8, ::1).
 bool http_url_is_loopback(const std::string& url);
 
+// Percent-encodes every byte but RFC 3986's unreserved characters (letters, digits, "-._~"),
+// for a query value.
+std::string url_percent_encode(std::string_view text);
+
 }  // namespace zorps

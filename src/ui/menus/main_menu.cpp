@@ -24,6 +24,7 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "services/teams.hpp"
+#include "services/zorps_api.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "ui/brand_float_driver.hpp"
@@ -47,8 +48,10 @@ constexpr const char* MAP_EDITOR = "scenes/editors/map_editor";
 
 constexpr Color HEADING_COLOR{0.75, 0.95, 0.55, 0.9};
 
-// No web client is part of this build, so the player is never signed in to the web service.
-bool signed_in_to_web_service() { return false; }
+bool signed_in_to_web_service(const Node& from) {
+    const ZorpsAPI* api = services::zorps_api(from);
+    return api && api->is_logged_in();
+}
 
 }  // namespace
 
@@ -379,7 +382,7 @@ void MainMenu::_build_online() {
     _add_heading("ONLINE");
     _add_button("Multiplayer")->pressed.connect(handle(), [this] { go_to_screen({}, 0.7, true); });
     _add_button("Async Play")->pressed.connect(handle(), [this] {
-        go_to_screen(signed_in_to_web_service() ? ASYNC_SELECT : ACCOUNT, 0.5);
+        go_to_screen(signed_in_to_web_service(*this) ? ASYNC_SELECT : ACCOUNT, 0.5);
     });
     _add_button("Account")->pressed.connect(handle(), [this] { go_to_screen(ACCOUNT, 0.4); });
     _add_button("Back")->pressed.connect(handle(), [this] { show_page(Page::HOME); });

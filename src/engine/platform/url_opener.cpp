@@ -1,0 +1,52 @@
+#include "engine/platform/url_opener.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/http/http_types.hpp"
+
+extern char** environ;
+
+namespace zorps {
+
+UrlOpener::UrlOpener() {
+    launch = [this](const std::string& url) { return spawn_opener(url); };
+}
+
+bool UrlOpener::url_may_open(const std::string& url) {
+    const bool https = url.rfind("https://", 0) == 0;
+    const bool http = url.rfind("http://", 0) == 0;
+    if (!https && !http) return false;
+    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
+        return false;
+    return https || http_url_is_loopback(url);
+}
+
+bool UrlOpener::open(const std::string& url) {
+    if (!url_may_open(url)) {
+        engine_log(LogLevel::Warning, "browser", "refused to open an address that is not https or this machine");
+        return false;
+    }
+    return launch && launch(url);
+}
+
+bool UrlOpener::spawn_opener(const std::string& url) {
+    std::string program = "xdg-open";
+    std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        engine_log(LogLevel::Warning, "browser", "cannot start xdg-open");
+        return false;
+    }
+    _children.push_back(pid);
+    return true;
+}
+
+void UrlOpener::frame_step(SceneTree&, double) {
+    std::erase_if(_children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace zorps
