@@ -21,6 +21,7 @@
 #include "services/input_bootstrap.hpp"
 #include "services/schemes.hpp"
 #include "services/services.hpp"
+#include "services/zorps_api.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
@@ -73,7 +74,7 @@ TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
     std::vector<std::string> names;
     for (const auto& c : tree.root().children()) names.push_back(c->name());
     EXPECT_EQ(names, (std::vector<std::string>{"DebugLog", "Settings", "Game", "Weapons", "Schemes", "Teams",
-                                               "AudioBus", "InputBootstrap", "Cutscenes", "MapPool"}));
+                                               "AudioBus", "InputBootstrap", "Cutscenes", "ZorpsAPI", "MapPool"}));
     EXPECT_NE(services::game(tree), nullptr);
     EXPECT_NE(services::settings(tree), nullptr);
     EXPECT_NE(services::weapons(tree), nullptr);
@@ -93,6 +94,9 @@ TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
     EXPECT_NE(out.find("Zorps " + std::string(Game::VERSION) + "\n"), std::string::npos);
     EXPECT_NE(out.find("I/boot Zorps " + std::string(Game::VERSION) + " session="), std::string::npos);
     EXPECT_EQ(services::debug_log(tree)->upload_url(), "http://127.0.0.1:1/x/client_log.php");
+    // The web service client reads the same address.
+    ASSERT_NE(services::zorps_api(tree), nullptr);
+    EXPECT_EQ(services::zorps_api(tree)->api_base, "http://127.0.0.1:1/x");
     // Keyboard and gamepad bindings both in place.
     InputMap& map = tree.extension<InputMap>();
     EXPECT_EQ(map.action_bindings("fire").front(), InputBinding::key(' '));

@@ -269,7 +269,7 @@ TEST_F(WebServiceTest, LogUploadIsStoredAndBounded) {
 
 // The program itself: --help, a free port on loopback, a clean stop on SIGTERM.
 TEST(WebServiceProgram, HelpServeAndStopOnSigterm) {
-    const std::string exe = std::string(ZORPS_BUILD_DIR) + "/webservice/zorps-webservice";
+    const std::string exe = std::string(ZORPS_BUILD_DIR) + "/bin/zorps-webservice";
     FILE* help = popen((exe + " --help").c_str(), "r");
     ASSERT_NE(help, nullptr);
     std::string text;
