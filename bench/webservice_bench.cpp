@@ -37,7 +37,7 @@ struct Fixture {
         terrain.water_line_y = 840;
         RandomNumberGenerator rng(7);
         terrain.generate_hills(3600, 900, rng);
-        const Image& img = *terrain.image;
+        const Image& img = *terrain.image();
         terrain_b64 = base64_encode(encode_png_rgba({img.data(), img.stride() * img.height()}, img.width(),
                                                     img.height(), img.stride()));
         json checkpoint = {{"wind", 0.3}, {"water", 840.0}, {"turn_count", 1}, {"zorps", json::array()}};
