@@ -43,6 +43,7 @@ public:
     int port() const { return _service->port(); }
     std::string base() const { return _service->base_url(); }
     Storage& storage() { return *_storage; }
+    std::int64_t now() const { return _now; }
     void advance(std::int64_t seconds) { _now += seconds; }
 
 private:

@@ -226,7 +226,7 @@ TEST_F(WebServiceTest, RoomsListUpdateOnlyByTheirHostAndExpire) {
     // A room another address published cannot be updated from here.
     const std::string foreign = "0123456789abcdef0123456789abcdef";
     ASSERT_TRUE(service.storage().add_room(web::RoomRow{foreign, R"({"id":"x","players":1})", "192.0.2.1",
-                                                        static_cast<std::int64_t>(std::time(nullptr))},
+                                                        service.now()},
                                            100, 100));
     EXPECT_EQ(call("PATCH", "lobby.php", json{{"id", foreign}, {"players", 5}}.dump()).status, 403);
 
