@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -40,8 +39,15 @@ struct Job {
                     failed.store(true);
                 }
             }
-            done.fetch_add(1, std::memory_order_release);
+            // The last item wakes the caller, who sleeps until then.
+            if (done.fetch_add(1, std::memory_order_release) + 1 == count) done.notify_all();
         }
+    }
+
+    // Sleeps until every item has finished.
+    void wait_done() {
+        for (int d = done.load(std::memory_order_acquire); d < count; d = done.load(std::memory_order_acquire))
+            done.wait(d, std::memory_order_acquire);
     }
 };
 
@@ -49,11 +55,10 @@ thread_local bool t_in_pool = false;
 
 // Threads kept for the whole run: a frame hands out several jobs, and starting threads for
 // each costs more than the work of a small one. One job at a time; a job started from inside
-// a job runs on its caller alone.
+// a job runs on its caller alone. Idle threads and a caller waiting for the last items sleep
+// (a condition variable, a futex) rather than spin: between frames nothing may burn a core.
 class Pool {
 public:
-    static constexpr std::chrono::microseconds SPIN{300};
-
     static Pool& get() {
         // Never destroyed: its threads wait for work until the process ends.
         static Pool* pool = new Pool();
@@ -68,12 +73,13 @@ public:
             _job = &job;
             ++_generation;
         }
-        _wake.notify_all();
+        // Only as many threads as the job has seats are woken; the rest sleep on.
+        for (int i = 1; i < job.workers; ++i) _wake.notify_one();
         t_in_pool = true;
         job.run(0);
         t_in_pool = false;
         // Items may still be running on other seats.
-        while (job.done.load(std::memory_order_acquire) < job.count) std::this_thread::yield();
+        job.wait_done();
         std::unique_lock lock(_mutex);
         _job = nullptr;
         // No thread may still be holding a seat on the job when it leaves this frame.
@@ -96,13 +102,6 @@ private:
         std::uint64_t seen = 0;
         std::unique_lock lock(_mutex);
         for (;;) {
-            // A frame hands out its jobs close together: waiting awake a little first saves
-            // the sleep and wake between them.
-            lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + SPIN;
-            while (_generation.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            lock.lock();
             _wake.wait(lock, [&] { return _generation.load() != seen; });
             seen = _generation.load();
             Job* job = _job;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -59,6 +63,36 @@ TEST(ParallelFor, CallersOnSeveralThreadsAtOnceEachGetTheirItems) {
     }
     for (std::thread& t : callers) t.join();
     for (int c = 0; c < CALLERS; ++c) EXPECT_EQ(totals[static_cast<std::size_t>(c)].load(), 20 * 50);
+}
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The caller, its own items done, sleeps until the last item on another seat finishes instead
+// of spinning for it.
+TEST(ParallelFor, TheCallerSleepsWhileAnotherSeatFinishes) {
+    std::mutex m;
+    std::condition_variable joined;
+    bool other_seat = false;
+    const double before = thread_cpu_seconds();
+    parallel_for(2, 2, [&](int, int worker) {
+        std::unique_lock lock(m);
+        if (worker == 0) {
+            // Holds the caller's item until the other seat has taken the second one.
+            joined.wait_for(lock, std::chrono::seconds(5), [&] { return other_seat; });
+            return;
+        }
+        other_seat = true;
+        joined.notify_all();
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    const double spent = thread_cpu_seconds() - before;
+    if (!other_seat) GTEST_SKIP() << "no second thread to be had";
+    EXPECT_LT(spent, 0.1) << "the caller burnt its processor while it waited";
 }
 
 }  // namespace
