@@ -48,7 +48,25 @@ int DrawList::push(Vec2 p, const Color& c, float u, float v) {
     vx.u = u;
     vx.v = v;
     _vertices.push_back(vx);
+    if (!_bounded) {
+        _lo_x = _hi_x = vx.x;
+        _lo_y = _hi_y = vx.y;
+        _bounded = true;
+    } else {
+        _lo_x = std::min(_lo_x, vx.x), _hi_x = std::max(_hi_x, vx.x);
+        _lo_y = std::min(_lo_y, vx.y), _hi_y = std::max(_hi_y, vx.y);
+    }
     return static_cast<int>(_vertices.size()) - 1;
+}
+
+Rect2i DrawList::take_bounds() {
+    if (!_bounded) return {};
+    _bounded = false;
+    // Far-off shapes are cut to a range whose integers cannot overflow.
+    const auto lo = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e8f, 1e8f))) - 1; };
+    const auto hi = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8f, 1e8f))) + 1; };
+    const int x0 = lo(_lo_x), y0 = lo(_lo_y);
+    return Rect2i{x0, y0, hi(_hi_x) - x0, hi(_hi_y) - y0};
 }
 
 void DrawList::flush() {

@@ -42,6 +42,10 @@ public:
 
     void flush();
 
+    // The pixels the vertices pushed since the last call may touch (a pixel of margin for
+    // smoothing), then starts afresh; empty when none were pushed.
+    Rect2i take_bounds();
+
     // Segments a circle of `radius` canvas pixels gets when the caller leaves the count open.
     static int auto_segments(double radius);
 
@@ -66,6 +70,8 @@ private:
     std::vector<RenderVertex> _vertices;
     std::vector<int> _indices;
     std::vector<Vec2> _scratch;
+    float _lo_x = 0.0f, _lo_y = 0.0f, _hi_x = 0.0f, _hi_y = 0.0f;
+    bool _bounded = false;
 };
 
 }  // namespace zorps

@@ -12,9 +12,6 @@ namespace zorps {
 
 namespace {
 
-// Enough to hide a frame's big pictures behind each other; more only adds waking.
-constexpr int MAX_WORKERS = 8;
-
 // x / 255 rounded, for x up to 255 * 255 * 2.
 inline std::uint32_t div255(std::uint32_t x) { return (x + 128u + ((x + 128u) >> 8)) >> 8; }
 
@@ -139,10 +136,12 @@ void smooth_rows(PixelTarget& target, const PixelSource& src, const AxisMap& my,
 
 // Splits the rows [first, end) into bands drawn side by side when the picture is big enough to
 // repay waking the workers; every band writes only its own rows.
-void in_bands(int first, int end, std::size_t pixels, const std::function<void(int, int)>& rows) {
+void in_bands(const PixelTarget& target, int first, int end, std::size_t pixels,
+              const std::function<void(int, int)>& rows) {
     constexpr std::size_t SPLIT_FROM = 32 * 1024;
     const int n = end - first;
-    const int workers = pixels < SPLIT_FROM ? 1 : std::min({machine_workers(), MAX_WORKERS, n / 8});
+    const int workers =
+        pixels < SPLIT_FROM ? 1 : std::min({machine_workers(), target.workers, n / 8});
     if (workers <= 1) {
         rows(first, end);
         return;
@@ -153,9 +152,9 @@ void in_bands(int first, int end, std::size_t pixels, const std::function<void(i
 
 // Draws `rows(from, to)` for the tint's kind over the rows [first, end), `width` pixels each.
 template <typename Rows>
-void draw_rows(const Tint& t, int first, int end, std::size_t width, Rows rows) {
+void draw_rows(const PixelTarget& target, const Tint& t, int first, int end, std::size_t width, Rows rows) {
     const auto kind = [&]<TintKind K>() {
-        in_bands(first, end, width * static_cast<std::size_t>(end - first),
+        in_bands(target, first, end, width * static_cast<std::size_t>(end - first),
                  [&](int from, int to) { rows.template operator()<K>(from, to); });
     };
     if (t.r == 255 && t.g == 255 && t.b == 255) {
@@ -177,7 +176,7 @@ void blit_nearest(PixelTarget& target, const PixelSource& src, const TexturedRec
         const int tx = static_cast<int>(std::floor(mx.at(x)));
         columns[static_cast<std::size_t>(x - x_first)] = std::clamp(tx, 0, src.width - 1) * 4;
     }
-    draw_rows(tint, y_first, y_end, columns.size(), [&]<TintKind K>(int from, int to) {
+    draw_rows(target, tint, y_first, y_end, columns.size(), [&]<TintKind K>(int from, int to) {
         nearest_rows<K>(target, src, my, columns, tint, x_first, from, to);
     });
 }
@@ -199,7 +198,7 @@ void blit_smooth(PixelTarget& target, const PixelSource& src, const TexturedRect
         hi = std::max(hi, c.right);
         columns[static_cast<std::size_t>(x - x_first)] = c;
     }
-    draw_rows(tint, y_first, y_end, columns.size(), [&]<TintKind K>(int from, int to) {
+    draw_rows(target, tint, y_first, y_end, columns.size(), [&]<TintKind K>(int from, int to) {
         smooth_rows<K>(target, src, my, columns, lo, hi, tint, x_first, from, to);
     });
 }
@@ -296,7 +295,7 @@ void fill_triangle(PixelTarget& target, const PaintVertex& a, const PaintVertex&
     if (x_lo >= x_hi) return;
     // Rows are shared out by the triangle's box, which is twice its area at most.
     const std::size_t box = static_cast<std::size_t>(x_hi - x_lo) * static_cast<std::size_t>(y_end - y_first);
-    in_bands(y_first, y_end, box, [&](int from, int to) {
+    in_bands(target, y_first, y_end, box, [&](int from, int to) {
         for (int y = from; y < to; ++y) {
             const double yc = y + 0.5;
             const Crossing along = crossing(&top, &bottom, yc);
@@ -329,7 +328,7 @@ void fill_triangles(PixelTarget& target, const PaintVertex* corners, int triangl
     if (first >= end) return;
     // A mesh of many small triangles (the sea) shares out by rows of the screen: each band draws
     // every triangle, in order, inside its own rows.
-    in_bands(first, end, area / 2, [&](int from, int to) {
+    in_bands(target, first, end, area / 2, [&](int from, int to) {
         PixelTarget band = target;
         band.clip = clip.intersection(Rect2i{clip.x, from, clip.w, to - from});
         for (int i = 0; i < triangles; ++i) fill_triangle(band, corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);

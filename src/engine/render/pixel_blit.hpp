@@ -6,6 +6,9 @@
 
 namespace zorps {
 
+// Enough threads to hide a frame's big pictures behind each other; more only adds waking.
+constexpr int MAX_BLIT_WORKERS = 8;
+
 // RGBA8 rows the software back end draws into directly. They are opaque (a frame starts with an
 // opaque clear), and what is drawn over them leaves them so.
 struct PixelTarget {
@@ -14,6 +17,8 @@ struct PixelTarget {
     int height = 0;
     int pitch = 0;   // bytes from one row to the next
     Rect2i clip;     // only these pixels are written
+    // Threads a big picture may be shared out to; 1 draws on the caller alone.
+    int workers = MAX_BLIT_WORKERS;
 };
 
 // RGBA8 texels, rows top to bottom, tightly packed.

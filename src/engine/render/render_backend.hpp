@@ -33,6 +33,14 @@ public:
     virtual void draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices,
                                int vertex_count, const int* indices, int index_count) = 0;
     virtual void end_frame() = 0;
+    // True when the last frame's pixels stay until drawn over, so a frame may redraw a part only.
+    virtual bool keeps_frame() const { return false; }
+    // Starts a frame that clears and redraws `regions` only (canvas pixels, apart from each
+    // other); the pixels outside keep the last frame's. Asked only of a back end that keeps_frame().
+    virtual void begin_frame_regions(Color clear_color, const std::vector<Rect2i>& regions) {
+        (void)regions;
+        begin_frame(clear_color);
+    }
     // Drawing after this call is limited to `rect` in canvas pixels (null: no limit). Back ends
     // that cannot clip draw everything.
     virtual void set_clip_rect(const Rect2* rect) { (void)rect; }

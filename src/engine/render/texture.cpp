@@ -7,6 +7,7 @@ namespace zorps {
 
 namespace {
 std::uint64_t g_next_texture_id = 1;
+std::uint64_t g_texture_changes = 0;
 std::vector<std::uint64_t>& released_ids() {
     // Never destroyed: textures held by other statics may die after it at exit.
     static auto* ids = new std::vector<std::uint64_t>();
@@ -52,6 +53,7 @@ void Texture::update(const std::uint8_t* rgba) {
     _pending.clear();
     _pending.add(Rect2i{0, 0, _width, _height});
     _pixels_updated += static_cast<std::uint64_t>(_width) * static_cast<std::uint64_t>(_height);
+    ++g_texture_changes;
 }
 
 void Texture::update_region(const std::uint8_t* source_rgba, Rect2i rect) {
@@ -67,9 +69,12 @@ void Texture::update_region(const std::uint8_t* source_rgba, Rect2i rect) {
     }
     _pending.add(r);
     _pixels_updated += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
+    ++g_texture_changes;
 }
 
 std::vector<Rect2i> Texture::take_pending_uploads() const { return _pending.take(); }
+
+std::uint64_t Texture::changes() { return g_texture_changes; }
 
 std::vector<std::uint64_t> Texture::take_released_ids() {
     std::vector<std::uint64_t> out;

@@ -56,6 +56,8 @@ public:
     // Pixels copied into this texture by updates since creation (a measure of refresh cost).
     std::uint64_t pixels_updated() const { return _pixels_updated; }
 
+    // Counts updates of any texture's pixels: unchanged between two frames, no picture changed.
+    static std::uint64_t changes();
     // Ids of textures destroyed since the last call, so a back end can drop its copies.
     static std::vector<std::uint64_t> take_released_ids();
 

@@ -5,11 +5,13 @@
 #include <unistd.h>
 #include <stb_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/platform/main_loop.hpp"
+#include "engine/platform/sdl/event_source_sdl.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/renderer.hpp"
@@ -126,6 +128,19 @@ protected:
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
     }
+    // What the window shows at (x, y).
+    Px window_pixel(int x, int y) {
+        SDL_Surface* shown = SDL_GetWindowSurface(window);
+        if (!shown) return {-1, -1, -1};
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_LockSurface(shown);
+        const auto* row = static_cast<const std::uint8_t*>(shown->pixels) + static_cast<std::ptrdiff_t>(y) * shown->pitch;
+        Uint32 value = 0;
+        std::memcpy(&value, row + x * shown->format->BytesPerPixel, shown->format->BytesPerPixel);
+        SDL_UnlockSurface(shown);
+        SDL_GetRGB(value, shown->format, &r, &g, &b);
+        return {r, g, b};
+    }
     SDL_Window* window = nullptr;
 };
 
@@ -145,13 +160,58 @@ TEST_F(SoftwareWindow, FramesAreDrawnOffscreenAndShown) {
     EXPECT_EQ(pixel(px, w, 10, 10).r, 255);
     EXPECT_EQ(pixel(px, w, 10, 10).g, 0);
     EXPECT_EQ(pixel(px, w, 50, 10).b, 255);
-    // And the window's renderer shows it.
-    SDL_Renderer* shown = backend->sdl_renderer();
-    std::uint8_t on_screen[4] = {};
-    const SDL_Rect one{10, 10, 1, 1};
-    ASSERT_EQ(SDL_RenderReadPixels(shown, &one, SDL_PIXELFORMAT_RGBA32, on_screen, 4), 0) << SDL_GetError();
-    EXPECT_EQ(on_screen[0], 255);
-    EXPECT_EQ(on_screen[2], 0);
+    // And the window shows it, through its own pixels rather than a renderer of SDL's.
+    EXPECT_EQ(backend->sdl_renderer(), nullptr);
+    EXPECT_EQ(window_pixel(10, 10).r, 255);
+    EXPECT_EQ(window_pixel(10, 10).b, 0);
+    EXPECT_EQ(window_pixel(50, 10).b, 255);
+}
+
+// A frame that redraws a part shows that part and leaves the rest of the window as it was.
+TEST_F(SoftwareWindow, APartialFrameShowsItsPartOnly) {
+    auto backend = SdlRenderBackend::create_for_window(window, {64, 32}, false);
+    ASSERT_TRUE(backend);
+    ASSERT_TRUE(backend->keeps_frame());
+    std::vector<std::uint8_t> img(8 * 8 * 4, 255);
+    auto tex = std::make_shared<Texture>(8, 8, img.data());
+    draw_rect_frame(*backend, *tex, TextureFilter::Nearest, Rect2{0, 0, 64, 32}, {1, 0, 0, 1}, {0, 0, 0, 1});
+    backend->begin_frame_regions({0, 1, 0, 1}, {Rect2i{40, 0, 8, 8}});
+    backend->end_frame();
+    EXPECT_EQ(window_pixel(44, 4).g, 255);  // cleared green inside the part
+    EXPECT_EQ(window_pixel(44, 4).r, 0);
+    EXPECT_EQ(window_pixel(10, 10).r, 255);  // the last frame's red outside it
+    EXPECT_EQ(window_pixel(52, 20).r, 255);
+}
+
+// Without a renderer of SDL's on the window, the pointer's window pixels are mapped back onto
+// the letterboxed canvas here.
+TEST_F(SoftwareWindow, PointerMapsOntoTheLetterboxedCanvas) {
+    SDL_SetWindowSize(window, 128, 96);  // canvas 64 x 32 at scale 2, bars of 16 above and below
+    auto backend = SdlRenderBackend::create_for_window(window, {64, 32}, false);
+    ASSERT_TRUE(backend);
+    SdlEventSource source;
+    InputEvent out[4];
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 20;
+    e.button.y = 26;
+    ASSERT_EQ(source.translate(e, {64, 32}, {}, out, 4), 1);
+    EXPECT_DOUBLE_EQ(out[0].position.x, 10.0);
+    EXPECT_DOUBLE_EQ(out[0].position.y, 5.0);
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.windowID = SDL_GetWindowID(window);
+    m.motion.x = 128;
+    m.motion.y = 80;
+    m.motion.xrel = 8;
+    m.motion.yrel = -4;
+    ASSERT_EQ(source.translate(m, {64, 32}, {}, out, 4), 1);
+    EXPECT_DOUBLE_EQ(out[0].position.x, 64.0);
+    EXPECT_DOUBLE_EQ(out[0].position.y, 32.0);
+    EXPECT_DOUBLE_EQ(out[0].relative.x, 4.0);
+    EXPECT_DOUBLE_EQ(out[0].relative.y, -2.0);
 }
 
 class Backdrop : public Node2D {
@@ -216,6 +276,79 @@ TEST(MainLoop, ScreenshotIsWrittenAtomicallyAndFollowsNoLink) {
     // A folder that does not exist: failure, reported as such.
     EXPECT_FALSE(save_screenshot(tree, (dir / "missing" / "shot.png").string()));
     std::filesystem::remove_all(dir);
+}
+
+class Block : public Node2D {
+public:
+    Block(Rect2 r, Color c) : rect(r), color(c) {}
+    void draw(Canvas& c) override { c.draw_rect(rect, color); }
+    Rect2 rect;
+    Color color;
+};
+
+class Picture : public Node2D {
+public:
+    explicit Picture(std::shared_ptr<Texture> t) : tex(std::move(t)) {}
+    void draw(Canvas& c) override { c.draw_texture_rect(tex, Rect2{0, 0, 32, 32}); }
+    std::shared_ptr<Texture> tex;
+};
+
+std::vector<std::uint8_t> frame_pixels(SdlRenderBackend& backend) {
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(backend.read_pixels(px, w, h));
+    return px;
+}
+
+double covered_share(const std::vector<Rect2i>& regions, Vec2 canvas) {
+    double area = 0.0;
+    for (const Rect2i& r : regions) area += double(r.w) * double(r.h);
+    return area / (canvas.x * canvas.y);
+}
+
+// A frame where one thing moved redraws the boxes around where it was and is, and comes out the
+// same as a whole frame drawn afresh; a frame where nothing changed is not drawn at all; a
+// picture whose pixels changed redraws the whole frame.
+TEST(Renderer, RedrawsOnlyWhatChangedAndMatchesAWholeFrame) {
+    SceneTree tree;
+    tree.root().add_child(std::make_unique<Block>(Rect2{0, 0, 1280, 720}, Color{0.2, 0.3, 0.4, 1}));
+    auto* mover = tree.root().add_child(std::make_unique<Block>(Rect2{0, 0, 40, 40}, Color{1, 0, 0, 1}));
+    mover->set_position({100, 100});
+    auto* glass = tree.root().add_child(std::make_unique<Block>(Rect2{0, 0, 300, 200}, Color{0, 1, 0, 0.5}));
+    glass->set_position({90, 90});  // half see-through, over where the mover goes
+    std::vector<std::uint8_t> img(32 * 32 * 4, 255);
+    auto tex = std::make_shared<Texture>(32, 32, img.data());
+    tree.root().add_child(std::make_unique<Picture>(tex))->set_position({900, 500});
+    Viewport::of(tree).set_clear_color({0, 0, 0, 1});
+
+    auto backend = SdlRenderBackend::create_offscreen(1280, 720);
+    ASSERT_TRUE(backend);
+    Renderer renderer(*backend);
+    renderer.set_skip_unchanged(true);
+    ASSERT_TRUE(renderer.render_frame(tree));
+    EXPECT_FALSE(renderer.render_frame(tree));
+    EXPECT_TRUE(renderer.stats().skipped);
+
+    mover->set_position({250, 150});
+    ASSERT_TRUE(renderer.render_frame(tree));
+    EXPECT_LT(covered_share(renderer.stats().regions, {1280, 720}), 0.05);
+    const std::vector<std::uint8_t> partial = frame_pixels(*backend);
+
+    auto fresh = SdlRenderBackend::create_offscreen(1280, 720);
+    ASSERT_TRUE(fresh);
+    Renderer whole(*fresh);
+    whole.render_frame(tree);
+    const std::vector<std::uint8_t> expected = frame_pixels(*fresh);
+    ASSERT_EQ(partial.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < partial.size(); ++i) differing += partial[i] != expected[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(pixel(partial, 1280, 120, 120).r, pixel(expected, 1280, 120, 120).r);  // the old place, cleaned
+
+    img[0] = 0;
+    tex->update(img.data());
+    ASSERT_TRUE(renderer.render_frame(tree));
+    EXPECT_DOUBLE_EQ(covered_share(renderer.stats().regions, {1280, 720}), 1.0);
 }
 
 }  // namespace

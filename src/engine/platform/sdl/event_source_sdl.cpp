@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/keys.hpp"
+#include "engine/platform/sdl/letterbox.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/scene_tree.hpp"
 
@@ -41,6 +42,16 @@ char32_t next_utf8(const char* s, std::size_t len, std::size_t& i) {
         cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     }
     return cp;
+}
+
+// A window SDL draws on maps the pointer to its logical canvas itself; one we copy frames into
+// shows them letterboxed, and its window pixels are mapped back here the same way.
+Letterbox pointer_box(Uint32 window_id, Vec2 canvas) {
+    SDL_Window* window = SDL_GetWindowFromID(window_id);
+    if (window == nullptr || SDL_GetRenderer(window) != nullptr) return {};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return Letterbox::fit(canvas, w, h);
 }
 
 }  // namespace
@@ -114,7 +125,8 @@ int SdlEventSource::translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, Inp
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             out[0] = InputEvent::mouse_button(e.button.button, e.type == SDL_MOUSEBUTTONDOWN,
-                                              {static_cast<double>(e.button.x), static_cast<double>(e.button.y)});
+                                              pointer_box(e.button.windowID, canvas).to_canvas(
+                                                  {static_cast<double>(e.button.x), static_cast<double>(e.button.y)}));
             if (e.button.which == SDL_TOUCH_MOUSEID) out[0].device = InputEvent::FROM_TOUCH;
             return 1;
         case SDL_MOUSEMOTION: {
@@ -122,9 +134,10 @@ int SdlEventSource::translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, Inp
             if (e.motion.state & SDL_BUTTON_LMASK) mask |= 1;
             if (e.motion.state & SDL_BUTTON_RMASK) mask |= 2;
             if (e.motion.state & SDL_BUTTON_MMASK) mask |= 4;
-            out[0] = InputEvent::mouse_motion({static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)},
-                                              {static_cast<double>(e.motion.xrel), static_cast<double>(e.motion.yrel)},
-                                              mask);
+            const Letterbox box = pointer_box(e.motion.windowID, canvas);
+            out[0] = InputEvent::mouse_motion(
+                box.to_canvas({static_cast<double>(e.motion.x), static_cast<double>(e.motion.y)}),
+                Vec2{static_cast<double>(e.motion.xrel), static_cast<double>(e.motion.yrel)} / box.scale, mask);
             if (e.motion.which == SDL_TOUCH_MOUSEID) out[0].device = InputEvent::FROM_TOUCH;
             return 1;
         }
@@ -182,6 +195,15 @@ void SdlEventSource::pump(SceneTree& tree) {
                 continue;
             case SDL_CONTROLLERDEVICEREMOVED:
                 close_controller(e.cdevice.which);
+                continue;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    _window_changed = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                _window_changed = true;
                 continue;
             default:
                 break;

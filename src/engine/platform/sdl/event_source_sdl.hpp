@@ -26,6 +26,14 @@ public:
     // Drains SDL's queue into the tree (quit requests included).
     void pump(SceneTree& tree);
 
+    // True once after the window's picture was lost or its size changed: the next frame must be
+    // drawn whole even if nothing in it moved.
+    bool take_window_changed() {
+        const bool changed = _window_changed;
+        _window_changed = false;
+        return changed;
+    }
+
     // The events one SDL event stands for, `canvas` being the canvas size for touch positions.
     // Returns how many were written to `out` (at most `max`).
     int translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, InputEvent* out, int max);
@@ -38,6 +46,7 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
     std::map<SDL_FingerID, int> _fingers;
     bool _subsystem = false;
+    bool _window_changed = false;
 };
 
 }  // namespace zorps

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,41 @@ double display_refresh_hz(SDL_Window* window) {
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
     return mode.refresh_rate;
 }
+
+// With ZORPS_FRAME_STATS set, a log line every few seconds says how steady the loop runs: loop
+// turns a second, frames actually drawn, the share of the canvas they redrew, and the longest turn.
+class FrameStats {
+public:
+    static constexpr double EVERY_S = 5.0;
+
+    FrameStats() : _on(std::getenv("ZORPS_FRAME_STATS") != nullptr) {}
+
+    void frame(double now, bool drawn, double share) {
+        if (!_on) return;
+        if (_start < 0.0) {
+            _start = _last = now;
+            return;
+        }
+        ++_turns;
+        if (drawn) ++_drawn, _share += share;
+        _slowest = std::max(_slowest, now - _last);
+        _last = now;
+        if (now - _start < EVERY_S) return;
+        const double span = now - _start;
+        char line[160];
+        std::snprintf(line, sizeof line, "frames: %.1f a second, %.1f drawn (%.0f%% of the canvas each), slowest %.1f ms",
+                      _turns / span, _drawn / span, _drawn ? 100.0 * _share / _drawn : 0.0, _slowest * 1000.0);
+        engine_log(LogLevel::Info, "render", line);
+        _start = now;
+        _turns = _drawn = 0;
+        _slowest = _share = 0.0;
+    }
+
+private:
+    bool _on;
+    double _start = -1.0, _last = 0.0, _slowest = 0.0, _share = 0.0;
+    int _turns = 0, _drawn = 0;
+};
 
 }  // namespace
 
@@ -73,17 +109,25 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
                 tree.set_window(&window);
                 SdlEventSource events;
                 Renderer renderer(*backend);
+                renderer.set_skip_unchanged(true);
+                FrameStats stats;
                 Uint64 last = SDL_GetPerformanceCounter();
                 const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
                 FrameLimiter limiter(display_refresh_hz(window.handle()));
                 while (!tree.quit_requested() && !limit_reached(options, frames)) {
                     events.pump(tree);
+                    if (events.take_window_changed()) renderer.invalidate();
                     const Uint64 now = SDL_GetPerformanceCounter();
                     // A stall (window drag, debugger) must not become one enormous step.
                     const double dt = std::clamp(static_cast<double>(now - last) / freq, 0.0, 0.25);
                     last = now;
                     tree.iteration(dt);
-                    renderer.render_frame(tree);
+                    const bool drawn = renderer.render_frame(tree);
+                    const Vec2 canvas = Viewport::of(tree).size();
+                    double share = 0.0;
+                    for (const Rect2i& part : renderer.stats().regions)
+                        share += part.w * double(part.h) / (canvas.x * canvas.y);
+                    stats.frame(static_cast<double>(now) / freq, drawn, share);
                     ++frames;
                     const double wait =
                         limiter.wait_before_next(static_cast<double>(SDL_GetPerformanceCounter()) / freq);

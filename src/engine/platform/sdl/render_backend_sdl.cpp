@@ -9,6 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/image.hpp"
+#include "engine/platform/sdl/letterbox.hpp"
 #include <cstring>
 #include <filesystem>
 
@@ -50,41 +51,98 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create_offscreen(int width, 
     return b;
 }
 
+namespace {
+
+// The OpenGL driver's own name for itself (GL_RENDERER) while the renderer's context is current;
+// empty when the renderer is not OpenGL or the name cannot be had.
+std::string gl_renderer_name(const SDL_RendererInfo& info) {
+    const std::string name = info.name ? info.name : "";
+    if (name.rfind("opengl", 0) != 0 || SDL_GL_GetCurrentContext() == nullptr) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER = 0x1F01;
+    const unsigned char* text = get_string ? get_string(GL_RENDERER) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// No graphics device the system could drive: OpenGL, if it starts at all, runs on the processor.
+// Asking is free, whereas starting the driver to ask its name costs its memory and threads.
+bool no_gpu_device() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const char* dev : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+        if (std::filesystem::exists(dev, ec)) return false;
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Mesa's and others' rasterisers that run on the processor: drawing through them costs more
+// than our own software path, and they keep threads of their own.
+bool is_software_gl(const std::string& gl_renderer) {
+    for (const char* word : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "lavapipe"})
+        if (gl_renderer.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create_for_window(SDL_Window* window, Vec2 logical_size,
                                                                       bool vsync) {
     if (!window) return nullptr;
+    // SDL's software renderer shows its frames through the window surface, which by default is
+    // itself an OpenGL texture: without a GPU that would start a software GL driver after all.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     Uint32 flags = SDL_RENDERER_ACCELERATED;
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = nullptr;
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (no_gpu_device()) {
+        engine_log(LogLevel::Info, "render", "no graphics device: drawing frames ourselves");
+    } else if (driver == nullptr || std::string(driver) != "software") {
+        r = SDL_CreateRenderer(window, -1, flags);
+        SDL_RendererInfo info{};
+        const std::string gl = r && SDL_GetRendererInfo(r, &info) == 0 ? gl_renderer_name(info) : "";
+        if (is_software_gl(gl)) {
+            engine_log(LogLevel::Info, "render", "OpenGL draws in software (" + gl + "): drawing frames ourselves");
+            SDL_DestroyRenderer(r);
+            r = nullptr;
+        }
+    }
+    std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
+    b->_window = window;
+    b->_logical = logical_size;
+    SDL_RendererInfo info{};
+    if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    if (!r) {
+        // Without a GPU the frame is drawn offscreen, where pictures go straight into the pixels,
+        // and shown through the window's own pixels, only the parts that changed.
+        const int w = static_cast<int>(logical_size.x), h = static_cast<int>(logical_size.y);
+        b->_frame = create_offscreen(w, h);
+        if (b->_frame) {
+            b->_frame->_workers = 1;
+            SDL_SetSurfaceBlendMode(b->_frame->_surface, SDL_BLENDMODE_NONE);
+            if (SDL_GetWindowSurface(window)) return b;
+        }
+        engine_log(LogLevel::Warning, "render", "drawing through SDL alone: " + std::string(SDL_GetError()));
+        b->_frame.reset();
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r) {
         engine_log(LogLevel::Error, "render", "no renderer for the window: " + std::string(SDL_GetError()));
         return nullptr;
     }
-    std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
     b->_renderer = r;
-    b->_window = window;
-    b->_logical = logical_size;
     SDL_RenderSetLogicalSize(r, static_cast<int>(logical_size.x), static_cast<int>(logical_size.y));
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-        // Without a GPU the frame is drawn offscreen, where pictures go straight into the pixels,
-        // and shown as one texture.
-        const int w = static_cast<int>(logical_size.x), h = static_cast<int>(logical_size.y);
-        b->_frame = create_offscreen(w, h);
-        b->_frame_texture = b->_frame ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h)
-                                      : nullptr;
-        if (!b->_frame_texture) {
-            engine_log(LogLevel::Warning, "render", "drawing through SDL alone: " + std::string(SDL_GetError()));
-            b->_frame.reset();
-        }
-    }
     return b;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
-    if (_frame_texture) SDL_DestroyTexture(_frame_texture);
     for (auto& [id, t] : _textures) SDL_DestroyTexture(t);
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
@@ -120,16 +178,38 @@ SDL_Texture* SdlRenderBackend::texture_for(const Texture& texture) {
     return t;
 }
 
-void SdlRenderBackend::begin_frame(Color clear_color) {
-    if (_frame) return _frame->begin_frame(clear_color);
+void SdlRenderBackend::drop_released_textures() {
     for (std::uint64_t id : Texture::take_released_ids()) {
         auto it = _textures.find(id);
         if (it == _textures.end()) continue;
         SDL_DestroyTexture(it->second);
         _textures.erase(it);
     }
+}
+
+void SdlRenderBackend::begin_frame(Color clear_color) {
+    _regions.clear();
+    _frame_started = SDL_GetPerformanceCounter();
+    if (_frame) return _frame->begin_frame(clear_color);
+    drop_released_textures();
     SDL_SetRenderDrawColor(_renderer, clear_color.r8(), clear_color.g8(), clear_color.b8(), 255);
     SDL_RenderClear(_renderer);
+}
+
+void SdlRenderBackend::begin_frame_regions(Color clear_color, const std::vector<Rect2i>& regions) {
+    if (!keeps_frame() || regions.empty()) return begin_frame(clear_color);
+    _regions = regions;
+    _frame_started = SDL_GetPerformanceCounter();
+    if (_frame) return _frame->begin_frame_regions(clear_color, regions);
+    drop_released_textures();
+    // SDL_RenderClear would ignore the clip and wipe the whole surface.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, clear_color.r8(), clear_color.g8(), clear_color.b8(), 255);
+    for (const Rect2i& region : regions) {
+        const SDL_Rect r{region.x, region.y, region.w, region.h};
+        SDL_RenderFillRect(_renderer, &r);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
 namespace {
@@ -314,7 +394,7 @@ PixelTarget SdlRenderBackend::surface_target() {
     // What SDL has queued lies underneath what is drawn straight into the pixels.
     SDL_RenderFlush(_renderer);
     return PixelTarget{static_cast<std::uint8_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch,
-                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h})};
+                       _clip.value_or(Rect2i{0, 0, _surface->w, _surface->h}), _workers};
 }
 
 void SdlRenderBackend::fill_into_surface(const RenderVertex* vertices, int vertex_count, const int* indices,
@@ -351,14 +431,42 @@ void SdlRenderBackend::set_clip_rect(const Rect2* rect) {
 void SdlRenderBackend::end_frame() {
     if (_frame) {
         _frame->end_frame();
+        constexpr double ONE_THREAD_UP_TO_S = 0.5 / 60.0;
+        constexpr int SHARED_FRAMES = 120;
+        const double took = static_cast<double>(SDL_GetPerformanceCounter() - _frame_started) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        if (_shared_frames_left > 0) --_shared_frames_left;
+        else if (_frame->_workers == 1 && took > ONE_THREAD_UP_TO_S) _shared_frames_left = SHARED_FRAMES;
+        _frame->_workers = _shared_frames_left > 0 ? MAX_BLIT_WORKERS : 1;
         SDL_Surface* s = _frame->_surface;
-        SDL_UpdateTexture(_frame_texture, nullptr, s->pixels, s->pitch);
-        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(_renderer);
-        SDL_RenderCopy(_renderer, _frame_texture, nullptr, nullptr);
+        show_on_window(s);
+        return;
     }
     if (_window) SDL_RenderPresent(_renderer);
     else SDL_RenderFlush(_renderer);
+}
+
+void SdlRenderBackend::show_on_window(SDL_Surface* frame) {
+    SDL_Surface* shown = SDL_GetWindowSurface(_window);
+    if (!shown) return;
+    if (shown->w == frame->w && shown->h == frame->h) {
+        std::vector<SDL_Rect> parts;
+        for (const Rect2i& r : _regions) parts.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        if (parts.empty()) parts.push_back(SDL_Rect{0, 0, frame->w, frame->h});
+        for (SDL_Rect part : parts) {
+            SDL_Rect at = part;  // SDL_BlitSurface writes the clipped rectangle back
+            SDL_BlitSurface(frame, &part, shown, &at);
+        }
+        SDL_UpdateWindowSurfaceRects(_window, parts.data(), static_cast<int>(parts.size()));
+        return;
+    }
+    // A window of another size shows the whole frame scaled, with black bars.
+    const Letterbox box = Letterbox::fit({double(frame->w), double(frame->h)}, shown->w, shown->h);
+    SDL_Rect at{static_cast<int>(std::lround(box.offset.x)), static_cast<int>(std::lround(box.offset.y)),
+                static_cast<int>(std::lround(frame->w * box.scale)), static_cast<int>(std::lround(frame->h * box.scale))};
+    SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+    SDL_BlitScaled(frame, nullptr, shown, &at);
+    SDL_UpdateWindowSurface(_window);
 }
 
 bool SdlRenderBackend::read_pixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

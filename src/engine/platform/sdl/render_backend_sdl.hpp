@@ -20,10 +20,12 @@ struct SDL_FRect;
 namespace zorps {
 
 // SDL_Renderer back end: triangles through SDL_RenderGeometryRaw, textures uploaded lazily from
-// their pending rectangle. Either on a window (hardware renderer, software fallback) or offscreen
-// on an RGBA surface through SDL's software renderer, which needs no display. On a surface of its
-// own, upright textured rectangles (nearly every pixel of a frame) and plain-coloured triangles
-// are drawn by pixel_blit into it directly; a software window draws such a surface and shows it.
+// their pending rectangle. Either on a window with a GPU or offscreen on an RGBA surface through
+// SDL's software renderer, which needs no display. On a surface of its own, upright textured
+// rectangles (nearly every pixel of a frame) and plain-coloured triangles are drawn by pixel_blit
+// into it directly. A window without a GPU (none to be found, SDL's software renderer asked for
+// or picked, or an OpenGL driver that rasterises on the processor) draws such a surface and
+// copies the parts redrawn into the window's own pixels.
 class SdlRenderBackend : public RenderBackend {
 public:
     // Offscreen: a surface of width x height that every frame is drawn into.
@@ -38,6 +40,8 @@ public:
     void draw_geometry(const Texture* texture, TextureFilter filter, const RenderVertex* vertices, int vertex_count,
                        const int* indices, int index_count) override;
     void end_frame() override;
+    bool keeps_frame() const override { return _surface != nullptr || _frame != nullptr; }
+    void begin_frame_regions(Color clear_color, const std::vector<Rect2i>& regions) override;
     void set_clip_rect(const Rect2* rect) override;
     bool read_pixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
 
@@ -49,6 +53,8 @@ public:
 
 private:
     SdlRenderBackend() = default;
+    void drop_released_textures();
+    void show_on_window(SDL_Surface* frame);
     SDL_Texture* texture_for(const Texture& texture);
     // The own surface's pixels for drawing straight into, once SDL has drawn what it holds.
     PixelTarget surface_target();
@@ -62,9 +68,16 @@ private:
     Vec2 _logical{1280.0, 720.0};
     std::optional<Rect2i> _clip;  // the drawing limit, in surface pixels
     std::vector<PaintVertex> _corners;  // scratch: the triangles of one call
-    // A window on SDL's software renderer: frames are drawn here, then shown as one texture.
+    // A window without a GPU: frames are drawn here, then copied to the window's own pixels.
     std::unique_ptr<SdlRenderBackend> _frame;
-    SDL_Texture* _frame_texture = nullptr;
+    std::vector<Rect2i> _regions;  // the parts of the frame being redrawn; none: all of it
+    int _workers = MAX_BLIT_WORKERS;  // threads a picture drawn into the own surface may use
+    // A window's frames are paced, so drawing them on several threads only spends more of the
+    // processor unless one thread cannot keep up: frames go on one thread while it draws one in
+    // under half a 60 Hz period, otherwise on the workers for a while before one thread is
+    // tried again.
+    std::uint64_t _frame_started = 0;
+    int _shared_frames_left = 0;
     std::unordered_map<std::uint64_t, SDL_Texture*> _textures;
     std::uint64_t _uploaded_pixels = 0;
 };
