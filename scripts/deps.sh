@@ -9,7 +9,7 @@ PACKAGES=(
   libenet-dev libboost-dev libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev lame libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  espeak-ng xvfb xauth
+  espeak-ng xvfb xauth xdotool python3
 )
 
 missing=()
