@@ -16,6 +16,9 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 find_path(PCG_INCLUDE_DIR pcg_random.hpp REQUIRED)
+# msgpack-cxx (libmsgpack-cxx-dev, headers only): the remote calls' wire encoding keeps integers,
+# reals and integer map keys apart, which JSON text cannot.
+find_path(MSGPACK_INCLUDE_DIR msgpack.hpp REQUIRED)
 # LAME (libmp3lame-dev): the resource maker encodes the campaign music as MP3 with it.
 find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
@@ -25,6 +28,6 @@ set_target_properties(Mp3Lame::mp3lame PROPERTIES IMPORTED_LOCATION ${MP3LAME_LI
 
 # Third-party headers are system headers: our -Werror must not fire inside them.
 add_library(zorps_thirdparty INTERFACE)
-target_include_directories(zorps_thirdparty SYSTEM INTERFACE ${PCG_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR})
+target_include_directories(zorps_thirdparty SYSTEM INTERFACE ${PCG_INCLUDE_DIR} ${HTTPLIB_INCLUDE_DIR} ${MSGPACK_INCLUDE_DIR})
 target_link_libraries(zorps_thirdparty INTERFACE
   nlohmann_json::nlohmann_json toml11::toml11 PkgConfig::STB Threads::Threads)

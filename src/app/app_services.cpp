@@ -10,15 +10,25 @@
 #include "services/debug_log.hpp"
 #include "services/game.hpp"
 #include "services/input_bootstrap.hpp"
+#include "services/net.hpp"
 #include "services/schemes.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "services/weapons.hpp"
 #include "services/zorps_api.hpp"
+#include "sim/maps/map_layouts.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "sim/maps/map_themes.hpp"
 
 namespace zorps {
+
+std::unique_ptr<Net> make_net() {
+    auto net = std::make_unique<Net>();
+    net->layout_for_seed = [](std::int64_t seed) { return MapLayouts::pick_from_seed(seed).id; };
+    net->map_theme_ids = MapThemes::theme_ids();
+    net->pick_weather = [](RandomNumberGenerator& rng) { return MapLayouts::pick_weather(rng); };
+    return net;
+}
 
 void create_services(SceneTree& tree, const AppOptions& /*options*/) {
     Node& root = tree.root();
@@ -37,6 +47,8 @@ void create_services(SceneTree& tree, const AppOptions& /*options*/) {
     install_default_key_bindings(tree.extension<InputMap>());
     root.add_child(std::make_unique<InputBootstrap>());
     root.add_child(std::make_unique<Cutscenes>());
+    // Online play, before the web service client, which hands it the sign-in token.
+    root.add_child(make_net());
     // After Settings and Game: it reads the web API address and sends the game's version.
     root.add_child(std::make_unique<ZorpsAPI>());
     // The pre-baked maps a match may take instead of generating its terrain.

@@ -9,6 +9,7 @@
 #include "services/debug_log.hpp"
 #include "services/game.hpp"
 #include "services/input_bootstrap.hpp"
+#include "services/net.hpp"
 #include "services/schemes.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
@@ -31,6 +32,7 @@ DebugLog* debug_log(SceneTree& tree) { return find<DebugLog>(tree, DebugLog::NAM
 InputBootstrap* input_bootstrap(SceneTree& tree) { return find<InputBootstrap>(tree, InputBootstrap::NAME); }
 Cutscenes* cutscenes(SceneTree& tree) { return find<Cutscenes>(tree, Cutscenes::NAME); }
 ZorpsAPI* zorps_api(SceneTree& tree) { return find<ZorpsAPI>(tree, ZorpsAPI::NAME); }
+Net* net(SceneTree& tree) { return find<Net>(tree, Net::NAME); }
 
 Game* game(const Node& from) { return find<Game>(from, Game::NAME); }
 Settings* settings(const Node& from) { return find<Settings>(from, "Settings"); }
@@ -41,6 +43,7 @@ AudioBus* audio_bus(const Node& from) { return find<AudioBus>(from, AudioBus::NA
 DebugLog* debug_log(const Node& from) { return find<DebugLog>(from, DebugLog::NAME); }
 Cutscenes* cutscenes(const Node& from) { return find<Cutscenes>(from, Cutscenes::NAME); }
 ZorpsAPI* zorps_api(const Node& from) { return find<ZorpsAPI>(from, ZorpsAPI::NAME); }
+Net* net(const Node& from) { return find<Net>(from, Net::NAME); }
 
 std::string choose_api_base(std::string_view env_value, std::string_view settings_value) {
     std::string_view chosen = !env_value.empty() ? env_value : settings_value;

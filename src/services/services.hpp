@@ -13,6 +13,7 @@ class Cutscenes;
 class DebugLog;
 class Game;
 class InputBootstrap;
+class Net;
 class Schemes;
 class Settings;
 class Teams;
@@ -43,6 +44,7 @@ DebugLog* debug_log(SceneTree& tree);
 InputBootstrap* input_bootstrap(SceneTree& tree);
 Cutscenes* cutscenes(SceneTree& tree);
 ZorpsAPI* zorps_api(SceneTree& tree);
+Net* net(SceneTree& tree);
 
 // The same from any node inside the tree; null outside one.
 Game* game(const Node& from);
@@ -54,6 +56,7 @@ AudioBus* audio_bus(const Node& from);
 DebugLog* debug_log(const Node& from);
 Cutscenes* cutscenes(const Node& from);
 ZorpsAPI* zorps_api(const Node& from);
+Net* net(const Node& from);
 
 // The web API base address: ZORPS_API_BASE when set, else the "api_base" the Settings service
 // read from settings.cfg, else DEFAULT_API_BASE. An address that is not http(s) is logged and

@@ -77,6 +77,8 @@ void Settings::load_settings() {
     default_arena_filter = cfg.get_value("match", "arena_filter", default_arena_filter);
     default_ai_difficulty = cfg.get_value("match", "ai_difficulty", default_ai_difficulty);
     api_base = cfg.get_value("net", "api_base", api_base);
+    relay_url = cfg.get_value("net", "relay_url", relay_url);
+    player_name = cfg.get_value("net", "player_name", player_name);
     _apply_load_rules();
 }
 
@@ -110,6 +112,8 @@ bool Settings::save_settings() const {
     cfg.set_value("match", "arena_filter", default_arena_filter);
     cfg.set_value("match", "ai_difficulty", default_ai_difficulty);
     if (!api_base.empty()) cfg.set_value("net", "api_base", api_base);
+    if (!relay_url.empty()) cfg.set_value("net", "relay_url", relay_url);
+    if (!player_name.empty()) cfg.set_value("net", "player_name", player_name);
     if (!cfg.save(_path)) {
         engine_log(LogLevel::Warning, "settings", "settings.cfg could not be written; the old file is kept");
         return false;

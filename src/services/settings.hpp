@@ -32,6 +32,10 @@ public:
     // Web service base address from section "net", key "api_base"; empty when the file has none,
     // and then not written either, so a player's own address survives every save.
     std::string api_base;
+    // The public relay's WebSocket address ("relay_url") and the online player name
+    // ("player_name"), in section "net" as well; empty and unwritten until set.
+    std::string relay_url;
+    std::string player_name;
 
     // settings.cfg in the user-data folder.
     Settings();

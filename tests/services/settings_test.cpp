@@ -164,18 +164,23 @@ TEST(Settings, FailedSaveReportsItAndKeepsTheOldFile) {
     EXPECT_FALSE(nowhere.save_settings());
 }
 
-TEST(Settings, WebAddressOfTheNetSectionSurvivesASave) {
+TEST(Settings, NetSectionSurvivesASave) {
     ServiceTempDir dir;
     const auto path = dir / "settings.cfg";
-    write_text(path, "[net]\napi_base = \"http://127.0.0.1:9000/api\"\n");
+    write_text(path, "[net]\napi_base = \"http://127.0.0.1:9000/api\"\nrelay_url = \"ws://127.0.0.1:7782/\"\n"
+                     "player_name = \"Ada\"\n");
     Settings s(path);
     s.load_settings();
     EXPECT_EQ(s.api_base, "http://127.0.0.1:9000/api");
+    EXPECT_EQ(s.relay_url, "ws://127.0.0.1:7782/");
+    EXPECT_EQ(s.player_name, "Ada");
     s.master_volume = 0.5;
     ASSERT_TRUE(s.save_settings());
     ConfigFile cfg;
     ASSERT_TRUE(cfg.load(path));
     EXPECT_EQ(cfg.get_value<std::string>("net", "api_base", ""), "http://127.0.0.1:9000/api");
+    EXPECT_EQ(cfg.get_value<std::string>("net", "relay_url", ""), "ws://127.0.0.1:7782/");
+    EXPECT_EQ(cfg.get_value<std::string>("net", "player_name", ""), "Ada");
     EXPECT_EQ(cfg.get_value("audio", "master", 0.0), 0.5);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/io/image.hpp"
 #include "engine/scene/node.hpp"
 #include "services/game.hpp"
+#include "services/net.hpp"
+#include "services/services.hpp"
 
 namespace zorps::match_util {
 
@@ -64,9 +66,8 @@ double fit_image_to_world(Image& image, double water_line_y, int width, int heig
 }
 
 bool net_is_server(const Node& from) {
-    // The network service decides once it exists; until then nobody hosts.
-    (void)from;
-    return false;
+    const Net* net = services::net(from);
+    return net != nullptr && net->is_server;
 }
 
 }  // namespace zorps::match_util
