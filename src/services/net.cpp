@@ -54,6 +54,8 @@ std::map<int, nlohmann::json> int_keyed(const nlohmann::json& table) {
 }  // namespace
 
 Net::Net() : Node(NAME) {
+    // A paused match still hears its peers.
+    set_process_mode(ProcessMode::ALWAYS);
     unix_time = [] {
         using namespace std::chrono;
         return static_cast<std::int64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());

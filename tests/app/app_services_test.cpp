@@ -18,6 +18,7 @@
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
 #include "services/game.hpp"
+#include "services/net.hpp"
 #include "services/input_bootstrap.hpp"
 #include "services/schemes.hpp"
 #include "services/services.hpp"
@@ -74,7 +75,7 @@ TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
     std::vector<std::string> names;
     for (const auto& c : tree.root().children()) names.push_back(c->name());
     EXPECT_EQ(names, (std::vector<std::string>{"DebugLog", "Settings", "Game", "Weapons", "Schemes", "Teams",
-                                               "AudioBus", "InputBootstrap", "Cutscenes", "ZorpsAPI", "MapPool"}));
+                                               "AudioBus", "InputBootstrap", "Cutscenes", "Net", "ZorpsAPI", "MapPool"}));
     EXPECT_NE(services::game(tree), nullptr);
     EXPECT_NE(services::settings(tree), nullptr);
     EXPECT_NE(services::weapons(tree), nullptr);
@@ -84,7 +85,12 @@ TEST_F(AppServices, CreatesEveryServiceInStartUpOrder) {
     EXPECT_NE(services::debug_log(tree), nullptr);
     EXPECT_NE(services::input_bootstrap(tree), nullptr);
     EXPECT_NE(services::cutscenes(tree), nullptr);
+    ASSERT_NE(services::net(tree), nullptr);
     EXPECT_EQ(services::game(*services::teams(tree)), services::game(tree));
+    // Net reads the same web address, and its match configurations draw from the catalogues.
+    EXPECT_EQ(services::net(tree)->api_base, "http://127.0.0.1:1/x");
+    EXPECT_EQ(services::net(tree)->map_theme_ids, MapThemes::theme_ids());
+    EXPECT_TRUE(services::net(tree)->layout_for_seed && services::net(tree)->pick_weather);
 
     // Settings came first: Game took the saved spawn mode.
     EXPECT_EQ(services::game(tree)->spawn_mode, "cliffs");

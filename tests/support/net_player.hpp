@@ -24,7 +24,7 @@ namespace zorps::test {
 // on loopback only, with every signal of Net written down.
 struct NetPlayer {
     explicit NetPlayer(const std::string& api_base = "http://127.0.0.1:9/zorps/api") {
-        tree.root().add_child(std::make_unique<Settings>(dir.path() / "settings.cfg"));
+        settings = tree.root().add_child(std::make_unique<Settings>(dir.path() / "settings.cfg"));
         ::testing::internal::CaptureStdout();
         game = tree.root().add_child(std::make_unique<Game>());
         ::testing::internal::GetCapturedStdout();
@@ -47,6 +47,7 @@ struct NetPlayer {
 
     ::zorps::testing::TempDir dir{"zorps_net"};
     SceneTree tree;
+    Settings* settings = nullptr;
     Game* game = nullptr;
     Net* net = nullptr;
     std::vector<std::string> chat;
