@@ -172,10 +172,12 @@ TEST_P(NetGameTest, SixReadyPeersMakeFourTeams) {
             if (c->started != 1) return false;
         return true;
     }));
-    // The fifth and sixth ready peers watch.
-    EXPECT_EQ(clients[3]->net->local_team_id(), -1);
-    EXPECT_EQ(clients[4]->net->local_team_id(), -1);
-    EXPECT_EQ(clients[2]->net->local_team_id(), 4);
+    // Peers 2 to 4 play teams 2 to 4; the fifth and sixth ready peers watch. (WebSocket clients
+    // may come up in any order, so each is known by the id it was given.)
+    for (auto& c : clients) {
+        const int id = c->net->local_peer_id();
+        EXPECT_EQ(c->net->local_team_id(), id <= 4 ? id : -1) << "peer " << id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTransports, NetGameTest, ::testing::Values(Kind::ENET, Kind::WEBSOCKET),
