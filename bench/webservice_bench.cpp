@@ -20,10 +20,11 @@ using namespace zorps;
 using json = nlohmann::json;
 
 // The web service on loopback with one signed-in player and one match in play whose checkpoint
-// carries a generated 3600 x 900 terrain, as a real turn submission leaves it.
+// carries a generated 3600 x 900 terrain, as real turn submissions leave it.
 struct Fixture {
     Fixture() {
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);  // as libcurl in the game
         token = sign_up("host@bench.test");
         const std::string guest = sign_up("guest@bench.test");
         auto r = post("match_create.php", R"({"game_version":"bench","config":{"seed":1}})", token);
@@ -46,6 +47,9 @@ struct Fixture {
                                            {"y", 400.0}, {"hp", 100.0}, {"alive", true}, {"state", 0}});
         const json submit = {{"uid", uid}, {"action", {{"type", ""}}}, {"checkpoint", checkpoint},
                              {"terrain_b64", terrain_b64}};
+        // The opening checkpoint, then the first turn: the match then holds the terrain twice,
+        // in its checkpoint and in the base checkpoint the replay starts from.
+        post("turn_submit.php", submit.dump(), token);
         post("turn_submit.php", submit.dump(), token);
     }
     std::string sign_up(const std::string& email) {

@@ -284,6 +284,8 @@ void WebService::route() {
     s.set_read_timeout(10, 0);
     s.set_write_timeout(10, 0);
     s.set_keep_alive_timeout(_options.keep_alive_sec);
+    // Small replies go out at once instead of waiting on the peer's delayed acknowledgement.
+    s.set_tcp_nodelay(true);
     // Bodies larger than their endpoint takes are refused before they are read.
     s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         const std::string len = req.get_header_value("Content-Length");

@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_tree.hpp"
 #include "service_temp_dir.hpp"
+#include "tests/support/api_wait.hpp"
 #include "services/zorps_api.hpp"
 #include "webservice/local_web_service.hpp"
 
@@ -23,15 +24,7 @@ struct Player {
         o.api_base = base;
         api = tree.root().add_child(std::make_unique<ZorpsAPI>(o));
     }
-    ApiResult finish(const ApiCall& call) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (!call.done() && std::chrono::steady_clock::now() < end) {
-            tree.step(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_TRUE(call.done());
-        return call.result();
-    }
+    ApiResult finish(const ApiCall& call) { return testing::wait_for_call(tree, call); }
     SceneTree tree;
     ZorpsAPI* api = nullptr;
 };

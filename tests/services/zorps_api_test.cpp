@@ -14,6 +14,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "services/game.hpp"
 #include "service_temp_dir.hpp"
+#include "tests/support/api_wait.hpp"
 
 namespace zorps {
 namespace {
@@ -107,16 +108,7 @@ protected:
     }
     std::filesystem::path auth_path() const { return dir.path() / "zorps_auth.cfg"; }
 
-    // Steps frames until the call completes, giving the server real time; at most 20 s.
-    ApiResult finish(const ApiCall& call) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (!call.done() && std::chrono::steady_clock::now() < end) {
-            tree.step(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_TRUE(call.done());
-        return call.result();
-    }
+    ApiResult finish(const ApiCall& call) { return testing::wait_for_call(tree, call); }
     void settle(ScriptedServer& srv, std::size_t requests) {
         const auto end = std::chrono::steady_clock::now() + 5s;
         while ((srv.count() < requests || api->in_flight_count() > 0) && std::chrono::steady_clock::now() < end) {
