@@ -159,6 +159,21 @@ TEST_F(AccountScreenTest, ExpiredBrowserSignInStopsPolling) {
     EXPECT_EQ(status(), "Google session expired — try again.");
 }
 
+TEST_F(AccountScreenTest, BrowserSignInNobodyCompletesStopsPollingAfterItsBound) {
+    add_api();
+    open_screen();
+    settle();
+    click(screen->browser_button());
+    ASSERT_TRUE(step_until([this] { return !screen->pending_code().empty(); }));
+    // Half-second frames: every poll tick still comes, and each poll is answered "pending".
+    for (int i = 0; i < 2 * static_cast<int>(AccountScreen::POLL_LIMIT_SEC) + 8 && !screen->pending_code().empty(); ++i) {
+        tree.step(1, 0.5);
+        settle();
+    }
+    EXPECT_TRUE(screen->pending_code().empty());
+    EXPECT_EQ(status(), "Google sign-in timed out — try again.");
+}
+
 TEST_F(AccountScreenTest, LeavingTheScreenIgnoresALaterBrowserSignIn) {
     add_api();
     ASSERT_TRUE(service.storage().add_user(web::UserRow{0, "cy@example.test", "Cy", "user",
