@@ -8,6 +8,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(zorps_options INTERFACE -Wno-error=stringop-overflow -Wno-error=restrict)
 endif()
 target_include_directories(zorps_options INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+# Every test program links the whole game; compressed debug sections keep a build folder small.
+if(NOT EMSCRIPTEN)
+  target_link_options(zorps_options INTERFACE -Wl,--compress-debug-sections=zlib)
+endif()
 if(ZORPS_SANITIZE)
   target_compile_options(zorps_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
