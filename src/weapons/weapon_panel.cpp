@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/strings.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/grid_container.hpp"
@@ -21,13 +22,6 @@ namespace {
 constexpr Color EMPTY_TINT{0.55, 0.55, 0.55, 0.5};
 constexpr Color UNLIMITED_TINT{0.85, 1.0, 0.75, 1.0};
 constexpr Color PANEL_ID_COLOR{1.0, 0.92, 0.35, 1.0};
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 std::string shown_name(const WeaponRecord& rec, const std::string& id) {
     return rec.display_name.empty() ? id : rec.display_name;
@@ -51,8 +45,8 @@ std::string WeaponPanel::ammo_label(const std::string& name, std::optional<int> 
 
 std::string WeaponPanel::build_tooltip(const std::string& display_name, const std::string& tribute,
                                        const std::string& notes) {
-    const std::string t = trimmed(tribute);
-    const std::string n = trimmed(notes);
+    const std::string t = trim_whitespace(tribute);
+    const std::string n = trim_whitespace(notes);
     if (t.empty()) return n.empty() ? display_name : n;
     if (n.empty()) return t;
     return t + " \u2014 " + n;
@@ -128,7 +122,7 @@ void WeaponPanel::refresh_ammo() {
         const int count = _ammo(id);
         const WeaponRecord rec = weapons ? weapons->get_weapon(id) : WeaponRecord{};
         const std::string name = shown_name(rec, id);
-        const std::string notes = trimmed(rec.notes);
+        const std::string notes = trim_whitespace(rec.notes);
         button->set_text(ammo_label(name, count));
         button->set_disabled(count == 0);
         char buf[256];

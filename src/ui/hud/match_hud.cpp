@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/strings.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui_system.hpp"
@@ -40,13 +41,6 @@ constexpr Color TIP_COLOR{0.75, 1.0, 0.7, 1.0};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 
 std::string lower(std::string s) {
@@ -304,7 +298,7 @@ void MatchHUD::update_match(const std::string& active_name, int seconds, double 
 }
 
 void MatchHUD::set_weapon_tip(const std::string& notes, const std::string& weapon_name) {
-    const std::string n = trimmed(notes);
+    const std::string n = trim_whitespace(notes);
     if (n.empty()) _tip->set_text("");
     else _tip->set_text(weapon_name.empty() ? n : weapon_name + " \u2014 " + n);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/core/strings.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/platform/url_opener.hpp"
 #include "engine/scene/awaitables.hpp"
@@ -26,13 +27,6 @@ namespace zorps {
 namespace {
 
 constexpr const char* SIGNED_OUT_TEXT = "Not signed in. Use email or Google (opens browser; game polls for completion).";
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 LineEdit* add_field(VBoxContainer& column, const char* name, const char* placeholder) {
     auto* field = column.add_child(std::make_unique<LineEdit>(name));
@@ -140,7 +134,7 @@ Task<void> AccountScreen::_log_in() {
     ZorpsAPI* api = services::zorps_api(*this);
     if (!api) co_return;
     _set_status("Logging in…");
-    const ApiResult r = co_await api->login(trimmed(_email->text()), _password->text());
+    const ApiResult r = co_await api->login(trim_whitespace(_email->text()), _password->text());
     if (r.ok()) {
         _refresh_status();
     } else {
@@ -153,7 +147,8 @@ Task<void> AccountScreen::_sign_up() {
     if (!api) co_return;
     _set_status("Creating account…");
     const ApiResult r =
-        co_await api->register_account(trimmed(_email->text()), _password->text(), trimmed(_name->text()));
+        co_await api->register_account(trim_whitespace(_email->text()), _password->text(),
+                                       trim_whitespace(_name->text()));
     if (r.ok()) {
         _refresh_status();
     } else {
