@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libstb-dev zlib1g-dev nlohmann-json3-dev libtoml11-dev libpcg-cpp-dev
   libenet-dev libboost-dev libmsgpack-cxx-dev libssl-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libsqlite3-dev libsodium-dev lame libmp3lame-dev
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev openssl lame libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng xvfb xauth xdotool python3
 )
