@@ -10,6 +10,7 @@
 namespace zorps {
 
 class PixelTerrain;
+class RandomSource;
 class Weapons;
 class ZorpActor;
 
@@ -32,6 +33,8 @@ public:
     virtual const Weapons& weapons() const = 0;
     virtual double wind_force() const = 0;
     virtual double gravity() const = 0;
+    // The match's seeded gameplay stream: every choice of the opponent draws from it.
+    virtual RandomSource& ai_random() = 0;
     // The live crates of "crates", in group order.
     virtual std::vector<TargetChoice::Crate> crates() const = 0;
 

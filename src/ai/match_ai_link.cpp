@@ -49,6 +49,11 @@ double MatchAiLink::wind_force() const {
 
 double MatchAiLink::gravity() const { return ZorpActor::GRAVITY; }
 
+RandomSource& MatchAiLink::ai_random() {
+    MatchController* mc = _mc.get();
+    return mc != nullptr ? mc->gameplay_random() : _after_match;
+}
+
 std::vector<TargetChoice::Crate> MatchAiLink::crates() const {
     std::vector<TargetChoice::Crate> out;
     const MatchController* mc = _mc.get();

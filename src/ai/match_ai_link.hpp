@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/ai_match_host.hpp"
+#include "engine/core/random.hpp"
 #include "engine/scene/node_ref.hpp"
 
 namespace zorps {
@@ -21,6 +22,7 @@ public:
     const Weapons& weapons() const override;
     double wind_force() const override;
     double gravity() const override;
+    RandomSource& ai_random() override;
     std::vector<TargetChoice::Crate> crates() const override;
     bool can_use(int team_id, std::string_view weapon_id) const override;
     void set_aim_point(Vec2 world) override;
@@ -33,6 +35,8 @@ public:
 
 private:
     NodeRef<MatchController> _mc;
+    // Answers ai_random() once the match is gone, when no draw can matter any more.
+    RandomNumberGenerator _after_match;
 };
 
 }  // namespace zorps

@@ -37,7 +37,7 @@ bool AiMatchHost::can_act(const ZorpActor* zorp) const {
     return zorp != nullptr && alive() && turn_is_active_for(*zorp) && zorp->is_alive();
 }
 
-ZorpAI::ZorpAI() : Node("ZorpAI") { rng.randomize(); }
+ZorpAI::ZorpAI() : Node("ZorpAI") {}
 
 ZorpAI::~ZorpAI() = default;
 
@@ -61,8 +61,8 @@ Task<void> ZorpAI::_play(NodeRef<ZorpActor> zorp, int level) {
 
 Task<void> ZorpAI::_wait(double seconds) {
     SceneTree& t = *tree();
-    co_await wait_seconds(t, seconds);
-    while (!is_processing()) co_await next_frame(t);
+    co_await wait_seconds(t, seconds, true);
+    while (!is_processing()) co_await next_physics_frame(t);
 }
 
 bool ZorpAI::_can_act(const ZorpActor* zorp) const { return _host != nullptr && _host->can_act(zorp); }
@@ -113,18 +113,16 @@ Task<void> ZorpAI::_ease_aim(NodeRef<ZorpActor> zorp, double target_angle, doubl
     if (z == nullptr) co_return;
     const double start = z->aim_angle;
     double elapsed = 0.0;
-    double last = t.now();
-    for (;;) {
+    for (bool first = true;; first = false) {
         z = zorp.get();
         if (!_can_act(z)) co_return;
-        elapsed += t.now() - last;
-        last = t.now();
+        if (!first) elapsed += SceneTree::PHYSICS_DT;
         double u = duration > 0.0 ? std::clamp(elapsed / duration, 0.0, 1.0) : 1.0;
         u = u * u * (3.0 - 2.0 * u);
         z->aim_angle = start + (target_angle - start) * u;
         z->queue_redraw();
         if (elapsed >= duration) co_return;
-        co_await next_frame(t);
+        co_await next_physics_frame(t);
     }
 }
 
@@ -132,7 +130,9 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
     SceneTree& t = *tree();
     AiMatchHost& host = *_host;
     const auto lerp = [level](double a, double b) { return AiDifficulty::lerp(a, b, level); };
-    const auto U = [this](double a, double b) { return rng.randf_range(a, b); };
+    // Every choice draws from the match's gameplay stream.
+    RandomSource& rng = host.ai_random();
+    const auto U = [&rng](double a, double b) { return rng.randf_range(a, b); };
     ZorpActor* z = zorp.get();
     // Re-reads the creature after every wait: the guard of each step.
     const auto act = [&] {

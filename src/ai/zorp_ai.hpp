@@ -21,7 +21,7 @@ class ZorpActor;
 // swings its aim over, names the weapon and fires, and fires again while the weapon still has
 // shots in the turn. It steers only through the creature's pad, facing and aim, and fires only
 // through the match's `fire_ai_weapon`. One per match, a child of the match controller; a turn
-// is one coroutine on this node that waits on timers and frames, and it never ends a turn
+// is one coroutine on this node that waits on physics ticks, and it never ends a turn
 // itself: the turn machine does after the shot, the retreat or the clock.
 class ZorpAI : public Node {
 public:
@@ -35,16 +35,13 @@ public:
 
     bool is_running() const { return _running; }
 
-    // The opponent's own generator, seeded from entropy when the opponent is made; every draw
-    // of its choices comes from it.
-    RandomNumberGenerator rng;
     // The weapon this opponent last fired for each team, for the whole match.
     std::map<int, std::string> _last_weapon_by_team;
 
 private:
     Task<void> _play(NodeRef<ZorpActor> zorp, int level);
     Task<void> _run_turn(NodeRef<ZorpActor> zorp, int level);
-    // Waits game time; while the opponent is switched off (the elimination card) its turn holds.
+    // Waits physics time; while the opponent is switched off (the elimination card) its turn holds.
     Task<void> _wait(double seconds);
     Task<void> _ease_aim(NodeRef<ZorpActor> zorp, double target_angle, double duration);
 

@@ -69,9 +69,9 @@ Task<void> ZorpWalker::_walk_to_point(NodeRef<ZorpActor> zorp, Vec2 goal, int le
         if (_probes._should_ai_jump(pos, direction) && _rng.randf_range(0.0, 1.0) < 0.55 + 0.08 * level)
             z->net_jump_pulse = true;
 
-        const double before = _tree.now();
-        co_await next_frame(_tree);
-        const double dt = _tree.now() - before;
+        // One physics tick a step: the creature reads its pad once a tick.
+        co_await next_physics_frame(_tree);
+        const double dt = SceneTree::PHYSICS_DT;
         elapsed += dt;
         z = zorp.get();
         if (z == nullptr) co_return;

@@ -30,10 +30,10 @@ std::unique_ptr<Net> make_net() {
     return net;
 }
 
-void create_services(SceneTree& tree, const AppOptions& /*options*/) {
+void create_services(SceneTree& tree, const AppOptions& /*options*/, const ServiceChoices& choices) {
     Node& root = tree.root();
     // The log first, so every other service's start-up lines reach it.
-    root.add_child(std::make_unique<DebugLog>());
+    root.add_child(choices.log ? std::make_unique<DebugLog>(*choices.log) : std::make_unique<DebugLog>());
     // Settings before Game: Game copies the match defaults once, when it starts.
     root.add_child(std::make_unique<Settings>());
     auto game = std::make_unique<Game>();
@@ -43,7 +43,7 @@ void create_services(SceneTree& tree, const AppOptions& /*options*/) {
     auto* weapons = root.add_child(std::make_unique<Weapons>());
     root.add_child(std::make_unique<Schemes>(*weapons));
     root.add_child(std::make_unique<Teams>());
-    root.add_child(std::make_unique<AudioBus>());
+    if (choices.audio) root.add_child(std::make_unique<AudioBus>());
     install_default_key_bindings(tree.extension<InputMap>());
     root.add_child(std::make_unique<InputBootstrap>());
     root.add_child(std::make_unique<Cutscenes>());

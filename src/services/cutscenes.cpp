@@ -45,7 +45,7 @@ std::string Cutscenes::stop_script() {
 
 int Cutscenes::play_loading(int preferred) {
     // Never from a match's seeded generators: the clip must not shift their draws.
-    int clip = preferred >= 0 ? preferred : default_random().randi_range(0, CLIP_COUNT - 1);
+    int clip = preferred >= 0 ? preferred : cosmetic_random().randi_range(0, CLIP_COUNT - 1);
     clip = std::clamp(clip, 0, CLIP_COUNT - 1);
     _start_msec = now_msec();
     if (is_web()) page_eval(play_script(clip));

@@ -83,14 +83,14 @@ const SpeechEvent* find_event(std::string_view /*bank*/, std::string_view event)
 std::string Teams::speech_line(std::string_view bank, std::string_view event) {
     const SpeechEvent* e = find_event(bank, event);
     if (!e || e->lines.empty()) return "...";
-    const int pick = default_random().randi_range(0, static_cast<int>(e->lines.size()) - 1);
+    const int pick = cosmetic_random().randi_range(0, static_cast<int>(e->lines.size()) - 1);
     return std::string(e->lines[static_cast<std::size_t>(pick)]);
 }
 
 std::string Teams::speech_voice_key(std::string_view bank, std::string_view event) {
     const SpeechEvent* e = find_event(bank, event);
     if (!e || e->voice_count <= 0) return "";
-    const int n = default_random().randi_range(1, e->voice_count);
+    const int n = cosmetic_random().randi_range(1, e->voice_count);
     return "voice_" + std::string(e->event) + "_" + std::to_string(n);
 }
 

@@ -93,7 +93,7 @@ void WaterPlane::set_tint(Color color) {
 }
 
 WaterPlane::Bubble WaterPlane::_make_bubble(bool whole_depth) {
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     Bubble b;
     const double depth = _h - water_line_y;
     const double x = r.randf_range(20.0, _w - 20.0);
@@ -111,7 +111,7 @@ WaterPlane::Bubble WaterPlane::_make_bubble(bool whole_depth) {
 void WaterPlane::process(double dt) {
     _t += dt;
     _emission += dt;
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     while (_emission > 0.18) {
         _emission -= r.randf_range(0.12, 0.35);
         if (static_cast<int>(_bubbles.size()) < MAX_BUBBLES && r.randf() < 0.7) _bubbles.push_back(_make_bubble(false));

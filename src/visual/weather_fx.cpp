@@ -73,7 +73,7 @@ void WeatherFX::setup(int width, int height, const std::string& weather, WindSer
 }
 
 WeatherFX::Particle WeatherFX::_make_particle(bool spread) {
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     const double surface = water_line_y - 4.0;
     Particle p;
     p.pos.x = r.randf_range(-40.0, _w + 40.0);
@@ -109,7 +109,7 @@ void WeatherFX::process(double dt) {
         if (redraw_frame) queue_redraw();
         return;
     }
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     if (kind == Kind::STORM) {
         _flash_left = std::max(0.0, _flash_left - dt);
         if (_flash_left == 0.0 && r.randf() < 0.35 * dt) _flash_left = r.randf_range(0.05, 0.14);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "ai/ai_match_host.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/weapon_record.hpp"
@@ -42,6 +43,7 @@ public:
     const Weapons& weapons() const override { return _weapons; }
     double wind_force() const override { return 0.0; }
     double gravity() const override { return 980.0; }
+    RandomSource& ai_random() override { return stream != nullptr ? *stream : rng; }
     std::vector<TargetChoice::Crate> crates() const override { return crate_list; }
     bool can_use(int, std::string_view id) const override {
         if (_log.planned_at < 0.0) _log.planned_at = _tree.now();
@@ -74,6 +76,9 @@ public:
     std::vector<TargetChoice::Crate> crate_list;
     std::string selected;
     int shots_left = 0;
+    RandomNumberGenerator rng{13};
+    // A match's stream that outlives this host, when set: several turns draw from it in turn.
+    RandomSource* stream = nullptr;
 
 private:
     SceneTree& _tree;

@@ -29,7 +29,6 @@ class ZorpAITest : public ::testing::Test {
 protected:
     ZorpAITest() : world(testing::flat_terrain_image(3000, 900, FLOOR), 880.0) {
         ai = world.scene->add_child(std::make_unique<ZorpAI>());
-        ai->rng.set_seed(1234);
         me = world.add_zorp_on_floor(1000.0, FLOOR, 0, "Me");
         enemy = world.add_zorp_on_floor(1500.0, FLOOR, 1, "Enemy");
         world.tree.step(2);
@@ -38,6 +37,7 @@ protected:
     FakeHost* play(int level) {
         auto host = std::make_unique<FakeHost>(world.tree, world.terrain, log);
         FakeHost* h = host.get();
+        h->stream = &ai_stream;
         h->active_zorp = me;
         me->set_active(true);  // as the turn machine hands the creature its turn
         start = world.tree.now();
@@ -57,6 +57,8 @@ protected:
     ZorpActor* enemy = nullptr;
     MatchLog log;
     double start = 0.0;
+    // The match's gameplay stream, handed to the opponent by each turn's host.
+    RandomNumberGenerator ai_stream{1234};
 };
 
 constexpr double FRAME = 1.0 / 60.0 + 1e-9;
@@ -119,7 +121,7 @@ TEST_F(ZorpAITest, LevelsOutsideTheRangeAreClamped) {
         std::vector<MatchLog> logs;
         for (const int level : {p.outside, p.inside}) {
             log = {};
-            ai->rng.set_seed(77);
+            ai_stream.set_seed(77);
             ai->_last_weapon_by_team.clear();
             me->set_position({1000.0, FLOOR - 18.0});
             me->aim_angle = -24.0;

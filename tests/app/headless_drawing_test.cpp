@@ -41,7 +41,7 @@ MatchRecord play(bool drawn, int frames) {
     testing::TempDir dir("zorps_headless_drawing");
     set_user_data_dir(dir.path());
     set_resource_roots({std::filesystem::path(ZORPS_BUILD_DIR) / "bin"});
-    ScopedDefaultRandom scenery(77);
+    ScopedCosmeticRandom scenery(77);
     ScopedFixedEntropy fresh_seeds(20261231);  // the match's "fresh" seeds, the same both times
     MatchRecord out;
     {
@@ -79,7 +79,8 @@ MatchRecord play(bool drawn, int frames) {
 }
 
 TEST(HeadlessDrawing, DrawingChangesNothingInTheMatch) {
-    constexpr int FRAMES = 1500;
+    // Long enough for the player's slot to sit out its first turn to the clock when it opens.
+    constexpr int FRAMES = 3000;
     const MatchRecord unseen = play(false, FRAMES);
     const MatchRecord drawn = play(true, FRAMES);
     EXPECT_EQ(unseen.draws, 0);

@@ -40,7 +40,7 @@ TEST_F(CutscenesTest, PreferredClipIsHeldToTheThreeClips) {
 }
 
 TEST_F(CutscenesTest, AnyClipComesFromTheUnseededSourceAndLeavesSeededOnesAlone) {
-    ScopedDefaultRandom seeded(3);
+    ScopedCosmeticRandom seeded(3);
     std::set<int> seen;
     for (int i = 0; i < 60; ++i) {
         const int clip = cut->play_loading();

@@ -369,7 +369,7 @@ TEST_F(TeamsTest, WrongTypesFallBackPerKey) {
 }
 
 TEST(TeamSpeech, BankHoldsItsLinesAndVoiceKeys) {
-    ScopedDefaultRandom seeded(2024);
+    ScopedCosmeticRandom seeded(2024);
     const struct {
         const char* event;
         std::size_t lines;
@@ -409,7 +409,7 @@ TEST(TeamSpeech, BankHoldsItsLinesAndVoiceKeys) {
 TEST(TeamSpeech, MissingEventsAndOtherBanks) {
     EXPECT_EQ(Teams::speech_line("british_lab", "sneeze"), "...");
     EXPECT_EQ(Teams::speech_voice_key("british_lab", "sneeze"), "");
-    ScopedDefaultRandom seeded(1);
+    ScopedCosmeticRandom seeded(1);
     std::set<std::string> other;
     for (int i = 0; i < 500; ++i) other.insert(Teams::speech_voice_key("pirate_crew", "ready"));
     EXPECT_EQ(other.size(), 6u);

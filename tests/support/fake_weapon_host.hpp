@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node2d.hpp"
 #include "engine/scene/node_ref.hpp"
@@ -32,6 +33,7 @@ public:
     PixelTerrain* world_terrain() const override { return terrain; }
     CameraFX* world_camera() const override { return nullptr; }
     TurnMachine* world_turn_machine() const override { return turn_machine; }
+    RandomSource& world_random() override { return rng; }
 
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) override {
         calls.push_back({"explode_at", weapon.id, position, {}, 0.0, false, source});
@@ -97,6 +99,7 @@ public:
     }
 
     std::vector<Call> calls;
+    RandomNumberGenerator rng{11};
     PixelTerrain* terrain = nullptr;
     Projectile* shell_to_give = nullptr;
     MatchHUD* hud = nullptr;

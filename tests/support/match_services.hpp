@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/app_options.hpp"
+#include "app/app_services.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "services/services.hpp"
 #include "modes/match_terms.hpp"
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
@@ -43,6 +46,31 @@ struct MatchServices {
         s.teams = root.add_child(std::make_unique<Teams>(user / "teams.json"));
         root.add_child(std::make_unique<Cutscenes>());
         s.pool = root.add_child(std::make_unique<MapPool>());
+        return s;
+    }
+
+    // The game's own service set (create_services), audio included unless `audio` is false,
+    // with the log written to `user`. Settings and teams live in the user-data folder, which the
+    // caller points at `user` first.
+    static MatchServices game_set(SceneTree& tree, const std::filesystem::path& user, bool audio = true) {
+        ServiceChoices choices;
+        DebugLog::Options log;
+        log.file = user / "zorps_debug.log";
+        log.remote = false;
+        log.echo_stdout = false;
+        choices.log = log;
+        choices.audio = audio;
+        AppOptions options;
+        options.headless = true;
+        create_services(tree, options, choices);
+        MatchServices s;
+        s.log = services::debug_log(tree);
+        s.settings = services::settings(tree);
+        s.game = services::game(tree);
+        s.weapons = services::weapons(tree);
+        s.schemes = services::schemes(tree);
+        s.teams = services::teams(tree);
+        s.pool = tree.root().get_node<MapPool>(MapPool::NAME);
         return s;
     }
 

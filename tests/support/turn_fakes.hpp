@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/random.hpp"
 #include "engine/scene/node.hpp"
 #include "sim/match/turn_crate.hpp"
 #include "sim/match/turn_creature.hpp"
@@ -12,16 +13,18 @@
 
 namespace zorps::testing {
 
-// A match controller stand-in: only the settle hold.
+// A match controller stand-in: the settle hold and the gameplay stream.
 class TurnFakeHost : public Node, public TurnMachineHost {
 public:
     TurnFakeHost() : Node("Match") {}
+    RandomSource& turn_random() override { return rng; }
     bool should_hold_settle() override {
         ++hold_questions;
         return hold;
     }
     bool hold = false;
     int hold_questions = 0;
+    RandomNumberGenerator rng;
 };
 
 // A creature that records what the turn machine did to it. Joins "zorps" when added.

@@ -324,7 +324,7 @@ TEST(WaterPlane, DrawnForTheViewLooksAsTheWholeSea) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> frames[2];
         for (int whole = 0; whole < 2; ++whole) {
-            ScopedDefaultRandom bubbles(5);
+            ScopedCosmeticRandom bubbles(5);
             SceneTree tree;
             Viewport::of(tree).set_size({640, 360});
             auto* world = tree.root().add_child(std::make_unique<Node2D>("World"));
@@ -396,7 +396,7 @@ TEST(WeatherFX, WindDriftPerKind) {
 }
 
 TEST(WeatherFX, RisingWaterEndsParticlesAndOnlyRainSplashes) {
-    ScopedDefaultRandom seeded(11);
+    ScopedCosmeticRandom seeded(11);
     for (const char* kind : {"rain", "snow"}) {
         SceneTree tree;
         auto* w = tree.root().add_child(std::make_unique<WeatherFX>());
@@ -413,7 +413,7 @@ TEST(WeatherFX, RisingWaterEndsParticlesAndOnlyRainSplashes) {
 }
 
 TEST(WeatherFX, StormFlashesAboutEveryThreeSeconds) {
-    ScopedDefaultRandom seeded(5);
+    ScopedCosmeticRandom seeded(5);
     SceneTree tree;
     auto* w = tree.root().add_child(std::make_unique<WeatherFX>());
     w->setup(3600, 900, "storm");

@@ -31,7 +31,7 @@ struct Stage {
     FakeWeaponHost* host = nullptr;
     ZorpActor* firer = nullptr;
     Weapons catalogue;
-    ScopedDefaultRandom random{11};
+    ScopedCosmeticRandom random{11};
 
     Stage() { init(); }
     explicit Stage(const Image& img) : world(img) { init(); }

@@ -86,8 +86,9 @@ std::optional<std::uint64_t>& fixed_entropy() {
 }
 }  // namespace
 
-std::uint64_t entropy_seed() {
-    if (auto& fixed = fixed_entropy()) return (*fixed)++;
+namespace {
+
+std::uint64_t system_entropy() {
     std::uint64_t bits = 0;
     try {
         std::random_device device;
@@ -105,39 +106,60 @@ std::uint64_t entropy_seed() {
     return z ^ (z >> 31);
 }
 
-namespace {
-
-std::unique_ptr<RandomSource>& default_slot() {
-    static std::unique_ptr<RandomSource> slot;
-    return slot;
-}
-
-std::unique_ptr<RandomSource> fresh_default() {
-    auto rng = std::make_unique<RandomNumberGenerator>();
-    rng->randomize();
-    return rng;
-}
-
 }  // namespace
 
-RandomSource& default_random() {
-    auto& slot = default_slot();
+std::uint64_t entropy_seed() {
+    if (auto& fixed = fixed_entropy()) return (*fixed)++;
+    return system_entropy();
+}
+
+namespace {
+
+std::unique_ptr<RandomSource>& slot_of(bool cosmetic) {
+    static std::unique_ptr<RandomSource> default_slot;
+    static std::unique_ptr<RandomSource> cosmetic_slot;
+    return cosmetic ? cosmetic_slot : default_slot;
+}
+
+// The process's own streams take the system's entropy even while a fixed sequence lives, so
+// whether they were first used before or during a replayed run leaves its seeds as they were.
+std::unique_ptr<RandomSource> fresh_default() {
+    return std::make_unique<RandomNumberGenerator>(system_entropy());
+}
+
+RandomSource& source_of(bool cosmetic) {
+    auto& slot = slot_of(cosmetic);
     if (!slot) slot = fresh_default();
     return *slot;
 }
 
-std::unique_ptr<RandomSource> set_default_random(std::unique_ptr<RandomSource> source) {
+std::unique_ptr<RandomSource> replace_source(bool cosmetic, std::unique_ptr<RandomSource> source) {
     if (!source) source = fresh_default();
-    return std::exchange(default_slot(), std::move(source));
+    return std::exchange(slot_of(cosmetic), std::move(source));
 }
 
-ScopedDefaultRandom::ScopedDefaultRandom(std::uint64_t seed)
-    : _previous(set_default_random(std::make_unique<RandomNumberGenerator>(seed))) {}
+}  // namespace
+
+RandomSource& default_random() { return source_of(false); }
+
+RandomSource& cosmetic_random() { return source_of(true); }
+
+std::unique_ptr<RandomSource> set_default_random(std::unique_ptr<RandomSource> source) {
+    return replace_source(false, std::move(source));
+}
+
+std::unique_ptr<RandomSource> set_cosmetic_random(std::unique_ptr<RandomSource> source) {
+    return replace_source(true, std::move(source));
+}
+
+ScopedDefaultRandom::ScopedDefaultRandom(std::uint64_t seed) : ScopedDefaultRandom(seed, false) {}
+
+ScopedDefaultRandom::ScopedDefaultRandom(std::uint64_t seed, bool cosmetic)
+    : _previous(replace_source(cosmetic, std::make_unique<RandomNumberGenerator>(seed))), _cosmetic(cosmetic) {}
 
 ScopedDefaultRandom::~ScopedDefaultRandom() {
     // The previous slot may have been empty (never used); keep it empty then.
-    auto& slot = default_slot();
-    slot = std::move(_previous);
+    slot_of(_cosmetic) = std::move(_previous);
 }
 
 ScopedFixedEntropy::ScopedFixedEntropy(std::uint64_t seed) { fixed_entropy() = seed; }

@@ -56,15 +56,26 @@ private:
 // 64 bits from the system's entropy, mixed with the clock when no entropy device exists.
 std::uint64_t entropy_seed();
 
-// The process's unseeded source, for everything that need not be reproducible (effects,
-// speech, pitches, the wind roll). Randomised on first use. Main thread only.
+// The process's unseeded source, for what lies outside any match and need not be reproducible
+// (log ids, menu flourishes). Randomised on first use. Main thread only. A match never draws
+// from it: its rules draw from the match's own seeded stream, its looks from cosmetic_random().
 RandomSource& default_random();
+
+// The unseeded source of looks and sounds: particles, water, weather, camera shakes, pitches,
+// speech. What it draws decides nothing, so any number of draws leaves a match as it was.
+// Randomised on first use. Main thread only.
+RandomSource& cosmetic_random();
 
 // Replaces the default source and returns the previous one; null installs a fresh
 // randomised generator.
 std::unique_ptr<RandomSource> set_default_random(std::unique_ptr<RandomSource> source);
 
-// For tests: a seeded default source for the life of the object, then the old one back.
+// Replaces the cosmetic source and returns the previous one; null installs a fresh randomised
+// generator.
+std::unique_ptr<RandomSource> set_cosmetic_random(std::unique_ptr<RandomSource> source);
+
+// For tests: a seeded default (or cosmetic) source for the life of the object, then the old one
+// back.
 class ScopedDefaultRandom {
 public:
     explicit ScopedDefaultRandom(std::uint64_t seed);
@@ -72,12 +83,22 @@ public:
     ScopedDefaultRandom(const ScopedDefaultRandom&) = delete;
     ScopedDefaultRandom& operator=(const ScopedDefaultRandom&) = delete;
 
+protected:
+    ScopedDefaultRandom(std::uint64_t seed, bool cosmetic);
+
 private:
     std::unique_ptr<RandomSource> _previous;
+    bool _cosmetic = false;
+};
+
+class ScopedCosmeticRandom : public ScopedDefaultRandom {
+public:
+    explicit ScopedCosmeticRandom(std::uint64_t seed) : ScopedDefaultRandom(seed, true) {}
 };
 
 // For tests and benchmarks that must replay a run whose seeds are otherwise fresh: while one
-// lives, entropy_seed() hands out seed, seed + 1, ... in turn.
+// lives, entropy_seed() hands out seed, seed + 1, ... in turn. The process-wide default and
+// cosmetic streams never take from it.
 class ScopedFixedEntropy {
 public:
     explicit ScopedFixedEntropy(std::uint64_t seed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zorps {
 
@@ -131,6 +132,10 @@ std::vector<SceneTree::Due> SceneTree::collect_due(bool (*want)(const Node&)) {
 }
 
 void SceneTree::physics_tick() {
+    // Calls deferred before the tick keep their place at the frame's end; the tick's own run
+    // when it ends.
+    std::vector<std::function<void()>> held;
+    held.swap(_deferred);
     _in_physics = true;
     {
         WalkScope scope(_walk_depth, _exited_in_walk);
@@ -154,6 +159,9 @@ void SceneTree::physics_tick() {
     resume_waiters(_next_physics_waiters);
     ++_physics_frame;
     _in_physics = false;
+    flush_deferred();
+    flush_frees();
+    _deferred.insert(_deferred.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
 }
 
 void SceneTree::frame_phase(double dt) {

@@ -23,14 +23,19 @@ class WindowControl;
 //      extensions' gui_input, nodes' unhandled_input(), stopping once handled;
 //   2. physics ticks at 60 Hz for the elapsed time (at most MAX_PHYSICS_STEPS catch-up ticks):
 //      nodes' physics_process by priority then tree order, extensions' physics_step,
-//      physics timers and tweens, then tasks waiting for the next physics frame;
+//      physics timers and tweens, tasks waiting for the next physics frame, then the calls the
+//      tick deferred and every queued free, so each tick starts from the same world however many
+//      share a frame;
 //   3. the frame: extensions' frame_step, timers, tweens, nodes' process(), tasks waiting for
 //      the next frame;
 //   4. deferred calls, then queued frees, then a pending scene change; extensions' frame_end.
-// The tree's clock advances only through iteration(), so tests that step the tree control time.
+// The tree's clocks advance only through iteration(), so tests that step the tree control time.
+// Rules read the physics clock (ticks × PHYSICS_DT), which is the same at any frame rate; the
+// frame clock (now()) follows the frames' own times and serves drawing and sound.
 class SceneTree {
 public:
-    static constexpr double PHYSICS_DT = 1.0 / 60.0;
+    static constexpr int PHYSICS_HZ = 60;
+    static constexpr double PHYSICS_DT = 1.0 / PHYSICS_HZ;
     static constexpr int MAX_PHYSICS_STEPS = 8;
 
     SceneTree();
@@ -60,6 +65,9 @@ public:
     // Game time in seconds since the tree was made.
     double now() const { return _now; }
     std::uint64_t now_msec() const { return static_cast<std::uint64_t>(_now * 1000.0); }
+    // Game time of the physics ticks run so far.
+    double physics_now() const { return static_cast<double>(_physics_frame) * PHYSICS_DT; }
+    std::uint64_t physics_msec() const { return _physics_frame * 1000 / PHYSICS_HZ; }
     bool in_physics_tick() const { return _in_physics; }
 
     void set_paused(bool p) { _paused = p; }

@@ -48,7 +48,7 @@ void ZorpActor::_arm_spawn_grace() {
         for (const char* tag : {"menu_parade", "intro_drop", "defer_drown"})
             if (get_meta<bool>(tag, false)) return;
         can_drown = true;
-    });
+    }, true);
 }
 
 void ZorpActor::_play_sfx(const std::string& key, double pitch) const {

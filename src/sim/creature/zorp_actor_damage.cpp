@@ -34,7 +34,7 @@ void ZorpActor::take_damage(double amount, ZorpActor* source) {
     }
     _refresh_label();
 
-    RandomSource& rng = default_random();
+    RandomSource& rng = cosmetic_random();
     _play_sfx("hurt", rng.randf_range(0.9, 1.1));
     _play_sfx("bark_hurt", rng.randf_range(0.95, 1.05));
 

@@ -76,7 +76,7 @@ bool ZorpActor::_pixel_grounded() const { return _pixel_grounded_on(_find_terrai
 
 double ZorpActor::_clock_msec() const {
     const SceneTree* t = tree();
-    return t ? static_cast<double>(t->now_msec()) : 0.0;
+    return t ? static_cast<double>(t->physics_msec()) : 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------

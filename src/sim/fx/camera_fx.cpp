@@ -280,7 +280,7 @@ void CameraFX::process(double dt) {
     set_zoom(zoom() + (goal - zoom()) * blend(dt, 4.0));
 
     if (_shake_amount > 0.0) {
-        RandomSource& rng = default_random();
+        RandomSource& rng = cosmetic_random();
         const double a = _shake_amount;
         const double ox = rng.randf_range(-a, a);
         const double oy = rng.randf_range(-a, a);

@@ -57,7 +57,7 @@ std::string VFX::damage_text(double amount) {
 
 void VFX::damage_number(Node* parent, Vec2 pos, double amount, Color color) {
     if (!parent) return;
-    const double dx = default_random().randf_range(-10.0, 10.0);
+    const double dx = cosmetic_random().randf_range(-10.0, 10.0);
     place(parent, std::make_unique<vfx::DamageFloat>(damage_text(amount), color), pos + Vec2{dx, -20.0});
 }
 

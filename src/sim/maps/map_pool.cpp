@@ -268,7 +268,7 @@ MapPool::BakedMap MapPool::bake_map(std::string_view layout_id, std::uint64_t se
 std::optional<std::string> MapPool::_run_bake() {
     if (!builtin_ids().empty() || static_cast<int>(cache_ids().size()) >= TARGET_CACHE) return std::nullopt;
     const auto& candidates = MapLayouts::procedural();
-    const LayoutRecord& layout = *candidates[default_random().randi() % candidates.size()];
+    const LayoutRecord& layout = *candidates[_bake_rng.randi() % candidates.size()];
 
     const auto started = std::chrono::steady_clock::now();
     PixelTerrain terrain;

@@ -66,10 +66,9 @@ const ThemeRecord& MapThemes::get_theme(std::string_view theme_id) {
     return THEMES().front().second;
 }
 
-std::string MapThemes::pick_random(RandomNumberGenerator* rng) {
+std::string MapThemes::pick_random(RandomSource& rng) {
     const auto& ids = theme_ids();
-    if (rng) return ids[static_cast<std::size_t>(rng->randi_range(0, static_cast<int>(ids.size()) - 1))];
-    return ids[default_random().randi() % ids.size()];
+    return ids[static_cast<std::size_t>(rng.randi_range(0, static_cast<int>(ids.size()) - 1))];
 }
 
 std::optional<Image> MapThemes::load_map_image(std::string_view theme_id) {

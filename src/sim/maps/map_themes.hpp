@@ -12,7 +12,7 @@
 
 namespace zorps {
 
-class RandomNumberGenerator;
+class RandomSource;
 
 // The fixed catalogue of map themes. Every lookup by id goes through get_theme, so an unknown
 // id reads as "classic". Rows are shared: callers read them and never change them.
@@ -26,7 +26,7 @@ public:
     static const std::vector<std::string>& theme_ids();
     static const ThemeRecord& get_theme(std::string_view theme_id);
     // With a generator one draw in [0, 2]; without, the process's unseeded source.
-    static std::string pick_random(RandomNumberGenerator* rng = nullptr);
+    static std::string pick_random(RandomSource& rng);
     // The theme's terrain bitmap as RGBA8; nothing when it is missing or cannot be decoded.
     static std::optional<Image> load_map_image(std::string_view theme_id);
     static Color sky_fill_color(std::string_view theme_id);

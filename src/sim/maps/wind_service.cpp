@@ -11,10 +11,10 @@ void WindService::set_wind_force(double value) {
     wind_changed.emit(_wind_force);
 }
 
-double WindService::randomize_wind(double max_strength) {
+double WindService::randomize_wind(RandomSource& rng, double max_strength) {
     double m = std::min(max_strength, 1.0);
     if (!(m == m)) m = 0.0;
-    set_wind_force(default_random().randf_range(-m, m));
+    set_wind_force(rng.randf_range(-m, m));
     return _wind_force;
 }
 

@@ -7,6 +7,8 @@
 
 namespace zorps {
 
+class RandomSource;
+
 // The wind of a match: a horizontal strength in [-1, 1], positive blowing toward +x. Rolled only
 // where the match is simulated; clients and checkpoint readers assign the value they are sent.
 class WindService : public Node {
@@ -18,9 +20,9 @@ public:
     // when it did not change.
     void set_wind_force(double value);
 
-    // A uniform draw in [-m, m], m = min(max_strength, 1), from the process's unseeded source;
-    // returns the stored value.
-    double randomize_wind(double max_strength = 1.0);
+    // One uniform draw in [-m, m], m = min(max_strength, 1), from `rng` (the match's gameplay
+    // stream); returns the stored value.
+    double randomize_wind(RandomSource& rng, double max_strength = 1.0);
 
     Signal<double> wind_changed;
 

@@ -72,11 +72,11 @@ const char* action_for_weapon(const std::string& id) {
 
 void CrateDrops::_maybe_drop_crate() {
     const double chance = _mc._raw_scheme().crate_chance;
-    if (_mc._crate_rng.randf() > chance) return;
+    if (_mc._rng.randf() > chance) return;
     const PixelTerrain* t = _mc._terrain.get();
     const double width = t != nullptr && t->width() > 0 ? t->width() : _mc.terrain_size.x;
-    const double x = _mc._crate_rng.randf_range(DROP_MARGIN, width - DROP_MARGIN);
-    const double kind = _mc._crate_rng.randf();
+    const double x = _mc._rng.randf_range(DROP_MARGIN, width - DROP_MARGIN);
+    const double kind = _mc._rng.randf();
     const CrateType type = kind < 0.3 ? CrateType::HEALTH : (kind < 0.5 ? CrateType::UTILITY : CrateType::WEAPON);
     _spawn_crate_at({x, DROP_Y}, type, -1);
     _mc._play_sfx("crate");
@@ -127,7 +127,7 @@ void CrateDrops::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) {
             const bool utility = crate->crate_type == CrateType::UTILITY;
             std::string id = utility ? "pilus_rope" : "dynamite";
             if (weapons != nullptr)
-                id = utility ? weapons->pick_crate_utility(_mc._crate_rng) : weapons->pick_crate_weapon(_mc._crate_rng);
+                id = utility ? weapons->pick_crate_utility(_mc._rng) : weapons->pick_crate_weapon(_mc._rng);
             const int stock = _mc._weapon_runtime.get_ammo(zorp->team_id, id);
             // An unlimited stock stays unlimited; anything else gains one use.
             if (!AmmoTable::is_unlimited(stock)) _mc._weapon_runtime.ammo_by_team[zorp->team_id].set(id, stock + 1);
@@ -179,7 +179,7 @@ void CrateDrops::_say(ZorpActor* zorp, const std::string& event) {
     const std::string line = Teams::speech_line(bank, event);
     if (!line.empty()) VFX::speech(&_mc, zorp->global_position(), line);
     const std::string voice = Teams::speech_voice_key(bank, event);
-    if (!voice.empty()) _mc._play_sfx(voice, default_random().randf_range(0.94, 1.08));
+    if (!voice.empty()) _mc._play_sfx(voice, cosmetic_random().randf_range(0.94, 1.08));
 }
 
 std::string CrateDrops::_team_health_summary() const {

@@ -52,7 +52,7 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
     MatchController& mc = _mc;
     SceneTree* st = mc.tree();
     if (st == nullptr) return;
-    RandomSource& rnd = default_random();
+    RandomSource& rnd = cosmetic_random();
     NodeRef<ZorpActor> source_ref(source);
     if (!mc._frame_loop._follow_projectile) mc._frame_loop._follow_projectile = NodeRef<Node>();
     const bool bomblet = is_bomblet_id(weapon_id);
@@ -121,7 +121,7 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
 }
 
 void ExplosionRoutine::_spread_fire(Vec2 position) {
-    RandomSource& rnd = default_random();
+    RandomSource& rnd = _mc._rng;
     spawn_fire_patch(position, 20.0, 26.0);
     for (int i = 0; i < 3; ++i) {
         const Vec2 offset{rnd.randf_range(-28.0, 28.0), rnd.randf_range(-8.0, 12.0)};
@@ -155,7 +155,7 @@ void ExplosionRoutine::_aim_camera_after(Vec2 position, ZorpActor* thrown) {
 void ExplosionRoutine::spawn_cluster_bomblets(Vec2 position, int count, ZorpActor* source,
                                               const std::string& weapon_id) {
     MatchController& mc = _mc;
-    RandomSource& rnd = default_random();
+    RandomSource& rnd = _mc._rng;
     const int n = std::clamp(count, 1, MAX_BOMBLETS);
     NodeRef<ZorpActor> owner(source);
     Projectile* widest = nullptr;
@@ -201,7 +201,7 @@ FirePatch* ExplosionRoutine::spawn_fire_patch(Vec2 world_pos, double burn_second
         if (floor_y < t->water_line_y - 20.0) place = {world_pos.x, floor_y - 4.0};
     }
     FirePatch* patch = mc.emplace_child<FirePatch>();
-    patch->configure(place, burn_seconds, patch_radius);
+    patch->configure(place, mc._rng, burn_seconds, patch_radius);
     return patch;
 }
 

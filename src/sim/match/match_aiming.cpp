@@ -484,10 +484,10 @@ Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 fro
         w->show();
         return false;
     };
-    co_await wait_seconds(*st, 0.32);
+    co_await wait_seconds(*st, 0.32, true);
     if (!still_warping()) co_return;
     if (CameraFX* c = _mc._camera.get()) c->look_at_world(landing, 1.18, true);
-    co_await wait_seconds(*st, 0.08);
+    co_await wait_seconds(*st, 0.08, true);
     if (!still_warping()) co_return;
 
     z = zorp.get();

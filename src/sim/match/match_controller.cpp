@@ -166,6 +166,7 @@ bool MatchController::perform_teleport(ZorpActor& zorp) { return _aiming.perform
 // --- MatchFrameLoop ----------------------------------------------------------------------------
 
 void MatchController::process(double dt) { _frame_loop.process(dt); }
+void MatchController::physics_process(double dt) { _frame_loop.physics_step(dt); }
 void MatchController::_focus_camera_on_active_zorp() { _frame_loop._focus_camera_on_active_zorp(); }
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
 void MatchController::_on_cancel_mark_pressed() { _frame_loop._on_cancel_mark_pressed(); }

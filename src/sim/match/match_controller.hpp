@@ -172,12 +172,16 @@ public:
     void set_aim_reticle_world(Vec2 world) { _aiming.aim_reticle_world = world; }
     // Shots still due in the turn's multi-shot sequence; 0 when none runs.
     int turn_shots_left() const { return _firing._turn_shots_left; }
+    // The gameplay stream: drawn by whatever decides the match, read by the state digest.
+    RandomNumberGenerator& gameplay_random() { return _rng; }
+    const RandomNumberGenerator& gameplay_random() const { return _rng; }
     // True once the whole start-up has run.
     bool startup_finished() const { return _startup._startup_done; }
 
     // --- lifecycle ---
     void ready() override;
     void process(double dt) override;
+    void physics_process(double dt) override;
     void unhandled_input(const InputEvent& event) override;
 
     // --- start-up ---
@@ -381,6 +385,7 @@ public:
     PixelTerrain* world_terrain() const override { return terrain(); }
     CameraFX* world_camera() const override { return camera(); }
     TurnMachine* world_turn_machine() const override { return turn_machine(); }
+    RandomSource& world_random() override { return _rng; }
     MatchHUD* weapon_hud() const override { return hud(); }
     Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world; }
     void hide_aim_reticle() override;
@@ -395,6 +400,7 @@ public:
     WindService* tool_wind() const override { return wind(); }
     WeaponRuntime* tool_weapon_runtime() override { return &_weapon_runtime; }
     MatchHUD* tool_hud() const override { return hud(); }
+    RandomSource& tool_random() override { return _rng; }
     bool tool_turn_runs_itself() const override { return _is_ai_turn_active(); }
     Vec2 tool_screen_to_world(Vec2 screen) const override { return _screen_to_world(screen); }
     Vec2 tool_pointer_world() const override { return _screen_to_world(_pointer_screen()); }
@@ -409,6 +415,7 @@ public:
 
     // --- what the turn machine and the creatures ask ---
     bool should_hold_settle() override;
+    RandomSource& turn_random() override { return _rng; }
     PixelTerrain* match_terrain() const override;
     WindService* match_wind_service() const override;
 
@@ -463,7 +470,10 @@ private:
     NodeRef<Campaign> _campaign;
 
     // Match state no single part owns.
-    RandomNumberGenerator _crate_rng;
+    // The match's one seeded gameplay stream: layouts, spawns, crates, mines, the wind, the turn
+    // order, weapons' spreads, world objects, tools and the computer opponent all draw from it,
+    // in tick order. Looks and sounds never do (they draw from cosmetic_random()).
+    RandomNumberGenerator _rng;
     nlohmann::json _mission_flags = nlohmann::json::object();
 
     // The parts, in the order they are made.

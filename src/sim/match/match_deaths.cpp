@@ -35,7 +35,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
 
     VFX::screen_flash(&_mc, 0.32);
     VFX::debris_scatter(&_mc, z->global_position(), 36.0, _mc._terrain.get());
-    RandomSource& rng = default_random();
+    RandomSource& rng = cosmetic_random();
     _mc._play_sfx("death_pop", rng.randf_range(0.92, 1.05));
     _mc._play_sfx("hurt", rng.randf_range(0.85, 0.95));
     _mc._play_sfx("explode", rng.randf_range(0.7, 0.85));
@@ -131,7 +131,7 @@ void MatchDeaths::_show_local_elimination_card() {
         bus->play_music("defeat");
     }
     if (TurnMachine* tm = _mc._turn_machine.get()) {
-        tm->set_process(false);
+        tm->set_physics_process(false);
         if (ZorpActor* z = tm->active_zorp_as<ZorpActor>()) {
             z->input_enabled = false;
             z->charging = false;
@@ -149,7 +149,7 @@ void MatchDeaths::_show_local_elimination_card() {
 void MatchDeaths::_on_elimination_watch() {
     if (!_elimination_hold) return;
     _elimination_hold = false;
-    if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_process(true);
+    if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_physics_process(true);
     if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
     if (MatchHUD* hud = _mc._hud.get()) hud->hide_elimination();
     _mc._flash("SPECTATING", 1.6);

@@ -233,7 +233,7 @@ void MatchFiring::begin_hitscan_spray(ZorpActor& zorp, const WeaponRecord& weapo
 Task<void> MatchFiring::_run_hitscan_spray(NodeRef<ZorpActor> zref, WeaponRecord weapon, Vec2 aim_dir) {
     MatchController& mc = _mc;
     SceneTree& st = *mc.tree();
-    RandomSource& rnd = default_random();
+    RandomSource& rnd = mc._rng;
     Node* marker = mc.emplace_child<Node>("HitscanSprayBusy");
     marker->add_to_group("fuses");
     NodeRef<Node> marker_ref(marker);
@@ -259,12 +259,12 @@ Task<void> MatchFiring::_run_hitscan_spray(NodeRef<ZorpActor> zref, WeaponRecord
         if (dir.length_squared() <= 0.0) dir = base_dir;
         dir = dir.rotated(deg(rnd.randf_range(-spread, spread)));
         mc.fire_hitscan(z, dir, weapon, true);
-        if (i % 2 == 0) mc._play_sfx("shoot", rnd.randf_range(0.92, 1.12));
+        if (i % 2 == 0) mc._play_sfx("shoot", cosmetic_random().randf_range(0.92, 1.12));
         CameraFX* cam = mc._camera.get();
         if (i % 4 == 0 && cam != nullptr) cam->shake(2.2);
         mc._frame_loop._cam_follow_locked = true;
         if (cam != nullptr && zref) cam->follow(zref.get(), 1.1, CameraFX::FollowMode::FULL, false);
-        co_await wait_seconds(st, interval);
+        co_await wait_seconds(st, interval, true);
     }
 
     if (ZorpActor* after = zref.get()) {
@@ -319,7 +319,6 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     Vec2 carve_from = z != nullptr ? z->global_position() : Vec2{};
     double covered = 0.0;
     int carve_steps = 0;
-    double last_time = st.now();
     const double w = static_cast<double>(terrain != nullptr && terrain->has_image() ? terrain->width()
                                                                                     : mc.terrain_size.x);
     const double h = static_cast<double>(terrain != nullptr && terrain->has_image() ? terrain->height()
@@ -327,8 +326,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     while (covered < DIVE_PATH) {
         z = zref.get();
         if (z == nullptr || !z->is_alive() || state_is(mc._turn_machine.get(), TurnMachine::State::MATCH_OVER)) break;
-        const double dt = std::clamp(st.now() - last_time, 0.008, 0.05);
-        last_time = st.now();
+        const double dt = SceneTree::PHYSICS_DT;
         const Vec2 step = dir * (DIVE_SPEED * dt);
         const Vec2 p = z->global_position() + step;
         z->set_global_position(p);
@@ -348,7 +346,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
         mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, 0.35);
         if (mc._camera) mc._camera->follow(z, 1.05, CameraFX::FollowMode::FULL, false);
         if (out || in_water) break;
-        co_await next_frame(st);
+        co_await next_physics_frame(st);
     }
 
     z = zref.get();

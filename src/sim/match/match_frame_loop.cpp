@@ -94,6 +94,32 @@ void MatchFrameLoop::process(double dt) {
         _maybe_lock_camera_from_zorp_input();
     }
 
+    if (ZorpActor* z = _mc._active_zorp(); z != nullptr && tm->state == TurnMachine::State::SETTLE) {
+        const bool mine = !_mc._is_online() ||
+                          (_mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id));
+        if (mine && fresh_press(_mc, "fire")) _mc._input.try_detonate_walkers();
+    }
+    _update_camera_follow();
+
+    _hud_acc += dt;
+    if (_hud_acc >= 0.1) {
+        _hud_acc = 0.0;
+        _mc._update_hud();
+    }
+
+    const ZorpActor* z = _mc._active_zorp();
+    if (!_mc._is_online() || (_mc._online_bridge && _mc._online_bridge->local_controls_team(z ? z->team_id : -1)))
+        _update_gamepad_reticle(dt);
+    // A press the input handler took is spent for this frame only.
+    _mc._input._skip_press_handled = false;
+    _mc._input._fire_press_seen = false;
+}
+
+void MatchFrameLoop::physics_step(double dt) {
+    if (_mc._spawning._placing) return;
+    TurnMachine* tm = _mc._turn_machine.get();
+    if (tm == nullptr) return;
+    MatchAiming& aim = _mc._aiming;
     if (ZorpActor* z = _mc._active_zorp()) {
         if (tm->state == TurnMachine::State::RETREAT) {
             aim.cancel_strike_targeting();
@@ -110,30 +136,14 @@ void MatchFrameLoop::process(double dt) {
             }
         } else if (tm->state == TurnMachine::State::SETTLE) {
             z->strip_walk_control();
-            const bool mine = !_mc._is_online() ||
-                              (_mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id));
-            if (mine && fresh_press(_mc, "fire")) _mc._input.try_detonate_walkers();
         }
     }
 
     if (tm->sudden_death && _mc._simulates()) _mc._crate_drops._rise_water(dt);
+    // The camera's holds keep a settle open, so they run down with the rules.
     _death_cam_left = std::max(0.0, _death_cam_left - dt);
     _action_cam_left = std::max(0.0, _action_cam_left - dt);
-    _update_camera_follow();
-
-    _hud_acc += dt;
-    if (_hud_acc >= 0.1) {
-        _hud_acc = 0.0;
-        _mc._update_hud();
-    }
-
-    const ZorpActor* z = _mc._active_zorp();
-    if (!_mc._is_online() || (_mc._online_bridge && _mc._online_bridge->local_controls_team(z ? z->team_id : -1)))
-        _update_gamepad_reticle(dt);
     if (_mc._deaths._pending_elim_check) _mc._deaths._try_prompt_local_elimination();
-    // A press the input handler took is spent for this frame only.
-    _mc._input._skip_press_handled = false;
-    _mc._input._fire_press_seen = false;
 }
 
 // --- mark updates --------------------------------------------------------------------------------

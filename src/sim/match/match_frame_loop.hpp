@@ -11,12 +11,16 @@ class Node2D;
 class ZorpActor;
 struct InputEvent;
 
-// The controller's frame step and the camera direction it keeps.
+// The controller's frame step and the camera direction it keeps, and the rules it runs on the
+// physics tick (who may move in the retreat and the settle, rising water, the camera holds that
+// keep a settle open, the elimination card).
 class MatchFrameLoop {
 public:
     explicit MatchFrameLoop(MatchController& mc) : _mc(mc) {}
 
+    // The drawn frame: local input, the camera, the HUD. Decides nothing of the match.
     void process(double dt);
+    void physics_step(double dt);
     void _focus_camera_on_active_zorp();
     void _request_camera_recenter(bool snap = true);
     void _on_cancel_mark_pressed();

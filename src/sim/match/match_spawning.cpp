@@ -73,13 +73,13 @@ Task<void> MatchSpawning::_spawn_teams_async() {
     if (classic) {
         spots = _classic_side_spots(roster);
     } else if (mode == "cliffs") {
-        spots = _mc._terrain->pick_mixed_spawn_spots(n, _mc._crate_rng, false, 0.0, 0.55);
+        spots = _mc._terrain->pick_mixed_spawn_spots(n, _mc._rng, false, 0.0, 0.55);
         _mc._log_info("spawn", fmt("cliffs n=%d", static_cast<int>(spots.size())));
     } else if (mode == "wild") {
-        spots = _mc._terrain->pick_mixed_spawn_spots(n, _mc._crate_rng, true, 0.4, 0.25);
+        spots = _mc._terrain->pick_mixed_spawn_spots(n, _mc._rng, true, 0.4, 0.25);
         _mc._log_info("spawn", fmt("wild n=%d caves=%d", static_cast<int>(spots.size()), _count_cave_spots(spots)));
     } else {
-        spots = _mc._terrain->pick_mixed_spawn_spots(n, _mc._crate_rng, false, 0.0, 0.1);
+        spots = _mc._terrain->pick_mixed_spawn_spots(n, _mc._rng, false, 0.0, 0.1);
         _mc._log_info("spawn", fmt("scatter n=%d", static_cast<int>(spots.size())));
     }
     _spawn_roster_at_spots(roster, spots, classic);
@@ -111,8 +111,8 @@ std::vector<SpawnSpot> MatchSpawning::_classic_side_spots(const std::vector<Spaw
     const int right_count =
         static_cast<int>(std::count_if(roster.begin(), roster.end(), [](const SpawnRosterEntry& e) { return e.on_right; }));
     const int left_count = static_cast<int>(roster.size()) - right_count;
-    const std::vector<float> left_xs = _mc._terrain->pick_exciting_spawn_xs(std::max(1, left_count), false, _mc._crate_rng);
-    const std::vector<float> right_xs = _mc._terrain->pick_exciting_spawn_xs(std::max(1, right_count), true, _mc._crate_rng);
+    const std::vector<float> left_xs = _mc._terrain->pick_exciting_spawn_xs(std::max(1, left_count), false, _mc._rng);
+    const std::vector<float> right_xs = _mc._terrain->pick_exciting_spawn_xs(std::max(1, right_count), true, _mc._rng);
     std::size_t li = 0;
     std::size_t ri = 0;
     const double w = _mc.terrain_size.x;
@@ -203,7 +203,7 @@ Task<void> MatchSpawning::_run_pick_placement(std::vector<SpawnRosterEntry> rost
     if (!_mc._terrain) co_return;
 
     if (humans.empty()) {
-        const auto spots = _mc._terrain->pick_mixed_spawn_spots(static_cast<int>(roster.size()), _mc._crate_rng, false, 0.2, 0.0);
+        const auto spots = _mc._terrain->pick_mixed_spawn_spots(static_cast<int>(roster.size()), _mc._rng, false, 0.2, 0.0);
         _spawn_roster_at_spots(roster, spots, false);
         co_return;
     }
@@ -219,14 +219,14 @@ Task<void> MatchSpawning::_run_pick_placement(std::vector<SpawnRosterEntry> rost
     }
     _banner_placement();
     while (_placing && _place_index < static_cast<int>(_place_queue.size())) {
-        co_await next_frame(st);
+        co_await next_physics_frame(st);
         if (_mc._leaving()) co_return;
     }
     _teardown_placement();
 
     if (!computers.empty() && _mc._terrain) {
         const auto spots = _nudge_spots_from_zorps(
-            _mc._terrain->pick_mixed_spawn_spots(static_cast<int>(computers.size()), _mc._crate_rng, false));
+            _mc._terrain->pick_mixed_spawn_spots(static_cast<int>(computers.size()), _mc._rng, false));
         _spawn_roster_at_spots(computers, spots, false);
     }
 }
@@ -356,7 +356,7 @@ void MatchSpawning::_commit_placement_pad(const SpawnSpot& pad) {
 
 void MatchSpawning::_place_current_random() {
     if (!_mc._terrain) return;
-    const auto candidates = _nudge_spots_from_zorps(_mc._terrain->pick_mixed_spawn_spots(8, _mc._crate_rng, false));
+    const auto candidates = _nudge_spots_from_zorps(_mc._terrain->pick_mixed_spawn_spots(8, _mc._rng, false));
     if (candidates.empty()) return;
     _commit_placement_pad(SpawnSpot{candidates.front().x, candidates.front().y, false, false});
 }
@@ -400,7 +400,7 @@ void MatchSpawning::_ensure_living_roster_or_rescue() {
     // The lost creatures leave the match: the turn order finds a creature by its team and name,
     // and a body of the same name would take the place of its living replacement.
     for (ZorpActor* dead : _all_zorps()) dead->queue_free();
-    const auto spots = _mc._terrain->pick_mixed_spawn_spots(static_cast<int>(roster.size()), _mc._crate_rng, false, 0.0, 0.0);
+    const auto spots = _mc._terrain->pick_mixed_spawn_spots(static_cast<int>(roster.size()), _mc._rng, false, 0.0, 0.0);
     const double half = 0.5 * _mc.terrain_size.x;
     for (std::size_t i = 0; i < roster.size(); ++i) {
         double x = spots.empty() ? 220.0 + 90.0 * static_cast<double>(i) : spots[std::min(i, spots.size() - 1)].x;
@@ -448,7 +448,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
     _mc._play_music("fight_fanfare");
     _mc._play_sfx("voice_ready_1", 1.0);
 
-    co_await wait_seconds(st, 0.45);
+    co_await wait_seconds(st, 0.45, true);
     if (_mc._leaving()) co_return;
     _release_intro_drops(false);
 
@@ -488,7 +488,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
         if (const ZorpActor* first = listed.front().get())
             cam->set_position(clamp_view(first->position() + Vec2{0.0, -28.0}));
     }
-    co_await wait_seconds(st, 0.4);
+    co_await wait_seconds(st, 0.4, true);
     if (_mc._leaving()) co_return;
     for (const auto& ref : listed) {
         const ZorpActor* z = ref.get();
@@ -497,10 +497,10 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
         const double duration = std::clamp(_mc._camera->position().distance_to(target) / MatchController::TOUR_SPEED, 0.45, 1.0);
         co_await _camera_pan_to(target, MatchController::TOUR_ZOOM, duration);
         if (_mc._leaving()) co_return;
-        co_await wait_seconds(st, 0.4);
+        co_await wait_seconds(st, 0.4, true);
         if (_mc._leaving()) co_return;
     }
-    co_await wait_seconds(st, 0.2);
+    co_await wait_seconds(st, 0.2, true);
     if (_mc._leaving()) co_return;
 
     if (CameraFX* cam = _mc._camera.get()) {
@@ -531,6 +531,8 @@ Task<void> MatchSpawning::_camera_pan_to(Vec2 point, double zoom, double duratio
                           },
                           cam->position(), target, duration)
         .set_ease(Ease::SINE_IN_OUT);
+    // The reveal holds the first turn back: its length is counted in physics ticks.
+    tween.set_process_physics();
     co_await wait_tween(tween);
 }
 

@@ -84,15 +84,15 @@ Task<void> MatchStartup::_run_start_up() {
     Game* game = _mc._game();
     if (const nlohmann::json* cfg = match_util::online_config(game)) {
         if (const auto seed = match_util::seed_of(*cfg)) {
-            _mc._crate_rng.set_seed(*seed);
+            _mc._rng.set_seed(*seed);
             game->rng.set_seed(*seed);
         }
     } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
         const std::uint64_t seed = match_util::seed_of(*acfg).value_or(game->rng.seed());
-        _mc._crate_rng.set_seed(seed);
+        _mc._rng.set_seed(seed);
         game->rng.set_seed(seed);
     } else {
-        _mc._crate_rng.randomize();
+        _mc._rng.randomize();
     }
     _mc._step("seeds");
 
@@ -116,7 +116,7 @@ Task<void> MatchStartup::_run_start_up() {
         theme_id = match_util::text_of(*acfg, "map_theme", game->current_map_theme);
         if (!theme_id.empty()) game->current_map_theme = theme_id;
     } else if (game && (game->mode == Game::Mode::CAMPAIGN || game->current_map_theme.empty())) {
-        theme_id = MapThemes::pick_random(&_mc._crate_rng);
+        theme_id = MapThemes::pick_random(_mc._rng);
         game->current_map_theme = theme_id;
     }
     const ThemeRecord theme = MapThemes::get_theme(theme_id);
@@ -129,7 +129,7 @@ Task<void> MatchStartup::_run_start_up() {
 
     // Offline the terrain must not follow from the previous match's draws.
     if (game && !_mc._is_online() && !_mc._is_async()) {
-        const std::uint32_t salt = _mc._crate_rng.randi();
+        const std::uint32_t salt = _mc._rng.randi();
         const std::uint32_t hash = match_util::hash32(layout.id.empty() ? std::string("layout") : layout.id);
         game->rng.set_seed(static_cast<std::uint64_t>(hash ^ salt) ^ entropy_seed());
         _mc._step("reseed");
@@ -216,7 +216,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("camera");
 
     // Let the curtain and the banner show before the heavy work.
-    co_await next_frame(st);
+    co_await next_physics_frame(st);
     if (_mc._leaving()) co_return;
 
     // Terrain build.
@@ -233,7 +233,7 @@ Task<void> MatchStartup::_run_start_up() {
         }
         t->_refresh_display();
         _mc._step("terrain_image");
-        co_await next_frame(st);
+        co_await next_physics_frame(st);
         if (_mc._leaving()) co_return;
         _mc._flash("PREPARING BATTLE\u2026", 1.5);
         if (_mc._terrain) _mc._terrain->rebuild_collision();
@@ -241,7 +241,7 @@ Task<void> MatchStartup::_run_start_up() {
     }
 
     // The terrain settles for a frame before everything that stands on it.
-    co_await next_frame(st);
+    co_await next_physics_frame(st);
     if (_mc._leaving() || !_mc._terrain) co_return;
     t = _mc._terrain.get();
     const double water_line = t->water_line_y;
@@ -249,7 +249,7 @@ Task<void> MatchStartup::_run_start_up() {
     // Wind, rolled only where the match is simulated.
     WindService* ws = _mc.emplace_child<WindService>("Wind");
     _mc._wind = ws;
-    if (_mc._simulates()) ws->randomize_wind(_mc._raw_scheme().wind_max);
+    if (_mc._simulates()) ws->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
     _mc._step("wind");
 
     // Backdrop, behind everything.
@@ -362,7 +362,7 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._online_bridge = bridge;
         bridge->setup(&_mc);
         if (client) {
-            tm->set_process(false);
+            tm->set_physics_process(false);
             if (_mc._ai_controller) _mc._ai_controller->set_process(false);
             for (ZorpActor* z : _mc._all_zorps()) {
                 z->set_physics_process(false);
@@ -468,18 +468,18 @@ LayoutRecord MatchStartup::_pick_match_layout() {
         const std::string& mission = game->campaign_mission_id;
         const bool first = mission.empty() || (mission.size() >= 2 && mission.ends_with("01")) ||
                            mission.find("mission_01") != std::string::npos;
-        safe = first || _mc._crate_rng.randf() < 0.35;
+        safe = first || _mc._rng.randf() < 0.35;
     }
     const std::string filter = mode == Game::Mode::LOCAL_MATCH && game ? game->arena_filter : std::string("any");
     const std::string avoid = game ? game->last_layout_id : std::string();
 
-    LayoutRecord layout = MapLayouts::pick(_mc._crate_rng, true, safe, avoid, filter);
-    if (layout.empty() || layout.id == avoid) layout = MapLayouts::pick(_mc._crate_rng, true, false, avoid, filter);
+    LayoutRecord layout = MapLayouts::pick(_mc._rng, true, safe, avoid, filter);
+    if (layout.empty() || layout.id == avoid) layout = MapLayouts::pick(_mc._rng, true, false, avoid, filter);
 
     const int n = std::clamp(game ? game->local_match_team_count : 2, 2, Game::MAX_MATCH_TEAMS);
     if (mode == Game::Mode::LOCAL_MATCH && n >= 3 && filter == "any" &&
-        layout.island_mode.value_or(std::string("twin")) == "twin" && _mc._crate_rng.randf() < 0.55) {
-        const LayoutRecord islands = MapLayouts::pick(_mc._crate_rng, true, false, layout.id, "islands");
+        layout.island_mode.value_or(std::string("twin")) == "twin" && _mc._rng.randf() < 0.55) {
+        const LayoutRecord islands = MapLayouts::pick(_mc._rng, true, false, layout.id, "islands");
         if (!islands.empty()) layout = islands;
     }
     if (game) game->last_layout_id = layout.id;
@@ -497,7 +497,7 @@ std::string MatchStartup::_pick_match_weather(const ThemeRecord& theme) {
     }
     const SchemeRecord raw = _mc._raw_scheme();
     if (raw.weather && !raw.weather->empty()) return *raw.weather;
-    return MapLayouts::pick_weather(_mc._crate_rng, theme.weather_bias);
+    return MapLayouts::pick_weather(_mc._rng, theme.weather_bias);
 }
 
 bool MatchStartup::_reveal_allowed() const {

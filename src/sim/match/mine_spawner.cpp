@@ -37,7 +37,7 @@ int MineSpawner::spawn_landscape_mines(const SchemeRecord& scheme) {
     const int lo = scheme.mines_min;
     const int hi = scheme.mines_max;
     if (hi <= 0) return 0;
-    const int count = mc._crate_rng.randi_range(std::min(lo, hi), std::max(lo, hi));
+    const int count = mc._rng.randi_range(std::min(lo, hi), std::max(lo, hi));
     const Weapons* weapons = services::weapons(mc);
     if (weapons == nullptr) return 0;
     const WeaponRecord record = weapons->get_weapon("mine");
@@ -47,7 +47,7 @@ int MineSpawner::spawn_landscape_mines(const SchemeRecord& scheme) {
     std::vector<Vec2> placed;
     const std::vector<ZorpActor*> zorps = mc._all_zorps();
     for (int attempt = 0; attempt < count * TRIES_PER_MINE && static_cast<int>(placed.size()) < count; ++attempt) {
-        const double x = mc._crate_rng.randf_range(EDGE_MARGIN, w - EDGE_MARGIN);
+        const double x = mc._rng.randf_range(EDGE_MARGIN, w - EDGE_MARGIN);
         if (x < w * BAND_MIN || x > w * BAND_MAX) continue;
         const double surface = t->surface_y_at(x);
         if (surface <= TOP_MARGIN || surface >= t->water_line_y - WATER_MARGIN) continue;

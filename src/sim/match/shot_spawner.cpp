@@ -220,7 +220,7 @@ void ShotSpawner::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecor
     const double carve = weapon.blast_radius * (spray_pellet ? 0.85 : 1.0);
     ZorpActor* target = hit ? dynamic_cast<ZorpActor*>(hit->collider) : nullptr;
     const bool something = hit.has_value() || terrain_point_hit || (terrain != nullptr && terrain->is_solid(impact));
-    const std::uint64_t frame = st->frame_count();
+    const std::uint64_t frame = st->physics_frame_count();
     if (terrain != nullptr && something) {
         if (target == nullptr) {
             terrain->carve_circle(impact, carve);

@@ -51,7 +51,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     const bool replaying = async && _mc._async_mode && _mc._async_mode->replaying;
 
     // A fresh wind, rolled only where the match is simulated.
-    if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._raw_scheme().wind_max);
+    if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
 
     // Nothing of the last turn carries over.
     const bool had_mark = _mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._homing_armed || _mc._aiming._teleport_targeting;
@@ -119,7 +119,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     else
         _mc._flash(upper(_mc._end._team_name(z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
 
-    if (default_random().randf() < 0.28) _mc._crate_drops._say(z, "ready");
+    if (cosmetic_random().randf() < 0.28) _mc._crate_drops._say(z, "ready");
 
     if (AudioBus* bus = services::audio_bus(_mc)) {
         bus->cut_sticky_combat_sfx();

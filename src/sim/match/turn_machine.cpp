@@ -123,9 +123,9 @@ void TurnMachine::apply_damage(Node* /*target*/, double /*amount*/, Node* /*sour
     t->call_deferred(*this, [this] { _check_for_match_over(); });
 }
 
-// --- per frame ---------------------------------------------------------------------------------
+// --- per tick ----------------------------------------------------------------------------------
 
-void TurnMachine::process(double dt) {
+void TurnMachine::physics_process(double dt) {
     if (state == State::MATCH_OVER) return;
     _tick_round_clock(dt);
     // A sudden-death listener may have ended the match.
@@ -312,8 +312,9 @@ bool TurnMachine::_reverse_team_list(const std::vector<int>& team_ids) {
         return opener != team_ids.front() &&
                std::find(team_ids.begin(), team_ids.end(), opener) != team_ids.end();
     }
-    const double draw = game != nullptr ? game->rng.randf() : default_random().randf();
-    return draw < 0.5;
+    // Without a host (a bare machine) the order stays as listed.
+    TurnMachineHost* host = _host();
+    return host != nullptr && host->turn_random().randf() < 0.5;
 }
 
 void TurnMachine::_next_turn() {

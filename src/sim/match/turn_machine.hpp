@@ -15,8 +15,9 @@ class TurnCreature;
 class TurnMachineHost;
 
 // Whose turn it is, the turn, retreat and round clocks, and the end of a match. One per match,
-// a child of the match controller (its TurnMachineHost). Runs in process(); switching processing
-// off suspends every clock and settle, while the operations still act when called.
+// a child of the match controller (its TurnMachineHost). Runs on the physics tick; switching
+// physics processing off suspends every clock and settle, while the operations still act when
+// called.
 //
 // Creatures are the nodes of "zorps" that implement TurnCreature; the quiet-world test reads
 // "projectiles" (TurnProjectile), "walkers", "fuses", "mines" (TurnMine) and "crates" (TurnCrate).
@@ -86,7 +87,7 @@ public:
     // Ignored in MATCH_OVER. A request counts for at most SETTLE_REQUEST_MAX of quiet time, and
     // repeating it while settling keeps the elapsed time, so the caps still hold.
     void begin_settle(double min_seconds = SETTLE_DEFAULT);
-    // A damage report: one win check after this frame's processing, once every creature hurt
+    // A damage report: one win check after this tick's processing, once every creature hurt
     // by the same blast has been hurt.
     void apply_damage(Node* target, double amount, Node* source = nullptr);
 
@@ -104,7 +105,7 @@ public:
         return dynamic_cast<T*>(active_zorp.get());
     }
 
-    void process(double dt) override;
+    void physics_process(double dt) override;
 
 private:
     void _tick_round_clock(double dt);

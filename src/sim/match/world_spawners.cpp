@@ -70,18 +70,15 @@ void WorldSpawners::start_earthquake(ZorpActor* source) {
 Task<void> WorldSpawners::_run_earthquake(NodeRef<ZorpActor> source) {
     SceneTree* st = _mc.tree();
     if (st == nullptr) co_return;
-    RandomSource& rng = default_random();
-    double bias = rng.randf() < 0.5 ? 1.0 : -1.0;
+    double bias = _mc._rng.randf() < 0.5 ? 1.0 : -1.0;
     double elapsed = 0.0;
     double pulse_left = 0.0;
-    double last_now = st->now();
+    double dt = 0.0;  // the first step comes with the call
     const auto over = [this] {
         const TurnMachine* tm = _mc._turn_machine.get();
         return tm != nullptr && tm->state == TurnMachine::State::MATCH_OVER;
     };
     while (elapsed < QUAKE_SECONDS && !over()) {
-        const double dt = st->now() - last_now;
-        last_now = st->now();
         pulse_left -= dt;
         if (pulse_left <= 0.0) {
             pulse_left = QUAKE_PULSE;
@@ -93,10 +90,12 @@ Task<void> WorldSpawners::_run_earthquake(NodeRef<ZorpActor> source) {
                 cam->shake(10.0 + 16.0 * strength);
                 cam->punch_zoom(1.04 + 0.06 * strength, 0.08);
             }
-            if (st->frame_count() % 12 == 0) _mc._play_sfx("crate_land", rng.randf_range(0.55, 0.75));
+            if (st->physics_frame_count() % 12 == 0)
+                _mc._play_sfx("crate_land", cosmetic_random().randf_range(0.55, 0.75));
         }
         elapsed += dt;
-        co_await next_frame(*st);
+        co_await next_physics_frame(*st);
+        dt = SceneTree::PHYSICS_DT;
     }
 
     if (AudioBus* bus = services::audio_bus(_mc)) {
@@ -118,7 +117,7 @@ Task<void> WorldSpawners::_run_earthquake(NodeRef<ZorpActor> source) {
 void WorldSpawners::_quake_shove_world(double bias, double strength) {
     SceneTree* st = _mc.tree();
     if (st == nullptr) return;
-    RandomSource& rng = default_random();
+    RandomSource& rng = _mc._rng;
     for (ZorpActor* z : _mc._living_zorps()) {
         if (z->state == ZorpActor::State::FROZEN) continue;
         const double x = (bias * rng.randf_range(140.0, 260.0) + rng.randf_range(-70.0, 70.0)) * strength;

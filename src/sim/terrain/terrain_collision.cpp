@@ -36,7 +36,7 @@ void TerrainCollision::queue_rebuild(std::function<void()> when_due) {
     if (!t) return;
     _rebuild_queued = true;
     _when_due = std::move(when_due);
-    _rebuild_timer = t->create_timer(*this, REBUILD_DELAY, [this] { _deferred_rebuild(); });
+    _rebuild_timer = t->create_timer(*this, REBUILD_DELAY, [this] { _deferred_rebuild(); }, true);
 }
 
 void TerrainCollision::cancel_queued() {

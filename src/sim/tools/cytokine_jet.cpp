@@ -78,10 +78,10 @@ void CytokineJet::physics_process(double dt) {
         z->velocity.y = std::clamp(z->velocity.y, MIN_VY, MAX_VY);
         if (thrust.x != 0.0) z->facing = thrust.x > 0.0 ? 1 : -1;
         fuel -= dt;
-        const std::uint64_t frame = tree() ? tree()->frame_count() : 0;
+        const std::uint64_t frame = tree() ? tree()->physics_frame_count() : 0;
         if (frame % 4 == 0) {
             if (Node* p = z->parent()) VFX::landing_dust(p, z->position() + Vec2{0.0, 10.0});
-            _sfx("jump", _rand_range(0.85, 1.15));
+            _sfx("jump", _sfx_pitch(0.85, 1.15));
         }
         if (frame % 12 == 0) {
             char text[32];

@@ -77,7 +77,7 @@ void EnzymeTorch::carve_step(double dt) {
     }
     if (_sfx_cd <= 0.0) {
         _sfx_cd = 0.12;
-        _sfx("shoot", _rand_range(0.7, 0.85));
+        _sfx("shoot", _sfx_pitch(0.7, 0.85));
     }
     _follow_zorp(1.05);
 }

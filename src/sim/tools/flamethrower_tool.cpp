@@ -43,7 +43,7 @@ void FlamethrowerTool::burst() {
     if (firer == nullptr) return;
     const Vec2 d = firer->get_aim_dir();
     const Vec2 o = firer->get_muzzle_position();
-    _sfx("shoot", _rand_range(0.7, 0.95));
+    _sfx("shoot", _sfx_pitch(0.7, 0.95));
     ToolHost* host = controller();
     PixelTerrain* t = terrain.get();
     const SceneTree* st = tree();

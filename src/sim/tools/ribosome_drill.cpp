@@ -42,7 +42,7 @@ void RibosomeDrill::carve_step(double dt) {
     z->unstick_from_terrain();
     if (_sfx_cd <= 0.0) {
         _sfx_cd = 0.14;
-        _sfx("shoot", _rand_range(0.55, 0.7));
+        _sfx("shoot", _sfx_pitch(0.55, 0.7));
     }
     _follow_zorp(1.08);
 }

@@ -95,7 +95,7 @@ bool ScaffoldGirder::try_place() {
         host->tool_refresh_ammo();
         if (CameraFX* cam = host->tool_camera()) cam->shake(6.0);
     }
-    _sfx("crate", _rand_range(0.85, 1.05));
+    _sfx("crate", _sfx_pitch(0.85, 1.05));
     _banner("GIRDER SET", 0.7);
     _targeting_off();
     _end_channel();

@@ -74,14 +74,14 @@ void Sporechute::physics_process(double dt) {
     if (const WindService* w = wind.get()) z->velocity.x += w->wind_force() * WIND_DRIFT * dt;
     if (_sfx_cd <= 0.0) {
         _sfx_cd = 1.05;
-        _sfx("wind_howl", _rand_range(0.85, 1.1));
+        _sfx("wind_howl", _sfx_pitch(0.85, 1.1));
     }
     _follow_zorp(1.02);
 
     if (z->is_on_floor() || z->_pixel_grounded()) {
         z->parachuting = false;
         z->velocity = {LANDING_KEEP_VX * z->velocity.x, 0.0};
-        _sfx("crate_land", _rand_range(0.9, 1.05));
+        _sfx("crate_land", _sfx_pitch(0.9, 1.05));
         _banner("LANDED", 0.7);
         _end_released(false);
     }

@@ -6,6 +6,7 @@ namespace zorps {
 
 class CameraFX;
 class MatchHUD;
+class RandomSource;
 class Node;
 class WeaponRuntime;
 class WindService;
@@ -32,6 +33,8 @@ public:
     virtual WindService* tool_wind() const = 0;
     virtual WeaponRuntime* tool_weapon_runtime() = 0;
     virtual MatchHUD* tool_hud() const = 0;
+    // The match's seeded gameplay stream, for every draw that decides the match.
+    virtual RandomSource& tool_random() = 0;
 
     // The turn is played by the computer or by another machine: tools that can run themselves do.
     virtual bool tool_turn_runs_itself() const = 0;

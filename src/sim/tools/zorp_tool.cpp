@@ -104,7 +104,12 @@ void ZorpTool::_sfx(const std::string& key, double pitch) const {
     if (AudioBus* bus = services::audio_bus(*this)) bus->play_sfx(key, pitch);
 }
 
-double ZorpTool::_rand_range(double a, double b) { return default_random().randf_range(a, b); }
+double ZorpTool::_rand_range(double a, double b) const {
+    ToolHost* host = controller();
+    return host != nullptr ? host->tool_random().randf_range(a, b) : 0.5 * (a + b);
+}
+
+double ZorpTool::_sfx_pitch(double a, double b) { return cosmetic_random().randf_range(a, b); }
 
 const InputMap* ZorpTool::_input() const {
     const SceneTree* t = tree();

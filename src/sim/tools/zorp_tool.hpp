@@ -73,8 +73,11 @@ protected:
 
     void _banner(const std::string& text, double seconds) const;
     void _sfx(const std::string& key, double pitch = 1.0) const;
-    // A uniform draw from the process's unseeded source (pitches, spreads, carve chances).
-    static double _rand_range(double a, double b);
+    // A uniform draw from the match's gameplay stream (spreads, carve chances); the middle of
+    // the range while the tool has no host.
+    double _rand_range(double a, double b) const;
+    // A uniform draw for a sound's pitch, from the cosmetic stream.
+    static double _sfx_pitch(double a, double b);
 
     const InputMap* _input() const;
     bool _held(const char* action) const;

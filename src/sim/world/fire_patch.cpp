@@ -12,7 +12,8 @@ namespace zorps {
 
 FirePatch::FirePatch(std::string name) : Node2D(std::move(name)) {}
 
-void FirePatch::configure(Vec2 world_pos, double burn_seconds, double patch_radius) {
+void FirePatch::configure(Vec2 world_pos, RandomSource& rng, double burn_seconds, double patch_radius) {
+    _rng = &rng;
     set_global_position(world_pos);
     lifetime = burn_seconds;
     radius = patch_radius;
@@ -21,7 +22,7 @@ void FirePatch::configure(Vec2 world_pos, double burn_seconds, double patch_radi
     queue_redraw();
 }
 
-void FirePatch::process(double dt) {
+void FirePatch::physics_process(double dt) {
     lifetime -= dt;
     _tick -= dt;
     queue_redraw();
@@ -44,7 +45,7 @@ void FirePatch::_burn() {
         if (torso.distance_to(centre) > radius + REACH_MARGIN) continue;
         const bool rising_fast = z->velocity.y <= -40.0;
         z->take_damage(dps * BURN_INTERVAL, nullptr);
-        if (!rising_fast && z->is_alive()) z->knockback({default_random().randf_range(-40.0, 40.0), -60.0});
+        if (!rising_fast && z->is_alive() && _rng != nullptr) z->knockback({_rng->randf_range(-40.0, 40.0), -60.0});
     }
 }
 

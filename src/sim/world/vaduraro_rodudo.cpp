@@ -87,9 +87,10 @@ void VaduraroRodudo::_crush(double from_y) {
         if (!victim) continue;
         z->take_damage(crush, source.get());
         if (!victim) continue;
-        z->knockback({default_random().randf_range(-220.0, 220.0), 380.0});
-        if (WorldHost* host = controller())
-            VFX::damage_number(&host->world_host_node(), z->global_position(), crush);
+        WorldHost* host = controller();
+        if (host == nullptr) continue;
+        z->knockback({host->world_random().randf_range(-220.0, 220.0), 380.0});
+        VFX::damage_number(&host->world_host_node(), z->global_position(), crush);
     }
 }
 

@@ -7,6 +7,7 @@ namespace zorps {
 class CameraFX;
 class Node;
 class PixelTerrain;
+class RandomSource;
 class TurnMachine;
 class ZorpActor;
 struct WeaponRecord;
@@ -24,6 +25,8 @@ public:
     virtual PixelTerrain* world_terrain() const = 0;
     virtual CameraFX* world_camera() const = 0;
     virtual TurnMachine* world_turn_machine() const = 0;
+    // The match's seeded gameplay stream: every draw that decides the match comes from it.
+    virtual RandomSource& world_random() = 0;
 
     // The match's one explosion routine with the record's damage, radius, bomblets and id. The
     // blast may free creatures, mines and the caller's neighbours before it returns.

@@ -15,7 +15,7 @@ bool HitscanWeapon::fire(ZorpActor& zorp, double /*power*/, Vec2 aim_dir, Weapon
         match_controller.begin_hitscan_spray(zorp, weapon, aim_dir);
         return true;
     }
-    const double spread = default_random().randf_range(-1.2, 1.2) * std::numbers::pi / 180.0;
+    const double spread = match_controller.world_random().randf_range(-1.2, 1.2) * std::numbers::pi / 180.0;
     match_controller.fire_hitscan(&zorp, aim_dir.rotated(spread), weapon, false);
     return true;
 }

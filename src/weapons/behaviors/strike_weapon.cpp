@@ -24,7 +24,7 @@ constexpr double METEOR_MARGIN = 80.0;
 constexpr double TOO_CLOSE = 160.0;
 constexpr double MOVE_AWAY = 220.0;
 
-double rnd(double a, double b) { return default_random().randf_range(a, b); }
+double rnd(WeaponHost& host, double a, double b) { return host.world_random().randf_range(a, b); }
 
 // Clamp that never inverts: a world narrower than both margins keeps its middle.
 double keep_inside(double x, double margin, double width) {
@@ -67,14 +67,14 @@ double StrikeWeapon::run_centre(double scattered_x, double firer_x, double world
 void StrikeWeapon::_bomb_run(ZorpActor& zorp, double mark_x, WeaponHost& host) const {
     const BombRun run = weapon.id.find("carpet") != std::string::npos ? CARPET : AIR_STRIKE;
     const double w = host.weapon_world_size().x;
-    const double centre = run_centre(mark_x + rnd(-run.scatter, run.scatter), zorp.global_position().x, w);
+    const double centre = run_centre(mark_x + rnd(host, -run.scatter, run.scatter), zorp.global_position().x, w);
     if (AudioBus* bus = audio(host)) bus->play_sfx("ui_whoosh", 0.65);
 
     Projectile* last = nullptr;
     for (int i = 0; i < run.bombs; ++i) {
-        const double x = centre + (i - (run.bombs - 1) * 0.5) * run.spacing + rnd(-18.0, 18.0);
-        const Vec2 drop{x, -200.0 - 36.0 * i - rnd(0.0, 60.0)};
-        const Vec2 velocity{rnd(-40.0, 40.0), 480.0 + 12.0 * i};
+        const double x = centre + (i - (run.bombs - 1) * 0.5) * run.spacing + rnd(host, -18.0, 18.0);
+        const Vec2 drop{x, -200.0 - 36.0 * i - rnd(host, 0.0, 60.0)};
+        const Vec2 velocity{rnd(host, -40.0, 40.0), 480.0 + 12.0 * i};
         if (Projectile* p = host.spawn_strike_projectile(&zorp, weapon, drop, velocity)) last = p;
     }
     follow_shot(host, last, 0.98);
@@ -84,7 +84,7 @@ void StrikeWeapon::_bomb_run(ZorpActor& zorp, double mark_x, WeaponHost& host) c
 
 void StrikeWeapon::_drop_idol(ZorpActor& zorp, double mark_x, WeaponHost& host) const {
     const double w = host.weapon_world_size().x;
-    const double x = keep_inside(mark_x + rnd(-120.0, 120.0), IDOL_MARGIN, w);
+    const double x = keep_inside(mark_x + rnd(host, -120.0, 120.0), IDOL_MARGIN, w);
     auto made = std::make_unique<VaduraroRodudo>();
     made->set_position({x, IDOL_DROP_Y});
     VaduraroRodudo* idol = host.world_host_node().add_child(std::move(made));
@@ -96,11 +96,11 @@ void StrikeWeapon::_drop_idol(ZorpActor& zorp, double mark_x, WeaponHost& host) 
 
 void StrikeWeapon::_meteor_storm(ZorpActor& zorp, double mark_x, WeaponHost& host) const {
     const double w = host.weapon_world_size().x;
-    const double centre = keep_inside(mark_x + rnd(-160.0, 160.0), METEOR_MARGIN, w);
+    const double centre = keep_inside(mark_x + rnd(host, -160.0, 160.0), METEOR_MARGIN, w);
     Projectile* last = nullptr;
     for (int i = 0; i < METEORS; ++i) {
-        const Vec2 drop{centre + rnd(-280.0, 280.0), -140.0 - 35.0 * i - rnd(0.0, 80.0)};
-        const Vec2 velocity{rnd(-80.0, 80.0), 420.0 + rnd(0.0, 200.0)};
+        const Vec2 drop{centre + rnd(host, -280.0, 280.0), -140.0 - 35.0 * i - rnd(host, 0.0, 80.0)};
+        const Vec2 velocity{rnd(host, -80.0, 80.0), 420.0 + rnd(host, 0.0, 200.0)};
         if (Projectile* p = host.spawn_strike_projectile(&zorp, weapon, drop, velocity)) last = p;
     }
     follow_shot(host, last, 0.96);

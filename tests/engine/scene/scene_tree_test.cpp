@@ -116,6 +116,54 @@ TEST(SceneTree, PhysicsTicksFollowElapsedTimeWithCappedCatchUp) {
     EXPECT_EQ(tree.physics_frame_count(), 3u + SceneTree::MAX_PHYSICS_STEPS);
 }
 
+// Two ticks sharing a frame see what two frames of one tick each see: what the first tick freed
+// or deferred is done before the second starts, and the physics clock counts ticks alone. A call
+// deferred outside the ticks still waits for the frame's end.
+TEST(SceneTree, EachTickStartsAfterTheLastOnesDeferredCallsAndFrees) {
+    struct Ticker : Node {
+        std::vector<std::string>* log;
+        int ticks = 0;
+        explicit Ticker(std::vector<std::string>* l) : log(l) {}
+        void process(double) override { log->push_back("process"); }
+        void physics_process(double) override {
+            ++ticks;
+            const std::string n = std::to_string(ticks);
+            log->push_back("tick " + n + (tree()->root().child_count() == 1 ? " alone" : " with victim"));
+            if (ticks == 1) {
+                tree()->call_deferred([this, n] { log->push_back("deferred " + n); });
+                for (std::size_t i = 0; i < tree()->root().child_count(); ++i)
+                    if (tree()->root().child(i) != this) tree()->root().child(i)->queue_free();
+            }
+        }
+    };
+    for (const int frames : {1, 2}) {
+        SCOPED_TRACE(frames);
+        SceneTree tree;
+        std::vector<std::string> log;
+        tree.root().emplace_child<Ticker>(&log);
+        tree.root().emplace_child<Node>("victim");
+        tree.call_deferred([&log] { log.push_back("deferred before"); });
+        if (frames == 1) {
+            tree.iteration(2 * SceneTree::PHYSICS_DT);
+            EXPECT_EQ(log, (std::vector<std::string>{"tick 1 with victim", "deferred 1", "tick 2 alone", "process",
+                                                     "deferred before"}));
+        } else {
+            tree.step(2);
+            EXPECT_EQ(log, (std::vector<std::string>{"tick 1 with victim", "deferred 1", "process", "deferred before",
+                                                     "tick 2 alone", "process"}));
+        }
+        EXPECT_EQ(tree.physics_frame_count(), 2u);
+        EXPECT_DOUBLE_EQ(tree.physics_now(), 2 * SceneTree::PHYSICS_DT);
+        EXPECT_EQ(tree.physics_msec(), 33u);
+    }
+    // Frames of other lengths move the frame clock; the physics clock stays a count of ticks.
+    SceneTree tree;
+    for (int i = 0; i < 7; ++i) tree.iteration(0.0123);
+    EXPECT_NEAR(tree.now(), 7 * 0.0123, 1e-12);
+    EXPECT_EQ(tree.physics_frame_count(), 5u);
+    EXPECT_DOUBLE_EQ(tree.physics_now(), 5 * SceneTree::PHYSICS_DT);
+}
+
 TEST(SceneTree, SceneChangeHappensAfterTheFrame) {
     SceneTree tree;
     Node* first = tree.set_current_scene(std::make_unique<Node>("first"));

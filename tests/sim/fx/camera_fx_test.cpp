@@ -149,7 +149,7 @@ TEST_F(CamFixture, EdgeScrollDuringShotFollowReturnsToPlayfield) {
 }
 
 TEST_F(CamFixture, ShakeTakesTheLargerAndDecays) {
-    ScopedDefaultRandom seeded(7);
+    ScopedCosmeticRandom seeded(7);
     cam->shake(20);
     cam->shake(8);
     EXPECT_DOUBLE_EQ(cam->shake_amount(), 20.0);

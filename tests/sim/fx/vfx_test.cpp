@@ -40,7 +40,7 @@ struct VfxFixture : ::testing::Test {
     Node* root = nullptr;
     testing::TempDir dir{"zorps_vfx_assets"};
     fs::path assets = dir.path();
-    std::unique_ptr<ScopedDefaultRandom> seeded = std::make_unique<ScopedDefaultRandom>(99);
+    std::unique_ptr<ScopedCosmeticRandom> seeded = std::make_unique<ScopedCosmeticRandom>(99);
     void SetUp() override {
         set_resource_roots({assets});
         SpriteSheets::clear_cache();

@@ -52,14 +52,10 @@ TEST(MapThemes, SeededPickIsOneDrawOverTheSortedIds) {
     RandomNumberGenerator rng(17);
     for (int i = 0; i < 30; ++i) {
         RandomNumberGenerator copy(rng);
-        const std::string id = MapThemes::pick_random(&rng);
+        const std::string id = MapThemes::pick_random(rng);
         EXPECT_EQ(id, MapThemes::theme_ids()[static_cast<std::size_t>(copy.randi_range(0, 2))]);
         EXPECT_EQ(rng.state(), copy.state());
     }
-    ScopedDefaultRandom seeded(3);
-    const std::string id = MapThemes::pick_random();
-    EXPECT_NE(std::find(MapThemes::theme_ids().begin(), MapThemes::theme_ids().end(), id),
-              MapThemes::theme_ids().end());
 }
 
 class MapThemesFiles : public ::testing::Test {

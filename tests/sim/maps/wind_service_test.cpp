@@ -25,52 +25,30 @@ TEST(WindService, AssignmentClampsAndAlwaysSignals) {
     EXPECT_EQ(wind.wind_force(), 0.0);
 }
 
-TEST(WindService, RandomizeDrawsFromTheUnseededSourceWithinTheCap) {
-    ScopedDefaultRandom seeded(1234);
+TEST(WindService, RandomizeTakesOneDrawOfTheGivenStreamWithinTheCap) {
+    RandomNumberGenerator rng(1234);
     WindService wind;
     int signals = 0;
     wind.wind_changed.connect([&](double) { ++signals; });
-    EXPECT_EQ(wind.randomize_wind(0.0), 0.0);
+    EXPECT_EQ(wind.randomize_wind(rng, 0.0), 0.0);
     double lo = 1, hi = -1;
     for (int i = 0; i < 400; ++i) {
-        const double v = wind.randomize_wind(2.5);
+        RandomNumberGenerator probe(rng);
+        const double v = wind.randomize_wind(rng, 2.5);
         EXPECT_EQ(v, wind.wind_force());
-        EXPECT_GE(v, -1.0);
-        EXPECT_LE(v, 1.0);
+        EXPECT_EQ(v, probe.randf_range(-1.0, 1.0));  // 2.5 draws like 1.0: the whole range
+        EXPECT_EQ(rng.state(), probe.state());
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    EXPECT_LT(lo, -0.8);  // 2.5 draws like 1.0: the whole range
+    EXPECT_LT(lo, -0.8);
     EXPECT_GT(hi, 0.8);
     for (int i = 0; i < 100; ++i) {
-        const double v = wind.randomize_wind(0.3);
+        const double v = wind.randomize_wind(rng, 0.3);
         EXPECT_LE(std::abs(v), 0.3);
     }
     EXPECT_EQ(signals, 501);
-    EXPECT_EQ(wind.randomize_wind(NAN), 0.0);
-}
-
-TEST(WindService, RollFollowsTheProcessSourceNotAMatchSeed) {
-    double first = 0, second = 0;
-    {
-        ScopedDefaultRandom seeded(99);
-        WindService w;
-        first = w.randomize_wind();
-    }
-    {
-        ScopedDefaultRandom seeded(99);
-        RandomNumberGenerator match_rng(99);
-        match_rng.randi();  // the match's own generator is not used
-        WindService w;
-        second = w.randomize_wind();
-    }
-    EXPECT_EQ(first, second);
-    ScopedDefaultRandom seeded(99);
-    RandomSource& src = default_random();
-    const double expected = src.randf_range(-1.0, 1.0);
-    ScopedDefaultRandom again(99);
-    WindService w;
-    EXPECT_EQ(w.randomize_wind(), expected);
+    EXPECT_EQ(wind.randomize_wind(rng, NAN), 0.0);
 }
 
 }  // namespace

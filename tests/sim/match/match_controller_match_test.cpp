@@ -48,7 +48,7 @@ protected:
 
 // --- random draws ------------------------------------------------------------------------------
 
-TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOrder) {
+TEST_F(MatchRun, MatchStreamDrawsThemeLayoutWeatherSaltWindThenSpawnSpotsInThatOrder) {
     struct Row {
         const char* theme;  // "" makes the start-up draw one
         int teams;
@@ -69,7 +69,7 @@ TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOr
 
         RandomNumberGenerator r(MatchProbe::crate_rng(*mc).seed());
         std::string theme = row.theme;
-        if (theme.empty()) theme = MapThemes::pick_random(&r);
+        if (theme.empty()) theme = MapThemes::pick_random(r);
         EXPECT_EQ(game->current_map_theme, theme);
         LayoutRecord layout = MapLayouts::pick(r, true, false, "", "any");
         if (row.teams >= 3 && layout.island_mode.value_or("twin") == "twin" && r.randf() < 0.55) {
@@ -80,6 +80,7 @@ TEST_F(MatchRun, CrateGeneratorDrawsThemeLayoutWeatherSaltThenSpawnSpotsInThatOr
         const std::string weather = MapLayouts::pick_weather(r, MapThemes::get_theme(theme).weather_bias);
         EXPECT_EQ(mc->weather()->kind, WeatherFX::kind_from_name(weather));
         r.randi();  // the salt of the offline re-seed
+        r.randi();  // the opening wind, rolled before anyone stands on the terrain
 
         const auto zorps = mc->_all_zorps();
         if (row.teams == 2) {

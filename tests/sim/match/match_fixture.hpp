@@ -42,7 +42,7 @@ struct MatchProbe {
     static NodeRef<CameraFX>& camera(MatchController& mc) { return mc._camera; }
     static NodeRef<MatchHUD>& hud(MatchController& mc) { return mc._hud; }
     static NodeRef<TurnMachine>& turn_machine(MatchController& mc) { return mc._turn_machine; }
-    static RandomNumberGenerator& crate_rng(MatchController& mc) { return mc._crate_rng; }
+    static RandomNumberGenerator& crate_rng(MatchController& mc) { return mc._rng; }
     static MatchSpawning& spawning(MatchController& mc) { return mc._spawning; }
     static MatchAiming& aiming(MatchController& mc) { return mc._aiming; }
     static MatchFrameLoop& frame_loop(MatchController& mc) { return mc._frame_loop; }

@@ -34,7 +34,7 @@ protected:
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
         tm = mc->turn_machine();
         // The turn holds still while the hands are tested: no clock, no landscape mine under a foot.
-        tm->set_process(false);
+        tm->set_physics_process(false);
         for (Node* mine : tree.nodes_in_group("mines")) mine->queue_free();
         // The computer may already be thinking about the first turn; every hand here is a person's.
         if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();

@@ -71,12 +71,12 @@ protected:
         return host->add_child(std::make_unique<TurnFakeCreature>(team, name, exempt));
     }
 
-    // Seeds the generator so that the one draw of the turn order does (or does not) reverse it.
+    // Seeds the match's stream so that the one draw of the turn order does (or does not) reverse it.
     void set_team_order(bool reversed) {
         for (std::uint64_t seed = 1;; ++seed) {
             RandomNumberGenerator probe(seed);
             if ((probe.randf() < 0.5) == reversed) {
-                game->rng.set_seed(seed);
+                host->rng.set_seed(seed);
                 return;
             }
         }
@@ -150,18 +150,18 @@ TEST_F(TurnMachineTest, OrderInterleavesTeamsSlotBySlotAndMayBeReversed) {
     }
 }
 
-TEST_F(TurnMachineTest, OrderTakesOneDrawOfTheGameGenerator) {
+TEST_F(TurnMachineTest, OrderTakesOneDrawOfTheMatchStream) {
     two_teams();
-    RandomNumberGenerator probe = game->rng;
+    RandomNumberGenerator probe = host->rng;
     probe.randf();
     tm->start_match(teams, make_scheme());
-    EXPECT_EQ(game->rng.state(), probe.state());
+    EXPECT_EQ(host->rng.state(), probe.state());
 
     // One team: no draw at all.
     auto* solo = tm;
-    const std::uint64_t before = game->rng.state();
+    const std::uint64_t before = host->rng.state();
     solo->start_match({{0, {"a1", "a2", "a3"}}}, make_scheme());
-    EXPECT_EQ(game->rng.state(), before);
+    EXPECT_EQ(host->rng.state(), before);
     EXPECT_EQ(order_names(), (std::vector<std::string>{"a1", "a2", "a3"}));
 }
 
@@ -182,10 +182,10 @@ TEST_F(TurnMachineTest, AsyncMatchOpensWithTheRecordsActiveTeamWithoutDrawing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data.dump());
         game->async_match_data = c.data;
-        const std::uint64_t before = game->rng.state();
+        const std::uint64_t before = host->rng.state();
         tm->start_match(teams, make_scheme());
         EXPECT_EQ(active_name(), c.first);
-        EXPECT_EQ(game->rng.state(), before);
+        EXPECT_EQ(host->rng.state(), before);
     }
 }
 
@@ -785,7 +785,7 @@ TEST_F(TurnMachineTest, StartMatchClearsSuddenDeathAndThePendingResult) {
 TEST_F(TurnMachineTest, SuspendedMachineRunsNoClock) {
     two_teams();
     tm->start_match(teams, make_scheme(2, 5, 10, true));
-    tm->set_process(false);
+    tm->set_physics_process(false);
     tree.step(300);
     EXPECT_EQ(tm->state, State::ACTIVE);
     EXPECT_DOUBLE_EQ(tm->_time_remaining, 2.0);

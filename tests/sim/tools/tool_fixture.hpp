@@ -61,6 +61,8 @@ public:
 
     FakeToolHost() : Node2D("Match") {}
 
+    RandomNumberGenerator rng{7};
+
     template <typename T>
     T* attach(ZorpActor* z) {
         if (ZorpTool* old = live_tool.get()) old->queue_free();
@@ -75,6 +77,7 @@ public:
     WindService* tool_wind() const override { return wind.get(); }
     WeaponRuntime* tool_weapon_runtime() override { return &runtime; }
     MatchHUD* tool_hud() const override { return hud.get(); }
+    RandomSource& tool_random() override { return rng; }
     bool tool_turn_runs_itself() const override { return runs_itself; }
     Vec2 tool_screen_to_world(Vec2 screen) const override { return screen + screen_offset; }
     Vec2 tool_pointer_world() const override { return pointer_world; }
@@ -106,7 +109,7 @@ struct ToolStage {
     SceneTree tree;
     FakeToolHost* host = nullptr;
     PixelTerrain* terrain = nullptr;
-    ScopedDefaultRandom random{7};
+    ScopedCosmeticRandom random{7};
 
     explicit ToolStage(const Image& img, double water_line_y = 100000.0) {
         host = static_cast<FakeToolHost*>(tree.set_current_scene(std::make_unique<FakeToolHost>()));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/random.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
@@ -20,8 +21,9 @@ ZorpActor* torso_at(SyntheticWorld& w, double d) {
 }
 
 FirePatch* add_patch(SyntheticWorld& w, Vec2 at, double seconds = 18.0, double radius = 22.0) {
+    static RandomNumberGenerator rng(7);
     FirePatch* p = w.scene->emplace_child<FirePatch>();
-    p->configure(at, seconds, radius);
+    p->configure(at, rng, seconds, radius);
     return p;
 }
 

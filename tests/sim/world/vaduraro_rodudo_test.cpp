@@ -28,6 +28,8 @@ public:
     PixelTerrain* world_terrain() const override { return terrain; }
     CameraFX* world_camera() const override { return nullptr; }
     TurnMachine* world_turn_machine() const override { return nullptr; }
+    RandomSource& world_random() override { return rng; }
+    RandomNumberGenerator rng{5};
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) override {
         blasts.push_back({position, weapon, source});
     }
@@ -158,7 +160,6 @@ TEST(VaduraroRodudo, BoresAShaftThroughTheGroundDownToTheWater) {
 }
 
 TEST(VaduraroRodudo, CrushesCreaturesInItsBandButNeverItsDropper) {
-    ScopedDefaultRandom seeded(7);
     IdolStage s(testing::air_image(W, H));
     ZorpActor* dropper = s.still_zorp({200, 200}, 0, "Dropper");
     struct Case {
@@ -200,7 +201,6 @@ TEST(VaduraroRodudo, CrushesCreaturesInItsBandButNeverItsDropper) {
 }
 
 TEST(VaduraroRodudo, ACrushThrowsTheCreatureUpAndAside) {
-    ScopedDefaultRandom seeded(3);
     IdolStage s(testing::air_image(W, H));
     ZorpActor* z = s.still_zorp({200, 120}, 1, "Under");
     s.drop(200, nullptr);

@@ -18,7 +18,7 @@ DebrisScatter::DebrisScatter(double radius, Node* terrain)
     : EffectNode("DebrisScatter", 1.7, 28), _radius(radius), _floor(0.85 * radius + 28.0) {
     end_on_reach = true;
     if (terrain) _terrain = terrain->handle();
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     const int n = count_for(radius);
     _bits.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -43,7 +43,7 @@ DebrisScatter::DebrisScatter(double radius, Node* terrain)
 void DebrisScatter::step(double dt) {
     const double life = lifetime();
     const double fade = age() < 0.45 * life ? 1.0 : std::clamp((1.0 - age() / life) / 0.55, 0.0, 1.0);
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     for (Bit& b : _bits) {
         if (b.resting) continue;
         Particle& p = b.p;

@@ -11,7 +11,7 @@ namespace zorps::vfx {
 
 ExplosionBurst::ExplosionBurst(double radius, bool light)
     : EffectNode("ExplosionBurst", light ? 0.45 : 0.7, 40), _radius(radius) {
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     _sparks = light ? 10 : 22;
     const int dirt = light ? 4 : 12;
     _particles.reserve(static_cast<std::size_t>(_sparks + dirt));

@@ -8,7 +8,7 @@
 namespace zorps::vfx {
 
 LandingDust::LandingDust() : EffectNode("LandingDust", 0.4, 18) {
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     for (int i = 0; i < 8; ++i) {
         const double vx = r.randf_range(-60.0, 60.0);
         const double vy = r.randf_range(-40.0, -10.0);

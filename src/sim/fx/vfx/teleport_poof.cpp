@@ -10,7 +10,7 @@
 namespace zorps::vfx {
 
 TeleportPoof::TeleportPoof() : EffectNode("TeleportPoof", 0.45, 45) {
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     for (int i = 0; i < 16; ++i) {
         const double a = 2.0 * std::numbers::pi * i / 16.0 + r.randf_range(-0.1, 0.1);
         const double speed = r.randf_range(70.0, 160.0);

@@ -10,7 +10,7 @@
 namespace zorps::vfx {
 
 WaterSplash::WaterSplash(double strength) : EffectNode("WaterSplash", 0.7, 12), _strength(strength) {
-    RandomSource& r = default_random();
+    RandomSource& r = cosmetic_random();
     const int n = static_cast<int>(std::lround(14.0 * strength));
     for (int i = 0; i < n; ++i) {
         Particle p;

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/random.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/match_digest.hpp"
+#include "sim/match/turn_machine.hpp"
+#include "tests/support/headless_match.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace zorps {
+namespace {
+
+// Whole turns a run plays before it is read; the match may end sooner.
+constexpr int MAX_TURNS = 7;
+constexpr double MAX_MATCH_SECONDS = 900.0;
+
+// What one run of a match came to, read inside the tick where it happened.
+struct Outcome {
+    int winner = TurnMachine::NO_RESULT;
+    int turns = 0;
+    std::uint64_t end_tick = 0;
+    std::vector<std::uint64_t> turn_digests;  // at the start of every turn
+    std::uint64_t end_digest = 0;
+    std::map<std::string, double> health;  // by team and name
+    bool ended = false;
+};
+
+std::string describe(const Outcome& o) {
+    std::ostringstream s;
+    s << "winner " << o.winner << ", " << o.turns << " turns, tick " << o.end_tick << ", health";
+    for (const auto& [who, h] : o.health) s << " " << who << "=" << h;
+    return s.str();
+}
+
+void read_end(Outcome& out, testing::HeadlessMatch& m) {
+    out.ended = true;
+    out.turns = m.turns();
+    out.end_tick = m.tree.physics_frame_count();
+    out.end_digest = match_state_digest(*m.mc);
+    for (ZorpActor* z : m.tree.nodes_in_group_as<ZorpActor>("zorps"))
+        out.health[std::to_string(z->team_id) + "/" + z->zorp_name] = z->health;
+}
+
+struct Pace {
+    const char* name;
+    std::function<double(std::uint64_t)> frame_time;
+};
+
+// A window's frame times: uneven, now and then a long one that hits the catch-up cap.
+double window_frame(std::uint64_t n) {
+    static constexpr double pattern[] = {0.0161, 0.0172, 0.0093, 0.0334, 0.0158, 0.0069, 0.0211, 0.0166, 0.1502, 0.0127};
+    return pattern[n % std::size(pattern)];
+}
+
+Outcome play(const std::filesystem::path& folder, std::uint64_t seed, const Pace& pace, bool audio) {
+    Outcome out;
+    testing::HeadlessMatchOptions options;
+    options.audio = audio;
+    options.frame_time = pace.frame_time;
+    options.on_turn_started = [&out](testing::HeadlessMatch& m, Node*) {
+        if (out.ended) return;
+        out.turn_digests.push_back(match_state_digest(*m.mc));
+        if (m.turns() > MAX_TURNS) read_end(out, m);
+    };
+    testing::HeadlessMatch match(folder, seed, 5, 4, options);
+    if (!match.start()) return out;
+    match.mc->turn_machine()->match_over.connect(match.mc->handle(), [&out, &match](int winner) {
+        if (out.ended) return;
+        out.winner = winner;
+        read_end(out, match);
+    });
+    const double end = match.tree.physics_now() + MAX_MATCH_SECONDS;
+    while (!out.ended && !match.over() && match.tree.physics_now() < end) match.frame();
+    return out;
+}
+
+// The same computer-against-computer match, seed by seed, plays the same at any frame rate and
+// with or without the audio service: same winner, turns, health and state digest at every turn.
+TEST(Determinism, SameMatchAtAnyFrameRate) {
+    testing::TempDir dir("zorps_determinism");
+    const std::vector<Pace> paces = {
+        {"60 fps", nullptr},
+        {"30 fps", [](std::uint64_t) { return 1.0 / 30.0; }},
+        {"120 fps", [](std::uint64_t) { return 1.0 / 120.0; }},
+        {"window", window_frame},
+    };
+    std::string figures;
+    for (const std::uint64_t seed : {3u, 8u, 21u}) {
+        const Outcome reference = play(dir.path() / ("ref" + std::to_string(seed)), seed, paces[0], false);
+        ASSERT_TRUE(reference.ended) << "seed " << seed;
+        ASSERT_GE(reference.turn_digests.size(), 2u) << "seed " << seed;
+        figures += "seed " + std::to_string(seed) + " (60 fps, no audio): " + describe(reference) + "\n";
+        int runs = 0;
+        for (const Pace& pace : paces) {
+            for (const bool audio : {false, true}) {
+                if (&pace == &paces[0] && !audio) continue;
+                const std::string what = "seed " + std::to_string(seed) + ", " + pace.name + (audio ? ", audio" : "");
+                SCOPED_TRACE(what);
+                const Outcome run =
+                    play(dir.path() / (std::to_string(seed) + "_" + std::to_string(runs++)), seed, pace, audio);
+                ASSERT_TRUE(run.ended);
+                EXPECT_EQ(run.winner, reference.winner);
+                EXPECT_EQ(run.turns, reference.turns);
+                EXPECT_EQ(run.end_tick, reference.end_tick);
+                EXPECT_EQ(run.health, reference.health);
+                EXPECT_EQ(run.end_digest, reference.end_digest);
+                ASSERT_EQ(run.turn_digests.size(), reference.turn_digests.size());
+                for (std::size_t i = 0; i < run.turn_digests.size(); ++i)
+                    ASSERT_EQ(run.turn_digests[i], reference.turn_digests[i]) << "first differs at turn " << i + 1;
+                figures += "  " + what + ": " + describe(run) + "\n";
+            }
+        }
+    }
+    std::printf("%s", figures.c_str());
+}
+
+// Counts the draws made from the process's default stream.
+class CountingSource final : public RandomSource {
+public:
+    std::uint32_t randi() override {
+        ++draws;
+        return _inner.randi();
+    }
+    int draws = 0;
+
+private:
+    RandomNumberGenerator _inner{1};
+};
+
+// A whole start-up and several turns, sound included, never touch the process's default stream:
+// the rules draw from the match's stream, looks and sounds from the cosmetic one.
+TEST(Determinism, AMatchNeverDrawsFromTheProcessDefaultStream) {
+    testing::TempDir dir("zorps_determinism_default");
+    // The services are made first, as the game makes them before any match.
+    testing::HeadlessMatch match(dir.path(), 5, 5, 5);
+    auto counting = std::make_unique<CountingSource>();
+    const CountingSource* counter = counting.get();
+    struct Restore {
+        std::unique_ptr<RandomSource> previous;
+        ~Restore() { set_default_random(std::move(previous)); }
+    } restore{set_default_random(std::move(counting))};
+    ASSERT_TRUE(match.start());
+    const double end = match.tree.physics_now() + 240.0;
+    while (!match.over() && match.turns() <= 4 && match.tree.physics_now() < end) match.frame();
+    EXPECT_GE(match.turns(), 2);
+    EXPECT_EQ(counter->draws, 0);
+}
+
+// No source of the rules calls the process's default stream or a standard generator.
+TEST(Determinism, RulesSourcesNameNoProcessWideStream) {
+    const std::filesystem::path root = ZORPS_SOURCE_DIR;
+    const char* forbidden[] = {"default_random(", "std::rand(", "std::random_device", "std::mt19937",
+                               "uniform_real_distribution", "uniform_int_distribution"};
+    std::vector<std::string> found;
+    int files = 0;
+    for (const char* folder : {"src/sim", "src/weapons", "src/ai"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".hpp") continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n)
+                for (const char* word : forbidden)
+                    if (line.find(word) != std::string::npos)
+                        found.push_back(std::filesystem::relative(entry.path(), root).string() + ":" +
+                                        std::to_string(n) + ": " + word);
+        }
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(found.empty()) << [&] {
+        std::string s;
+        for (const std::string& f : found) s += f + "\n";
+        return s;
+    }();
+}
+
+}  // namespace
+}  // namespace zorps
