@@ -113,10 +113,10 @@ std::uint64_t match_state_digest(const MatchController& match) {
     if (const TurnMachine* tm = match.turn_machine()) turns(d, *tm);
     if (const PixelTerrain* t = match.terrain()) {
         d.real(t->water_line_y);
-        if (t->image) {
-            d.word(static_cast<std::uint64_t>(t->image->width()));
-            d.word(static_cast<std::uint64_t>(t->image->height()));
-            d.bytes(t->image->data(), t->image->bytes().size());
+        if (const std::optional<Image>& img = t->image()) {
+            d.word(static_cast<std::uint64_t>(img->width()));
+            d.word(static_cast<std::uint64_t>(img->height()));
+            d.bytes(img->data(), img->bytes().size());
         }
     }
     if (const WindService* w = match.wind()) d.real(w->wind_force());
