@@ -14,6 +14,8 @@ bool parse_int(const std::string& text, int& out) {
 
 const char* app_usage() {
     return "usage: zorps [--headless] [--quit-after N] [--user-data DIR] [--screenshot FILE] [-- ARGS...]\n"
+           "       zorps [--user-data DIR] [--quit-after N] --server [--ws|--enet] [--port N|--port=N] [--bind ADDR]\n"
+           "       (the dedicated server on 127.0.0.1 unless --bind says otherwise; ZORPS_PORT overrides its port)\n"
            "       an option's value may also follow an equals sign: --user-data=DIR;\n"
            "       a value never starts with -- (write ./--name for such a folder or file)";
 }
@@ -22,6 +24,13 @@ AppOptionsResult parse_app_options(const std::vector<std::string>& args) {
     AppOptions opt;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--server") {
+            // The server reads the rest itself, ignoring what it does not know.
+            opt.server = true;
+            opt.headless = true;
+            opt.server_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
         if (arg == "--") {
             opt.user_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;

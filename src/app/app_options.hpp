@@ -13,6 +13,8 @@ struct AppOptions {
     std::string user_data_dir;   // empty: the default folder (or ZORPS_USER_DIR)
     std::string screenshot_path; // saves the last frame as PNG
     std::vector<std::string> user_args;  // everything after "--", for the game's own use
+    bool server = false;                 // the headless dedicated server instead of the game
+    std::vector<std::string> server_args;  // every word after --server, read by the server
 };
 
 struct AppOptionsResult {

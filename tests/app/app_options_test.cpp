@@ -28,6 +28,17 @@ TEST(AppOptions, ValuesMayFollowAnEqualsSign) {
     EXPECT_EQ(r.options->user_args, (std::vector<std::string>{"--enet=x"}));
 }
 
+// The server reads every word after --server itself, unknown ones included.
+TEST(AppOptions, ServerTakesTheRestOfTheLine) {
+    const auto r = parse_app_options({"--user-data", "/tmp/s", "--server", "--enet", "--port", "9", "--user-data"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->server);
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_EQ(r.options->user_data_dir, "/tmp/s");
+    EXPECT_EQ(r.options->server_args, (std::vector<std::string>{"--enet", "--port", "9", "--user-data"}));
+    EXPECT_FALSE(parse_app_options({"--headless"}).options->server);
+}
+
 TEST(AppOptions, BadArgumentsGiveOneLineErrors) {
     struct Case {
         std::vector<std::string> args;

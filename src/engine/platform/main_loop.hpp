@@ -15,6 +15,8 @@ struct LoopOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    bool real_time = false;        // headless frames paced to the wall clock at 60 Hz
+    bool stop_on_signals = false;  // SIGTERM and SIGINT end the loop with exit code 0
 };
 
 // Opens the window (unless headless), then each frame pumps events into the tree, steps it,

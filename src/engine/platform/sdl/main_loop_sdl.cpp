@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/frame_limiter.hpp"
 #include "engine/platform/main_loop.hpp"
+#include "engine/platform/stop_signals.hpp"
 #include "engine/platform/sdl/event_source_sdl.hpp"
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 #include "engine/platform/sdl/window_sdl.hpp"
@@ -87,11 +88,20 @@ bool save_screenshot(SceneTree& tree, const std::string& path) {
 
 int run_main_loop(SceneTree& tree, const LoopOptions& options) {
     int frames = 0;
+    if (options.stop_on_signals) install_stop_signals();
+    const auto stopped = [&] { return options.stop_on_signals && stop_signal_received(); };
     if (options.headless) {
-        while (!tree.quit_requested() && !limit_reached(options, frames)) {
+        FrameLimiter pace(1.0 / SceneTree::PHYSICS_DT);
+        const auto clock_start = std::chrono::steady_clock::now();
+        while (!tree.quit_requested() && !limit_reached(options, frames) && !stopped()) {
             step_headless_frame(tree);
             ++frames;
+            if (!options.real_time) continue;
+            const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - clock_start).count();
+            const double wait = pace.wait_before_next(now);
+            if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
+        if (stopped()) return 0;
         if (!options.screenshot_path.empty() && !save_screenshot(tree, options.screenshot_path)) return 1;
         return tree.exit_code();
     }
@@ -114,7 +124,7 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
                 Uint64 last = SDL_GetPerformanceCounter();
                 const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
                 FrameLimiter limiter(display_refresh_hz(window.handle()));
-                while (!tree.quit_requested() && !limit_reached(options, frames)) {
+                while (!tree.quit_requested() && !limit_reached(options, frames) && !stopped()) {
                     events.pump(tree);
                     if (events.take_window_changed()) renderer.invalidate();
                     const Uint64 now = SDL_GetPerformanceCounter();
