@@ -17,6 +17,20 @@ if(ZORPS_SANITIZE)
                          -fno-sanitize-recover=undefined)
   target_link_options(zorps_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(ZORPS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZORPS_FUZZ needs clang (CXX=clang++)")
+  endif()
+  # Coverage for libFuzzer in every library; only the fuzz targets link its main.
+  # clang's warnings differ from GCC's, which the ordinary build holds to -Werror.
+  target_compile_options(zorps_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-error)
+  target_link_options(zorps_options INTERFACE -fsanitize=address,undefined)
+  # clang 14 cannot place the edge counters of this file's coroutine ("Cannot represent a
+  # difference across sections"): it is built with the sanitizers but without coverage.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/sim/maps/map_pool.cpp PROPERTIES COMPILE_OPTIONS
+    "-fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table")
+endif()
 target_link_libraries(zorps_options INTERFACE zorps_thirdparty)
 
 # The version is written once, in project(); the game reads it from this generated header.

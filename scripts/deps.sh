@@ -9,7 +9,7 @@ PACKAGES=(
   libenet-dev libboost-dev libmsgpack-cxx-dev libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev openssl lame libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  espeak-ng xvfb xauth xdotool python3
+  espeak-ng xvfb xauth xdotool python3 clang libclang-rt-14-dev
 )
 
 missing=()

@@ -46,7 +46,7 @@ std::shared_ptr<Texture> load_resource_texture(std::string_view resource_path, s
     if (!path) return nullptr;
     const auto size = png_size(*path);
     if (!size) return nullptr;
-    const auto [w, h] = *size;
+    const int w = size->first, h = size->second;
     return std::make_shared<Texture>(w, h, [file = *path, w, h, adjust = std::move(adjust)](std::uint8_t* rgba) {
         auto img = Image::load_png(file);
         if (!img || img->width() != w || img->height() != h) {

@@ -1,0 +1,28 @@
+// A map saved by the map editor, read back by its Load button.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "engine/scene/scene_tree.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "fuzz/fuzz_support.hpp"
+#include "ui/editors/map_editor.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zorps;
+    // One editor for every input, as a player loading one map after another.
+    static SceneTree* tree = [] {
+        auto* t = new SceneTree();
+        fuzz::scratch_dir();
+        fuzz::add_game_services(*t);
+        t->set_current_scene(std::make_unique<MapEditor>());
+        t->step(1);
+        return t;
+    }();
+    auto* editor = static_cast<MapEditor*>(tree->current_scene());
+    std::filesystem::create_directories(MapEditor::maps_dir());
+    fuzz::write_bytes(MapEditor::maps_dir() / "fuzz_map.png", data, size);
+    editor->file_field()->set_text("fuzz_map");
+    editor->load();
+    return 0;
+}
