@@ -15,6 +15,36 @@ namespace {
 
 using Value = ConfigFile::Value;
 
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF). TOML text must be; the parser itself reads past the end of its buffer when a quoted
+// name holds a broken sequence.
+bool is_utf8(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        std::uint32_t cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07, min = 0x10000;
+        else return false;
+        if (i + static_cast<std::size_t>(extra) >= n) return false;  // cut short
+        for (int k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
 // --- bounds: the parser recurses into every list, inline table and dotted key -------------
 
 // One pass over the text, skipping strings and comments: false when lists and inline tables
@@ -273,6 +303,10 @@ bool ConfigFile::load(const std::filesystem::path& path, Status* status) {
 }
 
 bool ConfigFile::parse(std::string_view text) {
+    if (!is_utf8(text)) {
+        engine_log(LogLevel::Warning, "config", "syntax error: the text is not UTF-8");
+        return false;
+    }
     if (!within_bounds(text)) {
         engine_log(LogLevel::Warning, "config", "syntax error: lists or names nested too deep");
         return false;

@@ -191,6 +191,29 @@ TEST(ConfigFile, NestingAndDottedNamesAreBounded) {
     }
 }
 
+// Text that is not UTF-8 is refused as unparsable before the parser sees it (which reads past
+// its buffer on a broken sequence in a quoted name); well-formed text of any script is read.
+TEST(ConfigFile, OnlyUtf8TextIsParsed) {
+    QuietLog log;
+    struct Case {
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"[progress]\nname = \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"\n", true},
+        {"'highes\xa8_rank' = 1\n", false},           // a stray continuation byte in a quoted name
+        {"[a]\nk = 'a\xff\xff'\n", false},           // bytes no UTF-8 text holds
+        {"[a]\nk = \"\xC0\xAF\"\n", false},          // an overlong slash
+        {"[a]\nk = \"\xED\xA0\x80\"\n", false},      // a surrogate
+        {"[a]\nk = \"\xF4\x90\x80\x80\"\n", false},  // past U+10FFFF
+        {"[a]\nk = 1 # \xE2\x82", false},           // cut short at the end
+    };
+    for (const Case& c : cases) {
+        ConfigFile cfg;
+        EXPECT_EQ(cfg.parse(c.text), c.parses) << c.text;
+    }
+}
+
 // A file of many keys reads back with every key in file order (the order is taken from where each
 // value starts in the text, not from line counts).
 TEST(ConfigFile, ManyKeysKeepTheirFileOrder) {
