@@ -24,6 +24,22 @@ void log_image(std::string_view text) {
     engine_log(LogLevel::Warning, "image", text);
 }
 
+// Whether every chunk after the signature lies inside the bytes. The decoder reserves room for a
+// chunk as its header claims before reading it, so a small file claiming a huge chunk would make
+// it allocate gigabytes.
+bool chunks_fit(std::span<const std::uint8_t> bytes) {
+    std::size_t at = sizeof(PNG_SIGNATURE);
+    while (at + 8 <= bytes.size()) {
+        const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+                                   (std::size_t{bytes[at + 2]} << 8) | std::size_t{bytes[at + 3]};
+        // Length, type, data and checksum.
+        if (length > bytes.size() - at - 12 || at + 12 > bytes.size()) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 }  // namespace
 
 Image::Image(int width, int height, Rgba8 fill_color) {
@@ -169,6 +185,10 @@ std::optional<Image> Image::decode_png(std::span<const std::uint8_t> bytes, std:
     }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         log_image("PNG data too large");
+        return std::nullopt;
+    }
+    if (!chunks_fit(bytes)) {
+        log_image("PNG chunk runs past the end of the data");
         return std::nullopt;
     }
     const int len = static_cast<int>(bytes.size());

@@ -217,5 +217,22 @@ TEST(Image, OversizedPngIsRefusedBeforeDecoding) {
     EXPECT_TRUE(Image::decode_png(png, 4096).has_value());
 }
 
+// A chunk whose header claims more bytes than the file holds is refused before the decoder
+// reserves room for it (a 60-byte file claiming a 1.4 GB chunk).
+TEST(Image, AChunkLongerThanTheFileIsRefused) {
+    QuietLog quiet;
+    std::vector<std::uint8_t> png = noisy_image(8, 8, 3).encode_png();
+    const std::size_t idat = 33;  // after the signature and the 25 bytes of IHDR
+    ASSERT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
+    EXPECT_TRUE(Image::decode_png(png).has_value());
+    for (const std::uint32_t claim : {0x54454E19u, 0x7FFFFFFFu, static_cast<std::uint32_t>(png.size())}) {
+        std::vector<std::uint8_t> lying = png;
+        for (int k = 0; k < 4; ++k) lying[idat + k] = static_cast<std::uint8_t>(claim >> (24 - 8 * k));
+        EXPECT_FALSE(Image::decode_png(lying).has_value()) << claim;
+        ASSERT_FALSE(quiet.lines.empty());
+        EXPECT_NE(quiet.lines.back().find("past the end"), std::string::npos) << quiet.lines.back();
+    }
+}
+
 }  // namespace
 }  // namespace zorps
