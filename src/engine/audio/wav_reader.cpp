@@ -131,6 +131,7 @@ bool parse_wav(Read&& read, std::size_t file_size, WavLayout& out, std::string* 
 
 // Decodes `frames` frames of `data` into `samples` (sized frames x out_channels) in one pass.
 void decode_samples(const std::uint8_t* data, std::size_t frames, const WavLayout& l, std::int16_t* samples) {
+    if (frames == 0) return;  // an empty data chunk: no pointers to copy between
     const int out_channels = l.out_channels();
     const std::size_t bytes_per_sample = l.bits / 8;
     if (l.format == FORMAT_PCM && l.bits == 16 && std::endian::native == std::endian::little) {
