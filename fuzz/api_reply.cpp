@@ -41,19 +41,33 @@ struct ReplyServer {
     }
 };
 
+ReplyServer* server = nullptr;
+zorps::SceneTree* tree = nullptr;
+zorps::ZorpsAPI* api = nullptr;
+
+// The server and the client, made before the first input so their start is not timed with it.
+void start() {
+    using namespace zorps;
+    if (api) return;
+    server = new ReplyServer();
+    tree = new SceneTree();
+    ZorpsAPI::Options options;
+    options.auth_file = fuzz::scratch_dir() / ZorpsAPI::AUTH_FILE;
+    options.api_base = "http://127.0.0.1:" + std::to_string(server->port) + "/zorps/api";
+    api = tree->root().add_child(std::make_unique<ZorpsAPI>(options));
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    start();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zorps;
     if (size < 1) return 0;
-    static ReplyServer* server = new ReplyServer();
-    static SceneTree* tree = new SceneTree();
-    static ZorpsAPI* api = [] {
-        ZorpsAPI::Options options;
-        options.auth_file = fuzz::scratch_dir() / ZorpsAPI::AUTH_FILE;
-        options.api_base = "http://127.0.0.1:" + std::to_string(server->port) + "/zorps/api";
-        return tree->root().add_child(std::make_unique<ZorpsAPI>(options));
-    }();
+    start();
     constexpr int STATUSES[] = {200, 201, 400, 401, 403, 404, 409, 500};
     {
         std::lock_guard lock(server->mutex);

@@ -8,9 +8,12 @@
 #include "fuzz/fuzz_support.hpp"
 #include "ui/editors/map_editor.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// One editor for every input, as a player loading one map after another; made before the first
+// input so its start-up is not timed with it.
+zorps::SceneTree* editor_tree() {
     using namespace zorps;
-    // One editor for every input, as a player loading one map after another.
     static SceneTree* tree = [] {
         auto* t = new SceneTree();
         fuzz::scratch_dir();
@@ -19,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         t->step(1);
         return t;
     }();
+    return tree;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    editor_tree();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zorps;
+    SceneTree* tree = editor_tree();
     auto* editor = static_cast<MapEditor*>(tree->current_scene());
     std::filesystem::create_directories(MapEditor::maps_dir());
     fuzz::write_bytes(MapEditor::maps_dir() / "fuzz_map.png", data, size);

@@ -73,16 +73,27 @@ struct Service {
     }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
+// Started before the first input, so the service's start (a password hash) is not timed with it.
+Service* the_service() {
     static Service* service = [] {
         zorps::fuzz::scratch_dir();
         auto* s = new Service();
         s->start();
         return s;
     }();
+    return service;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    the_service();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    Service* service = the_service();
     if (++service->served > RESTART_EVERY) service->start();
     const Route& route = ROUTES[data[0] % ROUTE_COUNT];
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
