@@ -8,12 +8,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
-#include "engine/scene/scene_tree.hpp"
-#include "services/game.hpp"
-#include "services/schemes.hpp"
-#include "services/settings.hpp"
-#include "services/teams.hpp"
-#include "services/weapons.hpp"
 
 namespace zorps::fuzz {
 
@@ -53,19 +47,6 @@ void write_bytes(const std::filesystem::path& path, const std::uint8_t* data, st
 
 void write_bytes(const std::filesystem::path& path, std::string_view text) {
     write_bytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
-GameServices add_game_services(SceneTree& tree) {
-    const std::filesystem::path& dir = scratch_dir();
-    GameServices s;
-    s.tree = &tree;
-    Node& root = tree.root();
-    s.settings = root.add_child(std::make_unique<Settings>(dir / "settings.cfg"));
-    s.game = root.add_child(std::make_unique<Game>());
-    s.weapons = root.add_child(std::make_unique<Weapons>());
-    s.schemes = root.add_child(std::make_unique<Schemes>(*s.weapons));
-    s.teams = root.add_child(std::make_unique<Teams>(dir / "teams.json"));
-    return s;
 }
 
 Halves split_at(const std::uint8_t* data, std::size_t size, std::string_view mark) {

@@ -5,15 +5,6 @@
 #include <filesystem>
 #include <string_view>
 
-namespace zorps {
-class SceneTree;
-class Settings;
-class Game;
-class Weapons;
-class Schemes;
-class Teams;
-}  // namespace zorps
-
 namespace zorps::fuzz {
 
 // A folder of this process's own (in memory where possible, removed at exit), made the
@@ -32,18 +23,5 @@ struct Halves {
 Halves split_at(const std::uint8_t* data, std::size_t size, std::string_view mark);
 
 
-// The process-wide services the screens read, made as a fresh start of the game makes them, with
-// their files in scratch_dir(). Each input gets a fresh set, so nothing one input loads is seen
-// by the next.
-struct GameServices {
-    SceneTree* tree = nullptr;
-    Settings* settings = nullptr;
-    Game* game = nullptr;
-    Weapons* weapons = nullptr;
-    Schemes* schemes = nullptr;
-    Teams* teams = nullptr;
-};
-// Adds them to `tree`'s root.
-GameServices add_game_services(SceneTree& tree);
 
 }  // namespace zorps::fuzz

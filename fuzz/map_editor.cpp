@@ -6,6 +6,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "tests/support/match_services.hpp"
 #include "ui/editors/map_editor.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ zorps::SceneTree* editor_tree() {
     static SceneTree* tree = [] {
         auto* t = new SceneTree();
         fuzz::scratch_dir();
-        fuzz::add_game_services(*t);
+        testing::MatchServices::add_to(*t, fuzz::scratch_dir());
         t->set_current_scene(std::make_unique<MapEditor>());
         t->step(1);
         return t;

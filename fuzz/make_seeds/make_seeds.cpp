@@ -16,6 +16,7 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "tests/support/match_services.hpp"
 #include "modes/deathmatch_mode.hpp"
 #include "services/settings.hpp"
 #include "services/zorps_api.hpp"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     {
         // Custom schemes made in the scheme editor.
         SceneTree tree;
-        fuzz::add_game_services(tree);
+        testing::MatchServices::add_to(tree, fuzz::scratch_dir());
         auto* editor = static_cast<SchemeEditor*>(tree.set_current_scene(std::make_unique<SchemeEditor>()));
         tree.step(1);
         const char* names[][3] = {{"Fast Fight", "15", "2"}, {"Long Siege", "120", "10"}};
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
     {
         // A map drawn and saved by the map editor.
         SceneTree tree;
-        fuzz::add_game_services(tree);
+        testing::MatchServices::add_to(tree, fuzz::scratch_dir());
         auto* editor = static_cast<MapEditor*>(tree.set_current_scene(std::make_unique<MapEditor>()));
         tree.step(1);
         editor->generate();
