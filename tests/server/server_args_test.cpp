@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ServerArgs, ListensOnLoopbackUnlessTold) {
     EXPECT_EQ(parse_server_args({}).bind_address, "127.0.0.1");
-    EXPECT_EQ(parse_server_args({"--bind", "0.0.0.0"}).bind_address, "0.0.0.0");
+    EXPECT_EQ(parse_server_args({"--bind", "127.0.0.2"}).bind_address, "127.0.0.2");
     EXPECT_EQ(parse_server_args({"--bind=::1"}).bind_address, "::1");
 }
 

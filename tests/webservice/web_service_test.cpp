@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/child_process.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "webservice/local_web_service.hpp"
 
@@ -225,7 +224,7 @@ TEST_F(WebServiceTest, RoomsListUpdateOnlyByTheirHostAndExpire) {
 
     // A room another address published cannot be updated from here.
     const std::string foreign = "0123456789abcdef0123456789abcdef";
-    ASSERT_TRUE(service.storage().add_room(web::RoomRow{foreign, R"({"id":"x","players":1})", "192.0.2.1",
+    ASSERT_TRUE(service.storage().add_room(web::RoomRow{foreign, R"({"id":"x","players":1})", "127.0.0.2",
                                                         service.now()},
                                            100, 100));
     EXPECT_EQ(call("PATCH", "lobby.php", json{{"id", foreign}, {"players", 5}}.dump()).status, 403);
@@ -280,18 +279,9 @@ TEST(WebServiceProgram, HelpServeAndStopOnSigterm) {
 
     testing::TempDir dir("zorps_webservice");
     const std::string db = (dir.path() / "ws.db").string();
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
-    std::string first = fgets(buf, sizeof buf, lines) ? buf : "";
+    test::ChildProcess service(exe, {"--port", "0", "--db", db});
+    ASSERT_TRUE(service.started());
+    const std::string first = service.next_line().value_or("");
     const std::string marker = "listening on http://127.0.0.1:";
     ASSERT_NE(first.find(marker), std::string::npos) << first;
     const int port = std::stoi(first.substr(first.find(marker) + marker.size()));
@@ -300,19 +290,9 @@ TEST(WebServiceProgram, HelpServeAndStopOnSigterm) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(r->body.find("secret99"), std::string::npos);
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(10ms);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the service did not stop on SIGTERM";
-    }
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(service.stop(SIGTERM, 5s), 0) << "the service did not stop cleanly on SIGTERM";
     std::string rest;
-    while (fgets(buf, sizeof buf, lines)) rest += buf;
-    fclose(lines);
+    for (const std::string& line : service.lines()) rest += line + "\n";
     EXPECT_NE(rest.find("stopped"), std::string::npos);
     EXPECT_EQ(rest.find("secret99"), std::string::npos);
 }
