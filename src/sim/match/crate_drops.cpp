@@ -182,6 +182,10 @@ void CrateDrops::_say(ZorpActor* zorp, const std::string& event) {
     if (!voice.empty()) _mc._play_sfx(voice, cosmetic_random().randf_range(0.94, 1.08));
 }
 
+void CrateDrops::_say_by_chance(ZorpActor* zorp, const std::string& event, double chance) {
+    if (cosmetic_random().randf() < chance) _say(zorp, event);
+}
+
 std::string CrateDrops::_team_health_summary() const {
     std::string out;
     const std::vector<ZorpActor*> living = _mc._living_zorps();

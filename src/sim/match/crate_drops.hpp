@@ -26,6 +26,10 @@ public:
     static constexpr double HEALTH_GRANT = 30.0;
     static constexpr std::uint64_t URGENT_SPEECH_HOLD_MSEC = 2200;
     static constexpr std::uint64_t SPEECH_HOLD_MSEC = 3200;
+    static constexpr double READY_SPEECH_CHANCE = 0.28;
+    static constexpr double FIRE_SPEECH_CHANCE = 0.32;
+    static constexpr double HITSCAN_HURT_SPEECH_CHANCE = 0.22;
+    static constexpr double BLAST_SPEECH_CHANCE = 0.18;  // "hurt" after a blast, and "miss"
 
     explicit CrateDrops(MatchController& mc) : _mc(mc) {}
 
@@ -47,6 +51,9 @@ public:
     // A line of the creature's team speech bank over its head. Ordinary lines are dropped while
     // an earlier line holds the speech; "death", "drown" and "victory" always speak.
     void _say(ZorpActor* zorp, const std::string& event);
+    // `_say` when a cosmetic draw falls under `chance`: never the match's own stream, so
+    // whether a line is said decides nothing.
+    void _say_by_chance(ZorpActor* zorp, const std::string& event, double chance);
     void _update_hud();
     std::string _team_health_summary() const;
     void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);

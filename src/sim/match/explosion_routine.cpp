@@ -96,12 +96,15 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
         if (src != nullptr && z != src) src->match_damage_dealt += hit.damage;
         VFX::damage_number(&mc, z->global_position(), hit.damage);
         if (tm != nullptr) tm->apply_damage(z, hit.damage, src);
+        if (z->is_alive()) mc._crate_drops._say_by_chance(z, "hurt", CrateDrops::BLAST_SPEECH_CHANCE);
         if (z->is_alive() && hit.knockback.length() > thrown_strength) {
             thrown_strength = hit.knockback.length();
             thrown = z;
         }
     }
     NodeRef<ZorpActor> thrown_ref(thrown);
+    if (hits.empty() && source_ref)
+        mc._crate_drops._say_by_chance(source_ref.get(), "miss", CrateDrops::BLAST_SPEECH_CHANCE);
 
     if (cluster_count > 0) spawn_cluster_bomblets(position, cluster_count, source_ref.get(), weapon_id);
 

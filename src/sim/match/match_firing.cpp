@@ -103,6 +103,7 @@ bool MatchFiring::_fire_selected(ZorpActor* zorp, double charge) {
     _play_weapon_action_anim(zref.get(), weapon.id);
     if (weapon.id != "scaffold" && (!multi || starts_sequence)) mc._weapon_runtime.consume(team, weapon.id);
     if (weapon.id != "scaffold") mc._play_sfx("shoot");
+    mc._crate_drops._say_by_chance(zref.get(), "fire", CrateDrops::FIRE_SPEECH_CHANCE);
     _resolve_post_fire(weapon, multi, shot_count, ends_turn);
     return true;
 }

@@ -259,6 +259,8 @@ void ShotSpawner::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecor
         target->knockback(dir * push + Vec2{0.0, -lift});
         if (TurnMachine* tm = mc._turn_machine.get()) tm->apply_damage(target, damage, src);
         if (target_ref) mc._frame_loop._action_focus = NodeRef<Node>(target);
+        if (ZorpActor* hurt = target_ref.get(); hurt != nullptr && hurt->is_alive())
+            mc._crate_drops._say_by_chance(hurt, "hurt", CrateDrops::HITSCAN_HURT_SPEECH_CHANCE);
     }
 
     if (spray_pellet) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ai/zorp_ai.hpp"
-#include "engine/core/random.hpp"
 #include "modes/async_match.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
@@ -119,7 +118,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     else
         _mc._flash(upper(_mc._end._team_name(z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
 
-    if (cosmetic_random().randf() < 0.28) _mc._crate_drops._say(z, "ready");
+    _mc._crate_drops._say_by_chance(z, "ready", CrateDrops::READY_SPEECH_CHANCE);
 
     if (AudioBus* bus = services::audio_bus(_mc)) {
         bus->cut_sticky_combat_sfx();

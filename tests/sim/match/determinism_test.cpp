@@ -12,10 +12,13 @@
 
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "match_fixture.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/vfx/speech_bubble.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_digest.hpp"
 #include "sim/match/turn_machine.hpp"
+#include "tests/support/cosmetic_draws.hpp"
 #include "tests/support/headless_match.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -186,6 +189,57 @@ TEST(Determinism, RulesSourcesNameNoProcessWideStream) {
         for (const std::string& f : found) s += f + "\n";
         return s;
     }();
+}
+
+// What the creatures say is drawn from the cosmetic stream only: the same scripted shot with
+// every line drawn and with none leaves the same match, tick for tick.
+TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
+    testing::TempDir dir("zorps_determinism_speech");
+    struct Run {
+        std::vector<std::uint64_t> digests;
+        int fire_lines = 0;
+        double health_lost = 0.0;
+    };
+    // `shape` bends a seeded stream's draws: all low says every line, all high says none.
+    const auto play_shot = [&](const std::string& name, std::uint32_t (*shape)(std::uint32_t)) {
+        Run run;
+        RandomNumberGenerator inner(17);
+        const testing::ScopedCosmeticDraws draws([&] { return shape(inner.randi()); });
+        testing::HeadlessMatch match(dir.path() / name, 9, 5, 5);
+        EXPECT_TRUE(match.start());
+        if (match.mc == nullptr || match.mc->ai_controller() == nullptr) return run;
+        match.mc->ai_controller()->set_process(false);
+        ZorpActor* firer = match.mc->_active_zorp();
+        if (firer == nullptr) return run;
+        testing::MatchProbe::crate_drops(*match.mc)._speech_cool_msec = 0;
+        firer->aim_angle = 80.0;  // at its own feet
+        match.mc->set_selected_weapon_id("spore_bazooka");
+        const auto bubbles = [&] {
+            int n = 0;
+            for (const auto& child : match.mc->children())
+                if (dynamic_cast<const vfx::SpeechBubble*>(child.get()) != nullptr) ++n;
+            return n;
+        };
+        const int before = bubbles();
+        EXPECT_TRUE(match.mc->_fire_selected(firer, 0.3));
+        run.fire_lines = bubbles() - before;
+        for (int i = 0; i < 360; ++i) {
+            match.frame();
+            run.digests.push_back(match_state_digest(*match.mc));
+        }
+        for (ZorpActor* z : match.tree.nodes_in_group_as<ZorpActor>("zorps")) run.health_lost += 100.0 - z->health;
+        return run;
+    };
+    const Run said = play_shot("said", [](std::uint32_t d) { return d >> 3; });           // below 0.125
+    const Run unsaid = play_shot("unsaid", [](std::uint32_t d) { return d | 0xE0000000u; });  // 0.875 and up
+    EXPECT_EQ(said.fire_lines, 1);
+    EXPECT_EQ(unsaid.fire_lines, 0);
+    EXPECT_GT(said.health_lost, 0.0) << "the shot hurt someone, so its hurt lines were drawn";
+    EXPECT_EQ(said.health_lost, unsaid.health_lost);
+    ASSERT_EQ(said.digests.size(), unsaid.digests.size());
+    ASSERT_FALSE(said.digests.empty());
+    for (std::size_t i = 0; i < said.digests.size(); ++i)
+        ASSERT_EQ(said.digests[i], unsaid.digests[i]) << "first differs at tick " << i + 1;
 }
 
 }  // namespace

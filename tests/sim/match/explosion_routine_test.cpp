@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_stream.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "firing_fixture.hpp"
+#include "services/teams.hpp"
+#include "sim/fx/vfx/speech_bubble.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/match/explosion_routine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
@@ -14,6 +17,7 @@
 #include "sim/world/projectile.hpp"
 #include "sim/world/supply_crate.hpp"
 #include "sim/world/zorp_mine.hpp"
+#include "tests/support/cosmetic_draws.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {
@@ -21,6 +25,7 @@ namespace {
 
 using testing::FiringMatch;
 using testing::IdleMatch;
+using testing::ScopedCosmeticDraws;
 
 // The routine on a controller without start-up: only the terrain and creatures a test adds.
 class BlastTest : public FiringMatch {
@@ -44,6 +49,44 @@ protected:
         for (Projectile* p : tree.nodes_in_group_as<Projectile>("projectiles"))
             if (p->is_bomblet) out.push_back(p);
         return out;
+    }
+    std::vector<const vfx::SpeechBubble*> bubbles() const {
+        std::vector<const vfx::SpeechBubble*> out;
+        for (const auto& child : mc->children())
+            if (auto* b = dynamic_cast<const vfx::SpeechBubble*>(child.get()); b != nullptr && !b->is_queued_for_deletion())
+                out.push_back(b);
+        return out;
+    }
+    // Every voice line gets a sound, so a line's voice key shows among the bus's voices; the
+    // bus's clock moves on 10 s and holds there, so what starts next starts at that moment.
+    void give_voices() {
+        for (const std::string& key : AudioBus::voice_keys())
+            audio->set_sfx_stream(key, std::make_shared<AudioStream>(key, 1000, 1, std::vector<std::int16_t>(500, 100)));
+        bus_msec += 10000;
+        audio->set_clock([this] { return bus_msec; });
+    }
+    // The voices started at the bus's present moment whose key begins with `prefix`.
+    int voices_starting(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& v : audio->voices())
+            if (v.player != nullptr && v.start_msec == bus_msec && v.key.starts_with(prefix)) ++n;
+        return n;
+    }
+    std::int64_t bus_msec = 0;
+    // `speaker` said its `event` line in a bubble over it, with the event's voice, as the fixed
+    // cosmetic draws pick them; an empty event: nobody said anything.
+    void expect_said(const ZorpActor* speaker, const std::string& event) {
+        if (event.empty()) {
+            EXPECT_TRUE(bubbles().empty());
+            EXPECT_EQ(voices_starting("voice_"), 0);
+            return;
+        }
+        const std::vector<const vfx::SpeechBubble*> said = bubbles();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0]->text(), Teams::speech_line("british_lab", event));
+        EXPECT_NEAR(said[0]->global_position().x, speaker->global_position().x, 1.0);
+        EXPECT_EQ(voices_starting(Teams::speech_voice_key("british_lab", event)), 1);
+        EXPECT_EQ(voices_starting("voice_"), 1);
     }
     static WeaponRecord record(const std::string& id, double damage, double radius, int clusters = 0) {
         WeaponRecord w;
@@ -258,6 +301,109 @@ TEST_F(BlastTest, LandscapeMinesLieArmedInTheMiddleOfTheMapAwayFromEveryone) {
         for (std::size_t j = i + 1; j < mines.size(); ++j)
             EXPECT_GE(m->global_position().distance_to(mines[j]->global_position()), 50.0);
     }
+}
+
+// --- speech ------------------------------------------------------------------------------------
+
+// After a blast the living hurt say "hurt" and a blast that reached nobody makes its source say
+// "miss", each when the cosmetic draw falls under 0.18.
+TEST_F(BlastTest, ABlastMakesTheHurtComplainAndAMissMakesItsSourceExcuseItself) {
+    struct Row {
+        const char* name;
+        bool reaches_victim;
+        bool with_source;
+        double damage;
+        std::uint32_t draw;
+        const char* said_by;  // "victim", "source" or nobody
+        const char* event;
+    };
+    const std::uint32_t under = ScopedCosmeticDraws::just_under(0.18);
+    const std::uint32_t at = ScopedCosmeticDraws::at(0.18);
+    const Row rows[] = {
+        {"hurt, draw under the chance", true, true, 20, under, "victim", "hurt"},
+        {"hurt, draw at the chance", true, true, 20, at, "", ""},
+        {"hurt without a source", true, false, 20, under, "victim", "hurt"},
+        {"missed, draw under the chance", false, true, 20, under, "source", "miss"},
+        {"missed, draw at the chance", false, true, 20, at, "", ""},
+        {"missed without a source", false, false, 20, under, "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        idle(testing::flat_terrain_image(1200, 400, 300));
+        give_voices();
+        ZorpActor* source = add_zorp({100, 282}, 0);
+        ZorpActor* victim = add_zorp({400, 282}, 1);
+        const ScopedCosmeticDraws draws([&] { return r.draw; });
+        mc->explode_at({r.reaches_victim ? 400.0 : 1000.0, 290}, record("spore_bazooka", r.damage, 45),
+                       r.with_source ? source : nullptr);
+        ASSERT_EQ(victim->health < 100.0, r.reaches_victim);
+        ASSERT_DOUBLE_EQ(source->health, 100.0);
+        const std::string who = r.said_by;
+        expect_said(who == "victim" ? victim : source, r.event);
+        tree.step(1);
+    }
+}
+
+// A creature a hitscan shot hits and leaves alive says "hurt" when the cosmetic draw falls under
+// 0.22; one the shot kills does not.
+TEST_F(BlastTest, AHitscanHitMakesALivingTargetComplain) {
+    struct Row {
+        const char* name;
+        double target_health;
+        std::uint32_t draw;
+        bool complains;
+    };
+    const Row rows[] = {
+        {"draw under the chance", 100, ScopedCosmeticDraws::just_under(0.22), true},
+        {"draw at the chance", 100, ScopedCosmeticDraws::at(0.22), false},
+        {"killed by the shot", 10, ScopedCosmeticDraws::just_under(0.22), false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        idle(testing::air_image(800, 600));
+        give_voices();
+        ZorpActor* firer = add_zorp({100, 400}, 0);
+        ZorpActor* target = add_zorp({300, 396}, 1);
+        target->health = r.target_health;
+        tree.step(1);
+        const ScopedCosmeticDraws draws([&] { return r.draw; });
+        mc->fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+        ASSERT_LT(target->health, r.target_health);
+        const std::string hurt = Teams::speech_line("british_lab", "hurt");
+        int complaints = 0;
+        for (const vfx::SpeechBubble* b : bubbles()) complaints += b->text() == hurt ? 1 : 0;
+        if (r.complains)
+            expect_said(target, "hurt");
+        else
+            EXPECT_EQ(complaints, 0);
+        tree.step(1);
+    }
+}
+
+// After a shot the firer says "fire" when the cosmetic draw falls under 0.32.
+TEST_F(BlastTest, AShotMakesTheFirerBoast) {
+    start();
+    give_voices();
+    ZorpActor* firer = active();
+    firer->aim_angle = -89.0;  // straight up, at nobody
+    CrateDrops& speech = testing::MatchProbe::crate_drops(*mc);
+    const auto hush = [&] {
+        for (const auto& child : mc->children())
+            if (dynamic_cast<const vfx::SpeechBubble*>(child.get()) != nullptr) child->queue_free();
+        tree.step(1);
+        speech._speech_cool_msec = 0;
+    };
+    hush();
+    {
+        const ScopedCosmeticDraws draws([] { return ScopedCosmeticDraws::at(0.32); });
+        ASSERT_TRUE(fire("serum_shotgun"));
+        EXPECT_TRUE(bubbles().empty());
+        EXPECT_EQ(voices_starting("voice_"), 0);
+    }
+    hush();
+    const ScopedCosmeticDraws draws([] { return ScopedCosmeticDraws::just_under(0.32); });
+    ASSERT_TRUE(fire("serum_shotgun"));
+    expect_said(firer, "fire");
 }
 
 }  // namespace
