@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "services/net.hpp"
+#include "tests/support/lobby_server.hpp"
 #include "tests/support/net_player.hpp"
 
 namespace zorps {

@@ -10,7 +10,6 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "engine/scene/scene_tree.hpp"
 #include "services/game.hpp"
@@ -84,24 +83,5 @@ inline void settle_trees(const std::vector<SceneTree*>& trees, int frames = 40) 
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
-
-// The lobby endpoint on loopback, answering as each test sets it up.
-class LobbyServer {
-public:
-    LobbyServer() {
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LobbyServer() {
-        server.stop();
-        thread.join();
-    }
-    std::string api_base() const { return "http://127.0.0.1:" + std::to_string(port) + "/zorps/api"; }
-
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-};
 
 }  // namespace zorps::test

@@ -70,4 +70,11 @@ bool net_is_server(const Node& from) {
     return net != nullptr && net->is_server;
 }
 
+void leave_online_game(Node& from, Game& game) {
+    // Clearing the session alone would leave the transport open and the peers waiting.
+    if (Net* net = services::net(from); net != nullptr && (net->peer || game.is_online))
+        net->disconnect_match();
+    game.clear_online_session();
+}
+
 }  // namespace zorps::match_util

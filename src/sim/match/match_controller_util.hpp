@@ -38,6 +38,8 @@ double fit_image_to_world(Image& image, double water_line_y, int width, int heig
 
 // Whether this machine hosts the simulation of an online match.
 bool net_is_server(const Node& from);
+// Leaves the online game, if any: closes the connection and clears Game's online session.
+void leave_online_game(Node& from, Game& game);
 
 }  // namespace match_util
 

@@ -14,6 +14,7 @@
 #include "services/services.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "ui/hud/match_hud.hpp"
 
@@ -132,7 +133,7 @@ void MatchEnd::_on_results_continue() {
     Game* game = _mc._game();
     if (game == nullptr) return;
     if (game->is_online) {
-        game->clear_online_session();
+        match_util::leave_online_game(_mc, *game);
         game->open_lobby();
         return;
     }

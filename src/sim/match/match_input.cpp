@@ -18,6 +18,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/explosive_walker.hpp"
 #include "ui/hud/match_hud.hpp"
@@ -306,7 +307,7 @@ bool MatchInput::try_detonate_walkers() {
 void MatchInput::_leave_match() {
     Game* game = _mc._game();
     if (game == nullptr) return;
-    game->clear_online_session();
+    match_util::leave_online_game(_mc, *game);
     game->open_main_menu();
 }
 

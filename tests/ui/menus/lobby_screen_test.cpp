@@ -10,6 +10,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "services/screens.hpp"
 #include "tests/support/frame_capture.hpp"
+#include "tests/support/lobby_server.hpp"
 #include "tests/support/net_player.hpp"
 
 namespace zorps {
