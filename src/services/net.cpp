@@ -189,27 +189,21 @@ int Net::host_match(int port, int max_players, bool use_websocket) {
 
 int Net::join_match(const std::string& address, int port) {
     disconnect_match();
-    using_websocket = false;
     int error = 0;
-    std::unique_ptr<TransportPeer> transport = EnetPeer::create_client(address, port, error, net_calls::MAX_FRAME_BYTES);
-    if (!transport) return error != 0 ? error : net_error_code(NetError::FAILED);
-    _install(std::move(transport));
-    is_server = false;
-    match_in_progress = false;
-    _set_online(true);
-    return 0;
+    auto transport = EnetPeer::create_client(address, port, error, net_calls::MAX_FRAME_BYTES);
+    return _become_client(std::move(transport), false, error);
 }
 
 int Net::join_public_relay() {
     disconnect_match();
-    using_websocket = true;
     int error = 0;
-    std::unique_ptr<TransportPeer> transport =
-        create_websocket_client(ws_url, error, websocket_options, net_calls::MAX_FRAME_BYTES);
-    if (!transport) {
-        using_websocket = false;
-        return error != 0 ? error : net_error_code(NetError::FAILED);
-    }
+    auto transport = create_websocket_client(ws_url, error, websocket_options, net_calls::MAX_FRAME_BYTES);
+    return _become_client(std::move(transport), true, error);
+}
+
+int Net::_become_client(std::unique_ptr<TransportPeer> transport, bool websocket, int error) {
+    using_websocket = websocket && transport != nullptr;
+    if (!transport) return error != 0 ? error : net_error_code(NetError::FAILED);
     _install(std::move(transport));
     is_server = false;
     match_in_progress = false;

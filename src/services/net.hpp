@@ -133,6 +133,8 @@ public:
 
 private:
     void _install(std::unique_ptr<TransportPeer> transport);
+    // The rest of a join once its transport was made (or not, with `error`).
+    int _become_client(std::unique_ptr<TransportPeer> transport, bool websocket, int error);
     void _handle_event(TransportEvent& event);
     void _handle_message(TransportEvent& event);
     bool _within_budget(int peer_id, const std::string& call);

@@ -126,32 +126,28 @@ std::vector<TransportEvent> run_client(const std::string& url, const WebSocketCl
     return events;
 }
 
-TEST(SecureWebSocket, ASelfSignedServerIsRefused) {
-    SelfSigned id;
-    TlsServer server(id);
-    const auto events = run_client("wss://127.0.0.1:" + std::to_string(server.port) + "/zorps/ws", {});
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, Type::CONNECTION_FAILED);
-}
-
-TEST(SecureWebSocket, ATrustedCertificateConnects) {
-    SelfSigned id;
-    TlsServer server(id);
-    WebSocketClientOptions options;
-    options.ca_file = id.pem.string();
-    const auto events = run_client("wss://127.0.0.1:" + std::to_string(server.port) + "/zorps/ws", options);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, Type::CONNECTED);
-}
-
-TEST(SecureWebSocket, ATrustedCertificateForAnotherNameIsRefused) {
-    SelfSigned id;  // names 127.0.0.1 only
-    TlsServer server(id);
-    WebSocketClientOptions options;
-    options.ca_file = id.pem.string();
-    const auto events = run_client("wss://localhost:" + std::to_string(server.port) + "/zorps/ws", options);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, Type::CONNECTION_FAILED);
+TEST(SecureWebSocket, OnlyATrustedCertificateForTheHostConnects) {
+    const struct {
+        const char* what;
+        bool trust;
+        const char* host;
+        Type outcome;
+    } cases[] = {
+        {"self-signed, not trusted", false, "127.0.0.1", Type::CONNECTION_FAILED},
+        {"trusted", true, "127.0.0.1", Type::CONNECTED},
+        {"trusted, but for another name", true, "localhost", Type::CONNECTION_FAILED},  // it names 127.0.0.1 only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelfSigned id;
+        TlsServer server(id);
+        WebSocketClientOptions options;
+        if (c.trust) options.ca_file = id.pem.string();
+        const auto events =
+            run_client("wss://" + std::string(c.host) + ":" + std::to_string(server.port) + "/zorps/ws", options);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].type, c.outcome);
+    }
 }
 
 }  // namespace
