@@ -41,6 +41,23 @@ struct SchemeRecord {
     bool operator==(const SchemeRecord&) const = default;
 };
 
+// What a stored scheme may hold: times within what the scheme editor offers, counts and scales
+// within what a match can play (the built-ins sit inside every range but the training turn).
+struct SchemeRanges {
+    static constexpr int TURN_MIN = 5, TURN_MAX = 300;
+    static constexpr int RETREAT_MIN = 0, RETREAT_MAX = 30;
+    static constexpr int ROUND_MINUTES_MAX = 60;
+    static constexpr int HEALTH_MIN = 50, HEALTH_MAX = 200;
+    static constexpr int MINES_MAX = 20;
+    static constexpr int AMMO_MAX = 99;
+    static constexpr double SCALE_MIN = 0.5, SCALE_MAX = 2.0;
+};
+
+// Brings every field of a scheme read from or written to a user file into SchemeRanges: a value
+// out of range is clamped (a real that is not a number takes the record's default), each with
+// one warning naming the scheme and the field. True when anything changed.
+bool clamp_scheme_ranges(SchemeRecord& s);
+
 void to_json(nlohmann::ordered_json& j, const SchemeRecord& s);
 void to_json(nlohmann::json& j, const SchemeRecord& s);
 // Missing keys keep their defaults; a value of the wrong type is logged and its default kept.

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "tests/support/log_capture.hpp"
+
 namespace zorps {
 namespace {
 
@@ -151,6 +156,73 @@ TEST(SchemeRecord, WrongTypesKeepDefaults) {
     EXPECT_EQ(s.health, 150);
     EXPECT_TRUE(s.sudden_death);
     EXPECT_FALSE(s.weather.has_value());
+}
+
+}  // namespace
+}  // namespace zorps
+
+namespace zorps {
+namespace {
+
+// A scheme from a user file plays only within the ranges: one warning a field, naming both.
+TEST(SchemeRanges, OutOfRangeFieldsAreClampedWithOneLineEach) {
+    struct Case {
+        const char* json;
+        const char* field;
+        const char* line;
+        std::function<bool(const SchemeRecord&)> holds;
+    };
+    const Case cases[] = {
+        {R"({"mines_max": 2147483647})", "mines_max", "mines_max 2147483647 is out of range; 20 used",
+         [](const SchemeRecord& s) { return s.mines_max == 20; }},
+        {R"({"mines_min": -4})", "mines_min", "mines_min -4 is out of range; 0 used",
+         [](const SchemeRecord& s) { return s.mines_min == 0; }},
+        {R"({"turn_time": 0})", "turn_time", "turn_time 0 is out of range; 5 used",
+         [](const SchemeRecord& s) { return s.turn_time == 5; }},
+        {R"({"turn_time": -2147483648})", "turn_time", "turn_time -2147483648 is out of range; 5 used",
+         [](const SchemeRecord& s) { return s.turn_time == 5; }},
+        {R"({"retreat_time": 1000})", "retreat_time", "retreat_time 1000 is out of range; 30 used",
+         [](const SchemeRecord& s) { return s.retreat_time == 30; }},
+        {R"({"round_time_minutes": -1})", "round_time_minutes", "round_time_minutes -1 is out of range; 0 used",
+         [](const SchemeRecord& s) { return s.round_time_minutes == 0; }},
+        {R"({"health": 1})", "health", "health 1 is out of range; 50 used",
+         [](const SchemeRecord& s) { return s.health == 50; }},
+        {R"({"crate_chance": 7.5})", "crate_chance", "crate_chance 7.5 is out of range; 1 used",
+         [](const SchemeRecord& s) { return s.crate_chance == 1.0; }},
+        {R"({"wind_max": -3})", "wind_max", "wind_max -3 is out of range; 0 used",
+         [](const SchemeRecord& s) { return s.wind_max == 0.0; }},
+        {R"({"ammo": {"spore_bazooka": 100000}})", "ammo", "ammo spore_bazooka 100000 is out of range; 99 used",
+         [](const SchemeRecord& s) { return s.ammo.get("spore_bazooka", 0) == 99; }},
+        {R"({"damage_scale": 40})", "damage_scale", "damage_scale 40 is out of range; 2 used",
+         [](const SchemeRecord& s) { return s.damage_scale == 2.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        SchemeRecord s;
+        from_json(nlohmann::json::parse(c.json), s);
+        s.id = "wild_one";
+        testing::LogCapture log;
+        EXPECT_TRUE(clamp_scheme_ranges(s));
+        EXPECT_TRUE(c.holds(s));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], std::string("W/scheme scheme 'wild_one': ") + c.line);
+    }
+}
+
+TEST(SchemeRanges, SchemesWithinTheRangesAreLeftAloneQuietly) {
+    const Weapons weapons;
+    const Schemes schemes(weapons);
+    for (const char* id : {"beginner", "intermediate", "pro", "full_zorpage"}) {
+        SchemeRecord s = schemes.get_scheme(id);
+        testing::LogCapture log;
+        EXPECT_FALSE(clamp_scheme_ranges(s)) << id;
+        EXPECT_EQ(s, schemes.get_scheme(id));
+        EXPECT_TRUE(log.lines.empty());
+    }
+    // Any negative count is already unlimited.
+    SchemeRecord s;
+    s.ammo.set("spore_bazooka", -7);
+    EXPECT_FALSE(clamp_scheme_ranges(s));
 }
 
 }  // namespace

@@ -34,8 +34,9 @@ int MineSpawner::spawn_landscape_mines(const SchemeRecord& scheme) {
     MatchController& mc = _mc;
     const PixelTerrain* t = mc._terrain.get();
     if (t == nullptr || !t->has_image()) return 0;
-    const int lo = scheme.mines_min;
-    const int hi = scheme.mines_max;
+    // Schemes from files are clamped when read; one from elsewhere must not overflow the tries.
+    const int lo = std::clamp(scheme.mines_min, 0, SchemeRanges::MINES_MAX);
+    const int hi = std::clamp(scheme.mines_max, 0, SchemeRanges::MINES_MAX);
     if (hi <= 0) return 0;
     const int count = mc._rng.randi_range(std::min(lo, hi), std::max(lo, hi));
     const Weapons* weapons = services::weapons(mc);

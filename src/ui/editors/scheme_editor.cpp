@@ -155,7 +155,8 @@ void SchemeEditor::unhandled_input(const InputEvent& event) {
     _back_to_menu();
 }
 
-std::optional<std::vector<std::pair<std::string, SchemeRecord>>> SchemeEditor::_read_file(std::string& error) const {
+std::optional<std::vector<std::pair<std::string, SchemeRecord>>> SchemeEditor::_read_file(
+    std::string& error, std::vector<std::pair<std::string, Lacks>>* lacks) const {
     const std::filesystem::path path = file_path();
     JsonFileStatus status = JsonFileStatus::Ok;
     std::optional<nlohmann::ordered_json> j = read_json_file_ordered(path, &status);
@@ -183,6 +184,12 @@ std::optional<std::vector<std::pair<std::string, SchemeRecord>>> SchemeEditor::_
         SchemeRecord s;
         from_json(it.value(), s);
         s.id = id;
+        clamp_scheme_ranges(s);
+        if (lacks != nullptr) {
+            const nlohmann::ordered_json& entry = it.value();
+            lacks->emplace_back(id, Lacks{!entry.contains("turn_time"), !entry.contains("retreat_time"),
+                                          !entry.contains("sudden_death")});
+        }
         out.emplace_back(id, std::move(s));
     }
     return out;
@@ -199,7 +206,8 @@ void SchemeEditor::_put_custom(const std::string& id, SchemeRecord scheme) {
 
 void SchemeEditor::_load_custom() {
     std::string error;
-    auto read = _read_file(error);
+    _lacks.clear();
+    auto read = _read_file(error, &_lacks);
     if (!read) {
         _status->set_text(error);
         return;
@@ -227,10 +235,17 @@ void SchemeEditor::select_scheme(int index) {
     _list->select(index);
     const std::string& id = _ids[static_cast<std::size_t>(index)];
     const SchemeRecord s = schemes->get_scheme(id);
+    Lacks lacks;
+    if (const auto it = std::find_if(_lacks.begin(), _lacks.end(), [&](const auto& e) { return e.first == id; });
+        it != _lacks.end())
+        lacks = it->second;
+    const int turn = lacks.turn_time ? MISSING_TURN : s.turn_time;
+    const int retreat = lacks.retreat_time ? MISSING_RETREAT : s.retreat_time;
+    const bool sudden_death = lacks.sudden_death ? MISSING_SUDDEN_DEATH : s.sudden_death;
     _title->set_text(s.display_name.empty() ? id : s.display_name);
-    _summary->set_text("Turn time: " + std::to_string(s.turn_time) + "s\nRetreat: " + std::to_string(s.retreat_time) +
+    _summary->set_text("Turn time: " + std::to_string(turn) + "s\nRetreat: " + std::to_string(retreat) +
                        "s\nAmmo entries: " + std::to_string(s.ammo.size()) +
-                       "\nSudden death: " + (s.sudden_death ? "On" : "Off"));
+                       "\nSudden death: " + (sudden_death ? "On" : "Off"));
     const Game* game = services::game(*this);
     _use->set_pressed(game != nullptr && game->current_scheme_id == id, false);
 }
@@ -267,6 +282,9 @@ bool SchemeEditor::create_scheme() {
     s.display_name = display;
     s.turn_time = *turn;
     s.retreat_time = *retreat;
+    clamp_scheme_ranges(s);
+    // The new record carries every key.
+    std::erase_if(_lacks, [&](const auto& e) { return e.first == id; });
 
     // What is on disk now may hold schemes this screen has not seen; they stay. A file that
     // cannot be read is set aside first, and when even that fails nothing is written over it.
@@ -277,6 +295,14 @@ bool SchemeEditor::create_scheme() {
     if (readable) {
         JsonFileStatus status = JsonFileStatus::Ok;
         if (auto disk = read_json_file_ordered(file_path(), &status); disk && disk->is_object()) out = std::move(*disk);
+        // Kept entries are written back within range too.
+        for (auto it = out.begin(); it != out.end(); ++it) {
+            if (!it.value().is_object()) continue;
+            SchemeRecord kept;
+            from_json(it.value(), kept);
+            kept.id = it.key();
+            if (clamp_scheme_ranges(kept)) to_json(it.value(), kept);
+        }
     } else if (still_there) {
         _put_custom(id, s);
         _status->set_text(error + " The new scheme lasts until you quit.");

@@ -27,8 +27,12 @@ public:
     static constexpr const char* SCENE_PATH = "scenes/editors/scheme_editor";
     static constexpr const char* FILE_NAME = "custom_schemes.json";
     static constexpr const char* BUILTIN_IDS[5] = {"beginner", "intermediate", "pro", "full_zorpage", "training"};
-    static constexpr int TURN_MIN = 5, TURN_MAX = 300, TURN_DEFAULT = 45;
-    static constexpr int RETREAT_MIN = 0, RETREAT_MAX = 30, RETREAT_DEFAULT = 5;
+    static constexpr int TURN_MIN = SchemeRanges::TURN_MIN, TURN_MAX = SchemeRanges::TURN_MAX, TURN_DEFAULT = 45;
+    static constexpr int RETREAT_MIN = SchemeRanges::RETREAT_MIN, RETREAT_MAX = SchemeRanges::RETREAT_MAX,
+                         RETREAT_DEFAULT = 5;
+    // What the summary shows for a key the stored scheme lacks.
+    static constexpr int MISSING_TURN = 45, MISSING_RETREAT = 8;
+    static constexpr bool MISSING_SUDDEN_DEATH = false;
 
     SchemeEditor();
     static void register_screen();
@@ -63,9 +67,18 @@ public:
     const std::vector<std::pair<std::string, SchemeRecord>>& custom_schemes() const { return _custom; }
 
 private:
-    // The custom schemes on disk; nothing when the file is missing. An unreadable file or one
-    // that is not a JSON object is kept as .bad, and `error` says so.
-    std::optional<std::vector<std::pair<std::string, SchemeRecord>>> _read_file(std::string& error) const;
+    // The summary keys a stored scheme lacks; a record cannot tell them from its defaults.
+    struct Lacks {
+        bool turn_time = false;
+        bool retreat_time = false;
+        bool sudden_death = false;
+    };
+
+    // The custom schemes on disk, their values brought into range; nothing when the file is
+    // missing. An unreadable file or one that is not a JSON object is kept as .bad, and `error`
+    // says so. `lacks` (when given) gets the summary keys each scheme's entry is without.
+    std::optional<std::vector<std::pair<std::string, SchemeRecord>>> _read_file(
+        std::string& error, std::vector<std::pair<std::string, Lacks>>* lacks = nullptr) const;
     void _load_custom();
     void _fill_list();
     void _use_toggled(bool on);
@@ -74,6 +87,7 @@ private:
 
     ItemList* _list = nullptr;
     std::vector<std::string> _ids;
+    std::vector<std::pair<std::string, Lacks>> _lacks;
     Label* _title = nullptr;
     Label* _summary = nullptr;
     CheckButton* _use = nullptr;

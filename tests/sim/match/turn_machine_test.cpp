@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,25 +36,7 @@ SchemeRecord make_scheme(int turn_time = 45, int retreat_time = 5, int round_min
 }
 
 // Captures log lines for the life of the object.
-class LogCapture {
-public:
-    LogCapture() {
-        _previous = set_log_sink([this](LogLevel level, std::string_view tag, std::string_view text) {
-            lines.push_back(std::string(1, log_level_letter(level)) + " " + std::string(tag) + " " +
-                            std::string(text));
-        });
-    }
-    ~LogCapture() { set_log_sink(_previous); }
-    bool has(const std::string& needle) const {
-        for (const auto& l : lines)
-            if (l.find(needle) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    LogSink _previous;
-};
+using testing::LogCapture;
 
 class TurnMachineTest : public ::testing::Test {
 protected:
@@ -470,7 +454,7 @@ TEST_F(TurnMachineTest, SettleCapsDependOnWalkersAndAPendingResult) {
             ++frames;
         }
         EXPECT_NEAR(frames, c.frames, 1);
-        EXPECT_TRUE(log.has("W turn settle timeout after")) << (log.lines.empty() ? "" : log.lines.back());
+        EXPECT_TRUE(log.has("W/turn settle timeout after")) << (log.lines.empty() ? "" : log.lines.back());
         EXPECT_TRUE(log.has(c.pending ? "pending_winner=0 busy=true" : "pending_winner=-2 busy=true"));
         if (c.pending) {
             EXPECT_EQ(over, std::vector<int>{0});
@@ -599,7 +583,7 @@ TEST_F(TurnMachineTest, DamageReportChecksForAWinnerAfterTheFrame) {
     EXPECT_EQ(tm->_pending_winner, 0);
     EXPECT_EQ(tm->state, State::SETTLE);
     EXPECT_GE(a1->input_releases, 1);
-    EXPECT_TRUE(log.has("I turn wipeout pending winner=0 state=1"));
+    EXPECT_TRUE(log.has("I/turn wipeout pending winner=0 state=1"));
 }
 
 TEST_F(TurnMachineTest, LastEnemyDyingEndsTheMatchWithinFourSecondsWithoutATurnEnd) {

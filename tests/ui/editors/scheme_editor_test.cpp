@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -158,6 +159,55 @@ TEST_F(SchemeEditorTest, SavingKeepsWhatIsOnDiskAndTheFileCannotReplaceABuiltIn)
     const nlohmann::json j = on_disk();
     for (const char* id : {"pro", "keeper", "late", "fast_fight"}) EXPECT_TRUE(j.contains(id)) << id;
     EXPECT_EQ(j["keeper"]["turn_time"], 77);
+}
+
+// The record's defaults are not what the screen shows for a key the stored scheme lacks.
+TEST_F(SchemeEditorTest, KeysAStoredSchemeLacksShowTheirStandIns) {
+    write_text(dir.path() / SchemeEditor::FILE_NAME,
+               R"({"no_retreat": {"turn_time": 60, "sudden_death": true},
+                   "no_sudden": {"turn_time": 60, "retreat_time": 4},
+                   "no_turn": {"retreat_time": 4, "sudden_death": true},
+                   "has_all": {"turn_time": 60, "retreat_time": 4, "sudden_death": false}})");
+    SchemeEditor* e = open_editor();
+    struct Case {
+        const char* id;
+        const char* summary;
+    };
+    for (const Case& c : {Case{"no_retreat", "Turn time: 60s\nRetreat: 8s\nAmmo entries: 0\nSudden death: On"},
+                          Case{"no_sudden", "Turn time: 60s\nRetreat: 4s\nAmmo entries: 0\nSudden death: Off"},
+                          Case{"no_turn", "Turn time: 45s\nRetreat: 4s\nAmmo entries: 0\nSudden death: On"},
+                          Case{"has_all", "Turn time: 60s\nRetreat: 4s\nAmmo entries: 0\nSudden death: Off"}}) {
+        const auto& ids = e->listed_ids();
+        const auto at = std::find(ids.begin(), ids.end(), c.id);
+        ASSERT_NE(at, ids.end()) << c.id;
+        e->select_scheme(static_cast<int>(at - ids.begin()));
+        EXPECT_EQ(e->summary_label()->text(), c.summary) << c.id;
+    }
+    // A scheme made again under the same name carries every key of its own.
+    fill(e, "No Retreat", "20", "3");
+    ASSERT_TRUE(e->create_scheme());
+    const auto& ids = e->listed_ids();
+    e->select_scheme(static_cast<int>(std::find(ids.begin(), ids.end(), "no_retreat") - ids.begin()));
+    EXPECT_NE(e->summary_label()->text().find("Retreat: 3s"), std::string::npos);
+}
+
+// A hand-edited file cannot start a match that never ends or overflows: values are clamped when
+// read, and what the screen writes back is within range.
+TEST_F(SchemeEditorTest, OutOfRangeValuesAreClampedOnLoadAndOnSave) {
+    write_text(dir.path() / SchemeEditor::FILE_NAME,
+               R"({"wild": {"turn_time": 0, "retreat_time": -2147483648, "mines_min": 3, "mines_max": 2147483647}})");
+    SchemeEditor* e = open_editor();
+    const SchemeRecord wild = schemes->get_scheme("wild");
+    EXPECT_EQ(wild.turn_time, SchemeRanges::TURN_MIN);
+    EXPECT_EQ(wild.retreat_time, SchemeRanges::RETREAT_MIN);
+    EXPECT_EQ(wild.mines_max, SchemeRanges::MINES_MAX);
+    EXPECT_EQ(wild.mines_min, 3);
+    fill(e, "Calm", "60", "5");
+    ASSERT_TRUE(e->create_scheme());
+    const nlohmann::json j = on_disk();
+    EXPECT_EQ(j["wild"]["turn_time"], SchemeRanges::TURN_MIN);
+    EXPECT_EQ(j["wild"]["mines_max"], SchemeRanges::MINES_MAX);
+    EXPECT_EQ(j["calm"]["turn_time"], 60);
 }
 
 TEST_F(SchemeEditorTest, UseShowsAndSetsTheNextMatchScheme) {
