@@ -197,7 +197,10 @@ void AudioBus::register_streams() {
         const auto path = resolve_resource(relative);
         return path ? server.load(path->string()) : nullptr;
     };
-    if (is_web()) {
+    // Music nobody hears is not worth decoding (nor the warnings for formats the silent device
+    // cannot read); effects still load, since their lengths time the voice limits.
+    const bool music = server.has_sound_device();
+    if (music && is_web()) {
         // The page's build prefers WAV for the four themes and stings.
         for (const MusicEntry& m : music_table()) {
             if (!m.web_wav_first) continue;
@@ -211,7 +214,7 @@ void AudioBus::register_streams() {
         }
     }
     for (const MusicEntry& m : music_table()) {
-        if (_music_streams.count(m.key)) continue;
+        if (!music || _music_streams.count(m.key)) continue;
         for (const char* file : m.files) {
             if (auto s = load(std::string(MUSIC_DIR) + file)) {
                 s->set_loop(m.loop);

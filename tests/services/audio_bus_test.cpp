@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.hpp"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,26 +26,7 @@ std::shared_ptr<AudioStream> sound(double seconds, const std::string& name = "s.
                                          std::vector<std::int16_t>(static_cast<std::size_t>(seconds * rate), 100));
 }
 
-// Captures engine log lines for the life of the object.
-class LogCapture {
-public:
-    LogCapture() {
-        _old = set_log_sink([this](LogLevel level, std::string_view tag, std::string_view text) {
-            lines.push_back(std::string(1, log_level_letter(level)) + "/" + std::string(tag) + " " + std::string(text));
-        });
-    }
-    ~LogCapture() { set_log_sink(_old); }
-    int count_containing(const std::string& s) const {
-        int n = 0;
-        for (const auto& l : lines)
-            if (l.find(s) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-private:
-    LogSink _old;
-};
+using testing::LogCapture;
 
 class AudioBusTest : public ::testing::Test {
 protected:
@@ -128,6 +111,8 @@ TEST(AudioBusFiles, RegistersWhatTheResourcesHold) {
     write_wav(dir.path() / "assets/audio/sfx/voice/voice_fire_3.wav", 0.1);
     set_resource_roots({dir.path()});
     SceneTree tree;
+    // A device chosen for the run stands for the sound card.
+    tree.extension<AudioServer>().set_device(std::make_unique<NullAudioDevice>());
     auto* bus = tree.root().add_child(std::make_unique<AudioBus>());
     set_resource_roots({});
 
@@ -159,6 +144,7 @@ TEST(AudioBusFiles, CampaignMusicIsTheMp3Only) {
         if (with_mp3) write_wav(music / "campaign_hub.mp3", 0.5);
         set_resource_roots({dir.path()});
         SceneTree tree;
+        tree.extension<AudioServer>().set_device(std::make_unique<NullAudioDevice>());
         auto* bus = tree.root().add_child(std::make_unique<AudioBus>());
         set_resource_roots({});
         EXPECT_EQ(bus->has_music_stream("campaign"), with_mp3);
@@ -167,6 +153,27 @@ TEST(AudioBusFiles, CampaignMusicIsTheMp3Only) {
             EXPECT_NEAR(bus->music_player()->stream()->length(), 0.5, 1e-9);
         }
     }
+}
+
+// Headless, and wherever the sound card would not open, the server stays on its silent device:
+// no music is decoded (and no warning about formats it cannot read), effects still are.
+TEST(AudioBusFiles, WithoutASoundDeviceNoMusicLoads) {
+    testing::ServiceTempDir dir;
+    const auto music = dir.path() / "assets/audio/music";
+    write_wav(music / "menu_theme.wav", 0.5);
+    testing::write_text(music / "campaign_hub.mp3", "an mp3 the silent device cannot decode");
+    write_wav(dir.path() / "assets/audio/sfx/explode.wav", 0.1);
+    set_resource_roots({dir.path()});
+    LogCapture log;
+    SceneTree tree;
+    ASSERT_FALSE(tree.extension<AudioServer>().has_sound_device());
+    auto* bus = tree.root().add_child(std::make_unique<AudioBus>());
+    set_resource_roots({});
+    EXPECT_FALSE(bus->has_music_stream("menu"));
+    EXPECT_FALSE(bus->has_music_stream("campaign"));
+    EXPECT_TRUE(bus->has_sfx_stream("explode"));
+    EXPECT_EQ(log.count_containing("cannot decode"), 0);
+    bus->play_music("menu");  // dropped in silence
 }
 
 TEST_F(AudioBusTest, BusesExistAndRouteIntoMaster) {

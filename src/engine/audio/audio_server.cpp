@@ -53,6 +53,7 @@ bool AudioCore::advance_voice(AudioVoiceState& v, double frames) {
 AudioServer::AudioServer() : _core(std::make_shared<detail::AudioCore>()) {
     _core->buses.push_back({MASTER, 0.0, ""});
     set_device(std::make_unique<NullAudioDevice>());
+    _has_sound_device = false;
 }
 
 AudioServer::~AudioServer() {
@@ -68,7 +69,8 @@ AudioDevice* AudioServer::set_device(std::unique_ptr<AudioDevice> device) {
         _core->device = nullptr;
     }
     _device.reset();
-    if (!device || !device->open(*this)) {
+    _has_sound_device = device && device->open(*this);
+    if (!_has_sound_device) {
         if (device) engine_log(LogLevel::Warning, "audio", std::string("cannot open audio device ") + device->name());
         device = std::make_unique<NullAudioDevice>();
         device->open(*this);

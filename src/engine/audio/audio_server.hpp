@@ -33,6 +33,8 @@ public:
     // NullAudioDevice. Returns the device now in use.
     AudioDevice* set_device(std::unique_ptr<AudioDevice> device);
     AudioDevice& device() const { return *_device; }
+    // False on the silent device the server starts on or falls back to: nobody hears a thing.
+    bool has_sound_device() const { return _has_sound_device; }
 
     // --- buses ---
     int bus_count() const;
@@ -70,6 +72,7 @@ public:
 private:
     std::shared_ptr<detail::AudioCore> _core;
     std::unique_ptr<AudioDevice> _device;
+    bool _has_sound_device = false;
 };
 
 }  // namespace zorps

@@ -41,6 +41,16 @@ TEST(Decibels, SilenceAndUnity) {
     EXPECT_NEAR(linear_to_db(2.0), 6.0206, 1e-3);
 }
 
+TEST(AudioServer, KnowsWhetherASoundDeviceIsInUse) {
+    AudioServer server;
+    EXPECT_FALSE(server.has_sound_device()) << "it starts on its silent device";
+    server.set_device(std::make_unique<PullingDevice>());
+    EXPECT_TRUE(server.has_sound_device());
+    server.set_device(std::make_unique<FailingDevice>());
+    EXPECT_FALSE(server.has_sound_device()) << "a device that would not open leaves the silent one";
+    EXPECT_NE(dynamic_cast<NullAudioDevice*>(&server.device()), nullptr);
+}
+
 TEST(AudioServer, BusesSendIntoMasterAndMultiply) {
     AudioServer server;
     EXPECT_EQ(server.bus_count(), 1);
