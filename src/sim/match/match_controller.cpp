@@ -231,7 +231,7 @@ Vec2 MatchController::weapon_world_size() const {
     return {static_cast<double>(terrain_size.x), static_cast<double>(terrain_size.y)};
 }
 
-// The top bar carries the stock until the HUD has a weapon panel of its own.
+// A tool spent ammo: the top bar and an open weapon panel show the new stock.
 void MatchController::tool_refresh_ammo() {
     _update_hud();
     if (MatchHUD* h = _hud.get(); h != nullptr && h->weapon_panel_open()) h->_weapons->refresh_ammo();

@@ -4,7 +4,7 @@
 
 namespace zorps {
 
-// Async Play: for now the title and the way back to the main menu.
+// Async Play: the title and the way back to the main menu.
 class AsyncSelect : public BackOnlyScreen {
 public:
     static constexpr const char* SCENE_PATH = "scenes/menus/async_select";
