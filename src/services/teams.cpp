@@ -98,7 +98,12 @@ bool Teams::load_teams() {
         return false;
     }
     teams.clear();
+    bool capped = false;
     for (const auto& e : *j) {
+        if (static_cast<int>(teams.size()) >= MAX_ROSTER) {
+            capped = true;
+            break;
+        }
         if (!e.is_object()) {
             engine_log(LogLevel::Warning, "teams", "teams.json: an entry that is not a team was skipped");
             continue;
@@ -106,6 +111,14 @@ bool Teams::load_teams() {
         teams.push_back(e.get<TeamRecord>());
     }
     _unsaved_repairs = _repair_ids_and_colors();
+    if (capped) {
+        // The whole file stays beside the shorter roster, which the start-up then writes.
+        engine_log(LogLevel::Warning, "teams",
+                   "teams.json holds " + std::to_string(j->size()) + " entries; the first " +
+                       std::to_string(MAX_ROSTER) + " teams are kept and the file set aside as teams.json.bad");
+        keep_bad_file(_path);
+        _unsaved_repairs = true;
+    }
     return !teams.empty();
 }
 
@@ -245,6 +258,10 @@ bool Teams::_normalize_looks() {
 }
 
 void Teams::add_team(std::string_view name) {
+    if (static_cast<int>(teams.size()) >= MAX_ROSTER) {
+        engine_log(LogLevel::Warning, "teams", "the roster is full (" + std::to_string(MAX_ROSTER) + " teams); no team added");
+        return;
+    }
     const std::string_view trimmed = trim(name);
     TeamTemplate human{trimmed.empty() ? std::string_view("New Culture") : trimmed,
                        {"Zorp A", "Zorp B", "Zorp C", "Zorp D"},

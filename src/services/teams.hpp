@@ -23,6 +23,10 @@ public:
     static constexpr int MAX_MATCH_TEAMS = 4;
     // Team ids are 0 to MAX_TEAM_ID; a loaded id outside that, or one already taken, gets a free one.
     static constexpr int MAX_TEAM_ID = 999'999;
+    // The most teams the roster holds: what the team editor's list and the battle setup's team
+    // choice can still be worked through by hand. A longer teams.json keeps its first teams (the
+    // whole file set aside as teams.json.bad), and add_team does nothing at the bound.
+    static constexpr int MAX_ROSTER = 32;
     static constexpr std::string_view DEFAULT_SPEECH_BANK = "british_lab";
 
     static constexpr std::array<Color, 6> TEAM_COLORS = {{

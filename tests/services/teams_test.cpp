@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.hpp"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -297,6 +299,29 @@ TEST_F(TeamsTest, IdsOutOfRangeOrRepeatedGetFreeIdsAndColoursAreWrapped) {
                   1);
         EXPECT_LT(teams->cycle_color(0), 6);
     }
+}
+
+// A roster far longer than the screens can show keeps its first teams, says so once, and the
+// whole file stays beside it; the roster then takes no more.
+TEST_F(TeamsTest, AnOverlongRosterIsCappedOnceAndTheFileKept) {
+    std::string text = "[";
+    const int written = Teams::MAX_ROSTER * 50;
+    for (int i = 0; i < written; ++i)
+        text += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + R"(, "name": "Crew )" +
+                std::to_string(i) + R"(", "zorp_names": ["A", "B"]})";
+    text += "]";
+    write_text(file(), text);
+    testing::LogCapture log;
+    Teams* teams = start();
+    ASSERT_EQ(static_cast<int>(teams->teams.size()), Teams::MAX_ROSTER);
+    EXPECT_EQ(teams->teams.back().name, "Crew " + std::to_string(Teams::MAX_ROSTER - 1));
+    EXPECT_EQ(log.count_containing("teams.json holds " + std::to_string(written) + " entries; the first 32"), 1);
+    EXPECT_LE(static_cast<int>(log.lines.size()), 3);
+    EXPECT_EQ(read_text_file(dir / "teams.json.bad").value_or(""), text);
+    EXPECT_EQ(static_cast<int>(saved().size()), Teams::MAX_ROSTER);
+    teams->add_team("One Too Many");
+    EXPECT_EQ(static_cast<int>(teams->teams.size()), Teams::MAX_ROSTER);
+    EXPECT_EQ(log.count_containing("the roster is full"), 1);
 }
 
 // A roster that exists but cannot be read is not taken for a broken one: no .bad copy, no save
