@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace zorps {
 
@@ -26,16 +28,93 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// A gain may exceed one; a negative or non-finite one would break the decibel conversion, and a
-// huge one would overflow the bus gains it is multiplied into.
-double sane_gain(double value, double fallback) {
-    if (!std::isfinite(value) || value < 0.0) return fallback;
-    return std::min(value, Settings::MAX_GAIN);
+std::string shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
-double clamp_scale(double value, double fallback) {
-    if (std::isnan(value)) return fallback;
-    return std::clamp(value, 0.5, 2.0);
+std::string shown(std::string_view text) {
+    constexpr std::size_t MOST = 40;
+    return "\"" + std::string(text.substr(0, MOST)) + (text.size() > MOST ? "...\"" : "\"");
+}
+
+std::string shown(const ConfigFile::Value& v) {
+    if (v.is_string()) return shown(std::string_view(v.get_ref<const std::string&>()));
+    const std::string text = v.dump();
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// One line a replacement: which key, what was read, what is used and why.
+void replaced(std::string_view key, const std::string& read, const std::string& used, std::string_view why) {
+    engine_log(LogLevel::Warning, "settings",
+               "settings.cfg " + std::string(key) + ": read " + read + ", using " + used + " (" + std::string(why) + ")");
+}
+
+std::string key_name(std::string_view section, std::string_view key) {
+    return "[" + std::string(section) + "] " + std::string(key);
+}
+
+// A number of any size, as a real: the load rules below say what fits. A value of another type
+// leaves the field as it is.
+void read_real(const ConfigFile& cfg, std::string_view section, std::string_view key, double& field) {
+    const auto v = cfg.find_value(section, key);
+    if (!v) return;
+    if (v->is_number()) {
+        field = v->get<double>();
+        return;
+    }
+    replaced(key_name(section, key), shown(*v), shown(field), "not a number");
+}
+
+void read_flag(const ConfigFile& cfg, std::string_view section, std::string_view key, bool& field) {
+    const auto v = cfg.find_value(section, key);
+    if (!v) return;
+    if (v->is_boolean()) {
+        field = v->get<bool>();
+        return;
+    }
+    replaced(key_name(section, key), shown(*v), field ? "true" : "false", "not true or false");
+}
+
+void read_text(const ConfigFile& cfg, std::string_view section, std::string_view key, std::string& field) {
+    const auto v = cfg.find_value(section, key);
+    if (!v) return;
+    if (v->is_string()) {
+        field = v->get<std::string>();
+        return;
+    }
+    replaced(key_name(section, key), shown(*v), shown(std::string_view(field)), "not text");
+}
+
+// A gain may exceed one; a negative or non-finite one would break the decibel conversion, and a
+// huge one would overflow the bus gains it is multiplied into.
+void sane_gain(std::string_view key, double& value, double fallback) {
+    const double read = value;
+    if (!std::isfinite(value)) {
+        value = fallback;
+        replaced(key, shown(read), shown(value), "not a finite number");
+    } else if (value < 0.0 || value > Settings::MAX_GAIN) {
+        value = value < 0.0 ? fallback : Settings::MAX_GAIN;
+        replaced(key, shown(read), shown(value), "out of range");
+    }
+}
+
+void clamp_scale(std::string_view key, double& value, double fallback) {
+    const double read = value;
+    if (std::isnan(value)) {
+        value = fallback;
+        replaced(key, shown(read), shown(value), "not a number");
+        return;
+    }
+    value = std::clamp(value, 0.5, 2.0);
+    if (value != read) replaced(key, shown(read), shown(value), "out of range");
+}
+
+// Ids of schemes are lower-case snake case; anything else (a path, a huge value) names none.
+bool is_scheme_id(std::string_view id) {
+    return !id.empty() && id.size() <= Settings::MAX_SCHEME_ID &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 }  // namespace
@@ -65,33 +144,47 @@ void Settings::load_settings() {
         }
         return;
     }
-    master_volume = cfg.get_value("audio", "master", master_volume);
-    music_volume = cfg.get_value("audio", "music", music_volume);
-    sfx_volume = cfg.get_value("audio", "sfx", sfx_volume);
-    show_weapon_tooltips = cfg.get_value("ui", "tooltips", show_weapon_tooltips);
-    fullscreen = cfg.get_value("video", "fullscreen", fullscreen);
-    default_scheme_id = cfg.get_value("match", "scheme_id", default_scheme_id);
-    default_damage_scale = cfg.get_value("match", "damage_scale", default_damage_scale);
-    default_blast_scale = cfg.get_value("match", "blast_scale", default_blast_scale);
-    default_spawn_mode = cfg.get_value("match", "spawn_mode", default_spawn_mode);
-    default_arena_filter = cfg.get_value("match", "arena_filter", default_arena_filter);
-    default_ai_difficulty = cfg.get_value("match", "ai_difficulty", default_ai_difficulty);
-    api_base = cfg.get_value("net", "api_base", api_base);
-    relay_url = cfg.get_value("net", "relay_url", relay_url);
-    player_name = cfg.get_value("net", "player_name", player_name);
-    _apply_load_rules();
+    read_real(cfg, "audio", "master", master_volume);
+    read_real(cfg, "audio", "music", music_volume);
+    read_real(cfg, "audio", "sfx", sfx_volume);
+    read_flag(cfg, "ui", "tooltips", show_weapon_tooltips);
+    read_flag(cfg, "video", "fullscreen", fullscreen);
+    read_text(cfg, "match", "scheme_id", default_scheme_id);
+    read_real(cfg, "match", "damage_scale", default_damage_scale);
+    read_real(cfg, "match", "blast_scale", default_blast_scale);
+    read_text(cfg, "match", "spawn_mode", default_spawn_mode);
+    read_text(cfg, "match", "arena_filter", default_arena_filter);
+    double level = default_ai_difficulty;
+    read_real(cfg, "match", "ai_difficulty", level);
+    read_text(cfg, "net", "api_base", api_base);
+    read_text(cfg, "net", "relay_url", relay_url);
+    read_text(cfg, "net", "player_name", player_name);
+    _apply_load_rules(level);
 }
 
-void Settings::_apply_load_rules() {
-    master_volume = sane_gain(master_volume, 1.0);
-    music_volume = sane_gain(music_volume, 0.8);
-    sfx_volume = sane_gain(sfx_volume, 1.0);
-    default_damage_scale = clamp_scale(default_damage_scale, 1.0);
-    default_blast_scale = clamp_scale(default_blast_scale, 1.15);
+void Settings::_apply_load_rules(double ai_level) {
+    sane_gain("[audio] master", master_volume, 1.0);
+    sane_gain("[audio] music", music_volume, 0.8);
+    sane_gain("[audio] sfx", sfx_volume, 1.0);
+    clamp_scale("[match] damage_scale", default_damage_scale, 1.0);
+    clamp_scale("[match] blast_scale", default_blast_scale, 1.15);
+    if (!is_scheme_id(default_scheme_id)) {
+        replaced("[match] scheme_id", shown(std::string_view(default_scheme_id)), "\"intermediate\"", "names no scheme");
+        default_scheme_id = "intermediate";
+    }
+    // The old name of the scattered spawn.
     if (default_spawn_mode == "random") default_spawn_mode = "scatter";
-    if (!listed(SPAWN_MODES, default_spawn_mode)) default_spawn_mode = "sides";
-    if (!listed(Game::ARENA_FILTERS, default_arena_filter)) default_arena_filter = "any";
-    default_ai_difficulty = std::clamp(default_ai_difficulty, 1, 5);
+    if (!listed(SPAWN_MODES, default_spawn_mode)) {
+        replaced("[match] spawn_mode", shown(std::string_view(default_spawn_mode)), "\"sides\"", "not a spawn mode");
+        default_spawn_mode = "sides";
+    }
+    if (!listed(Game::ARENA_FILTERS, default_arena_filter)) {
+        replaced("[match] arena_filter", shown(std::string_view(default_arena_filter)), "\"any\"", "not an arena filter");
+        default_arena_filter = "any";
+    }
+    const double level = std::isnan(ai_level) ? 3.0 : std::clamp(std::trunc(ai_level), 1.0, 5.0);
+    if (level != std::trunc(ai_level)) replaced("[match] ai_difficulty", shown(ai_level), shown(level), "out of range");
+    default_ai_difficulty = static_cast<int>(level);
 }
 
 bool Settings::save_settings() const {

@@ -46,10 +46,13 @@ public:
 
     // Volumes load into [0, MAX_GAIN]: a gain may exceed one, but not without bound.
     static constexpr double MAX_GAIN = 4.0;
+    // Longest scheme id a loaded "scheme_id" may be.
+    static constexpr std::size_t MAX_SCHEME_ID = 64;
 
     // A missing or unreadable file leaves every field as it is (an unparsable one is kept as
     // settings.cfg.bad first); otherwise each key present replaces its field, then the load
-    // rules clamp or replace values out of range. A file that exists but cannot be read is
+    // rules clamp or replace values out of range, one warning each: the key, what was read and
+    // what is used. A "scheme_id" that is no scheme id falls back to "intermediate". A file that exists but cannot be read is
     // left alone for the rest of the run: saves do not write over it.
     void load_settings();
     // Writes all eleven keys, replacing the old file atomically; false (old file kept) on failure
@@ -61,7 +64,7 @@ public:
     const std::filesystem::path& file_path() const { return _path; }
 
 private:
-    void _apply_load_rules();
+    void _apply_load_rules(double ai_level);
 
     std::filesystem::path _path;
     bool _keep_file_untouched = false;

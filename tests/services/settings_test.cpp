@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.hpp"
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -108,6 +110,66 @@ TEST(Settings, VolumesKeepGainsAboveOneButNotBrokenValues) {
         EXPECT_EQ(s.music_volume, c.music);
         EXPECT_EQ(s.sfx_volume, c.sfx);
     }
+}
+
+// Every value the load rules replace says so once: the key, what was read, what is used.
+TEST(Settings, EachReplacementIsLoggedOnceWithWhatWasReadAndWhatIsUsed) {
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"[audio]\nmaster = nan", "[audio] master: read nan, using 1 (not a finite number)"},
+        {"[audio]\nmusic = 1e308", "[audio] music: read 1e+308, using 4 (out of range)"},
+        {"[audio]\nsfx = \"loud\"", "[audio] sfx: read \"loud\", using 1 (not a number)"},
+        {"[ui]\ntooltips = 3", "[ui] tooltips: read 3, using true (not true or false)"},
+        {"[match]\ndamage_scale = inf", "[match] damage_scale: read inf, using 2 (out of range)"},
+        {"[match]\nblast_scale = 0.1", "[match] blast_scale: read 0.1, using 0.5 (out of range)"},
+        {"[match]\nai_difficulty = 99999999999999", "[match] ai_difficulty: read 1e+14, using 5 (out of range)"},
+        {"[match]\nspawn_mode = \"everywhere\"", "[match] spawn_mode: read \"everywhere\", using \"sides\" (not a spawn mode)"},
+        {"[match]\narena_filter = 7", "[match] arena_filter: read 7, using \"any\" (not text)"},
+        {"[match]\nscheme_id = \"../../../etc/passwd\"",
+         "[match] scheme_id: read \"../../../etc/passwd\", using \"intermediate\" (names no scheme)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ServiceTempDir dir;
+        write_text(dir / "settings.cfg", std::string(c.text) + "\n");
+        Settings s(dir / "settings.cfg");
+        testing::LogCapture log;
+        s.load_settings();
+        ASSERT_EQ(log.lines.size(), 1u) << (log.lines.empty() ? "" : log.lines.back());
+        EXPECT_EQ(log.lines[0], std::string("W/settings settings.cfg ") + c.line);
+    }
+}
+
+// A scheme id that names no scheme is not carried into the next save.
+TEST(Settings, AForeignSchemeIdFallsBackAndIsNotSavedBack) {
+    ServiceTempDir dir;
+    write_text(dir / "settings.cfg", "[match]\nscheme_id = \"../../../etc/passwd\"\nai_difficulty = 4\n");
+    Settings s(dir / "settings.cfg");
+    s.load_settings();
+    EXPECT_EQ(s.default_scheme_id, "intermediate");
+    EXPECT_EQ(s.default_ai_difficulty, 4);
+    ASSERT_TRUE(s.save_settings());
+    ConfigFile cfg;
+    ASSERT_TRUE(cfg.load(dir / "settings.cfg"));
+    EXPECT_EQ(cfg.get_value("match", "scheme_id", ""), "intermediate");
+}
+
+// A value of megabytes is refused while reading, before the parser spends time and memory on it;
+// the rest of the file still counts.
+TEST(Settings, AnOverlongValueIsReadAsEmptyAndTheRestStillLoads) {
+    ServiceTempDir dir;
+    const std::string huge(2'000'000, 'x');
+    write_text(dir / "settings.cfg", "[match]\nscheme_id = \"" + huge + "\"\nai_difficulty = 4\n[audio]\nmusic = 0.5\n");
+    Settings s(dir / "settings.cfg");
+    testing::LogCapture log;
+    s.load_settings();
+    EXPECT_EQ(s.default_scheme_id, "intermediate");
+    EXPECT_EQ(s.default_ai_difficulty, 4);
+    EXPECT_EQ(s.music_volume, 0.5);
+    EXPECT_EQ(log.count_containing("W/config line 2: a value of 2000002 bytes is longer than the 4096 allowed"), 1);
+    EXPECT_EQ(log.count_containing("[match] scheme_id: read \"\", using \"intermediate\""), 1);
 }
 
 TEST(Settings, SaveWritesElevenKeysInFourSectionsAndReadsBack) {

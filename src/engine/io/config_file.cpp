@@ -47,6 +47,29 @@ bool is_utf8(std::string_view text) {
 
 // --- bounds: the parser recurses into every list, inline table and dotted key -------------
 
+// Where the string starting at text[i] (a quote) ends, one past its closing quote(s).
+std::size_t string_end(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    const char quote = text[i];
+    const bool multi = i + 2 < n && text[i + 1] == quote && text[i + 2] == quote;
+    if (multi) {
+        const char closing[] = {quote, quote, quote, '\0'};
+        std::size_t j = i + 3;
+        while (j < n) {
+            if (quote == '"' && text[j] == '\\') { j += 2; continue; }
+            if (text.compare(j, 3, closing) == 0) break;
+            ++j;
+        }
+        return std::min(n, j + 3);
+    }
+    std::size_t j = i + 1;
+    while (j < n && text[j] != quote && text[j] != '\n') {
+        if (quote == '"' && text[j] == '\\') ++j;
+        ++j;
+    }
+    return std::min(n, j + 1);
+}
+
 // One pass over the text, skipping strings and comments: false when lists and inline tables
 // nest deeper than MAX_NESTING or a key or header has more than MAX_KEY_PARTS dotted parts.
 bool within_bounds(std::string_view text) {
@@ -55,30 +78,10 @@ bool within_bounds(std::string_view text) {
     int key_parts = 1;
     std::size_t i = 0;
     const std::size_t n = text.size();
-    auto skip_string = [&](char quote) {
-        const bool multi = i + 2 < n && text[i + 1] == quote && text[i + 2] == quote;
-        if (multi) {
-            const char closing[] = {quote, quote, quote, '\0'};
-            std::size_t j = i + 3;
-            while (j < n) {
-                if (quote == '"' && text[j] == '\\') { j += 2; continue; }
-                if (text.compare(j, 3, closing) == 0) break;
-                ++j;
-            }
-            i = std::min(n, j + 3);
-            return;
-        }
-        std::size_t j = i + 1;
-        while (j < n && text[j] != quote && text[j] != '\n') {
-            if (quote == '"' && text[j] == '\\') ++j;
-            ++j;
-        }
-        i = std::min(n, j + 1);
-    };
     while (i < n) {
         const char c = text[i];
         if (c == '"' || c == '\'') {
-            skip_string(c);
+            i = string_end(text, i);
             continue;
         }
         if (c == '#') {
@@ -111,6 +114,42 @@ bool within_bounds(std::string_view text) {
         ++i;
     }
     return true;
+}
+
+// The text with every string longer than MAX_VALUE_BYTES emptied, each logged by its line;
+// nullopt when there is none. Comments are passed over as the parser would.
+std::optional<std::string> without_long_strings(std::string_view text) {
+    std::optional<std::string> out;
+    std::size_t copied = 0;  // text before this is already in `out`
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '\n') ++line;
+        if (c != '"' && c != '\'') {
+            ++i;
+            continue;
+        }
+        const std::size_t end = string_end(text, i);
+        const std::string_view literal = text.substr(i, end - i);
+        if (literal.size() > ConfigFile::MAX_VALUE_BYTES) {
+            if (!out) out.emplace();
+            out->append(text.substr(copied, i - copied));
+            out->append("\"\"");
+            copied = end;
+            engine_log(LogLevel::Warning, "config",
+                       "line " + std::to_string(line) + ": a value of " + std::to_string(literal.size()) +
+                           " bytes is longer than the " + std::to_string(ConfigFile::MAX_VALUE_BYTES) +
+                           " allowed; read as empty");
+        }
+        line += static_cast<int>(std::count(literal.begin(), literal.end(), '\n'));
+        i = end;
+    }
+    if (out) out->append(text.substr(copied));
+    return out;
 }
 
 // --- reading: toml11 values to ordered JSON, tables in the order they stand in the text ----
@@ -303,6 +342,8 @@ bool ConfigFile::load(const std::filesystem::path& path, Status* status) {
 }
 
 bool ConfigFile::parse(std::string_view text) {
+    const std::optional<std::string> shortened = without_long_strings(text);
+    if (shortened) text = *shortened;
     if (!is_utf8(text)) {
         engine_log(LogLevel::Warning, "config", "syntax error: the text is not UTF-8");
         return false;
@@ -431,6 +472,11 @@ const ConfigFile::Value* ConfigFile::lookup(std::string_view section, std::strin
     const auto k = s->find(key);
     if (k == s->end()) return nullptr;
     return &*k;
+}
+
+void ConfigFile::log_out_of_range(std::string_view section, std::string_view key, const std::string& read) const {
+    engine_log(LogLevel::Warning, "config",
+               "[" + std::string(section) + "] " + std::string(key) + " " + read + " is out of range; using the default");
 }
 
 void ConfigFile::log_wrong_type(std::string_view section, std::string_view key) const {

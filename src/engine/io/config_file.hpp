@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/json_util.hpp"
@@ -27,6 +28,9 @@ public:
     // this many dotted parts; deeper text is refused as unparsable before the parser sees it.
     static constexpr int MAX_NESTING = 16;
     static constexpr int MAX_KEY_PARTS = 16;
+    // A string longer than this (quotes included) is read as empty, with a warning: no setting
+    // needs more, and parsing a huge one costs seconds and hundreds of megabytes.
+    static constexpr std::size_t MAX_VALUE_BYTES = 4096;
 
     // Replace the contents with the file's / the text's. On failure (missing, unreadable or
     // unparsable, told apart by `status`) they return false and leave the contents as they were.
@@ -48,13 +52,19 @@ public:
     std::optional<Value> find_value(std::string_view section, std::string_view key) const;
 
     // The value as T (bool, whole numbers, reals, std::string, std::vector<std::string>):
-    // whole numbers read as reals, reals as whole numbers by truncation; any other type
-    // gives the fallback and a warning, a missing key the fallback quietly.
+    // whole numbers read as reals, reals as whole numbers by truncation; a number too large for
+    // T or any other type gives the fallback and a warning, a missing key the fallback quietly.
     template <typename T>
     T get_value(std::string_view section, std::string_view key, T fallback) const {
         const Value* v = lookup(section, key);
         if (v == nullptr) return fallback;
         if (auto got = json_as<T>(*v)) return std::move(*got);
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+            if (v->is_number()) {
+                log_out_of_range(section, key, v->dump());
+                return fallback;
+            }
+        }
         log_wrong_type(section, key);
         return fallback;
     }
@@ -65,6 +75,7 @@ public:
 private:
     const Value* lookup(std::string_view section, std::string_view key) const;
     void log_wrong_type(std::string_view section, std::string_view key) const;
+    void log_out_of_range(std::string_view section, std::string_view key, const std::string& read) const;
 
     Value _root = Value::object();  // section name -> object of keys
 };
