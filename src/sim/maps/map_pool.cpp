@@ -1,5 +1,7 @@
 #include "sim/maps/map_pool.hpp"
 
+#include "engine/core/json_util.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +29,18 @@ namespace {
 constexpr std::string_view PNG_SUFFIX = ".png";
 
 void log_warning(const std::string& text) { engine_log(LogLevel::Warning, "map", text); }
+
+// Every layout bakes a wide map (BAKE_W x BAKE_H) that a match stretches to its world: a picture
+// taller than wide, far wider than that, or larger than a few bakes is no map of ours.
+bool plausible_map_size(int width, int height) {
+    return width >= height && width <= 16 * height && width <= 4 * MapPool::BAKE_W && height <= 4 * MapPool::BAKE_H;
+}
+
+// The land fit puts the water line at 88 % of the height or lower, never at the very bottom; a
+// line above the middle would drown the land.
+bool plausible_water_line(double y, double height) {
+    return std::isfinite(y) && y >= 0.5 * height && y <= height;
+}
 
 // A name the pool writes is a plain file name: letters, digits, '_', '-' and '.', not starting
 // with '.'.
@@ -159,16 +173,21 @@ std::optional<BakedMapEntry> MapPool::_load_entry(const fs::path& dir, const std
     }
     std::optional<Image> image;
     if (bytes->size() > 64) image = Image::decode_png(*bytes);
-    if (!image || image->width() <= 0 || image->height() <= 0) {
-        log_warning("map " + map_id + " (" + source + ") cannot be decoded; skipped");
+    // A broken cache entry would be drawn again and again: it is dropped, and the match
+    // generates its terrain instead.
+    auto reject = [&](const std::string& why) -> std::optional<BakedMapEntry> {
+        log_warning("map " + map_id + " (" + source + ") " + why + "; skipped");
         if (source == "cache") {
-            // A broken cache entry would be drawn again and again: drop it.
             std::error_code ec;
             fs::remove(png, ec);
             fs::remove(side_path, ec);
         }
         return std::nullopt;
-    }
+    };
+    if (!image || image->width() <= 0 || image->height() <= 0) return reject("cannot be decoded");
+    if (!plausible_map_size(image->width(), image->height()))
+        return reject("is " + std::to_string(image->width()) + " x " + std::to_string(image->height()) +
+                      " px, not the shape of a match map");
 
     BakedMapEntry entry;
     entry.image = std::move(*image);
@@ -179,11 +198,13 @@ std::optional<BakedMapEntry> MapPool::_load_entry(const fs::path& dir, const std
     entry.layout_id = "prebaked";
     if (const auto side = read_side_file(side_path)) {
         const auto wl = side->find("water_line_y");
-        if (wl != side->end() && wl->is_number() && std::isfinite(wl->get<double>()) && wl->get<double>() >= 0.0 &&
-            wl->get<double>() <= height) {
-            entry.water_line_y = wl->get<double>();
+        if (wl != side->end() && wl->is_number()) {
+            const double y = wl->get<double>();
+            if (!plausible_water_line(y, height))
+                return reject("has its water line at row " + json_dump(*wl) + " of " + std::to_string(entry.image->height()));
+            entry.water_line_y = y;
         } else if (wl != side->end()) {
-            log_warning("map " + map_id + ": water_line_y is not a row of the image; default used");
+            log_warning("map " + map_id + ": water_line_y is not a number; default used");
         }
         const auto lid = side->find("layout_id");
         if (lid != side->end() && lid->is_string()) entry.layout_id = lid->get<std::string>();

@@ -134,7 +134,8 @@ TEST_F(MapPoolTest, PickFollowsTheWeights) {
 }
 
 TEST_F(MapPoolTest, CachedMapWithoutSideFile) {
-    write_png(cache(), "cache_1700000000_deep_bay", test_image(8, 900));
+    // As wide as tall at the least: a map's shape.
+    write_png(cache(), "cache_1700000000_deep_bay", test_image(900, 900));
     MapPool pool;
     EXPECT_TRUE(pool.has_any());
     const auto weights = pool._pick_weights("deep_bay", "");
@@ -147,7 +148,7 @@ TEST_F(MapPoolTest, CachedMapWithoutSideFile) {
     EXPECT_EQ(e.layout_id, "prebaked");
     EXPECT_EQ(e.id, "cache_1700000000_deep_bay");
     EXPECT_EQ(e.source, "cache");
-    EXPECT_EQ(e.image->width(), 8);
+    EXPECT_EQ(e.image->width(), 900);
 }
 
 TEST_F(MapPoolTest, LayoutIdOfAMap) {
@@ -258,8 +259,6 @@ TEST_F(MapPoolTest, SideFileValuesAreCheckedAndTheIdComesFromTheName) {
         {R"({"water_line_y": 12.5, "layout_id": "deep_bay", "id": "something_else"})", 12.5, "deep_bay"},
         {R"({"layout_id": "deep_bay"})", fallback, "deep_bay"},
         {R"({"water_line_y": "low", "layout_id": 7})", fallback, "prebaked"},
-        {R"({"water_line_y": 5000})", fallback, "prebaked"},
-        {R"({"water_line_y": -3})", fallback, "prebaked"},
         {R"([1, 2, 3])", fallback, "prebaked"},
         {R"({not json)", fallback, "prebaked"},
     };
@@ -274,6 +273,45 @@ TEST_F(MapPoolTest, SideFileValuesAreCheckedAndTheIdComesFromTheName) {
         EXPECT_EQ(*e.water_line_y, c.water) << c.json;
         EXPECT_EQ(e.layout_id, c.layout) << c.json;
         EXPECT_EQ(e.id, "cache_9_map") << c.json;
+    }
+}
+
+// A cached map whose picture or water line no layout would bake is dropped, files and all, and
+// the match generates its terrain instead.
+TEST_F(MapPoolTest, ImplausibleCachedMapsAreDroppedAndNothingIsPicked) {
+    struct Case {
+        const char* what;
+        Image image;
+        const char* side;
+    };
+    const Case cases[] = {
+        {"water at the top", test_image(), R"({"water_line_y": 0})"},
+        {"water above the middle", test_image(), R"({"water_line_y": 7.9})"},
+        {"water below the picture", test_image(), R"({"water_line_y": 5000})"},
+        {"water above the world", test_image(), R"({"water_line_y": -3})"},
+        {"a picture 1 x 300", test_image(1, 300), R"({"water_line_y": 280})"},
+        {"a picture taller than wide", test_image(16, 24), R"({"water_line_y": 20})"},
+        {"a picture 400 x 20", test_image(400, 20), R"({"water_line_y": 18})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cache());
+        write_png(cache(), "cache_9_map", c.image);
+        write_text(cache() / "cache_9_map.json", c.side);
+        MapPool pool;
+        RandomNumberGenerator rng(1);
+        EXPECT_TRUE(pool.pick_random(rng).empty());
+        EXPECT_FALSE(fs::exists(cache() / "cache_9_map.png"));
+        EXPECT_FALSE(fs::exists(cache() / "cache_9_map.json"));
+    }
+    // The edges of the band still serve.
+    for (const char* side : {R"({"water_line_y": 8})", R"({"water_line_y": 16})"}) {
+        fs::remove_all(cache());
+        write_png(cache(), "cache_9_map");
+        write_text(cache() / "cache_9_map.json", side);
+        MapPool pool;
+        RandomNumberGenerator rng(1);
+        EXPECT_FALSE(pool.pick_random(rng).empty()) << side;
     }
 }
 
