@@ -125,7 +125,6 @@ ShotPlan ShotPlanner::_solve_direct_angle(ZorpActor& zorp, const ZorpActor& targ
     const Vec2 v = target.global_position() + Vec2{0.0, -10.0} - muzzle;
     const int face = v.x >= 0.0 ? 1 : -1;
     zorp.facing = face;
-    zorp.net_face = face;
     const double noise = AiDifficulty::aim_noise_deg(level);
     double angle = std::atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
     angle = std::clamp(angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);

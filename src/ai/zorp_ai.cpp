@@ -68,28 +68,20 @@ Task<void> ZorpAI::_wait(double seconds) {
 bool ZorpAI::_can_act(const ZorpActor* zorp) const { return _host != nullptr && _host->can_act(zorp); }
 
 void ZorpAI::_begin_ai_drive(ZorpActor& zorp) {
-    zorp.prefer_net_input = true;
     zorp.input_enabled = true;
-    zorp.net_move_axis = 0.0;
-    zorp.net_face = 0;
-    zorp.net_aim_up = zorp.net_aim_down = false;
-    zorp.net_jump_pulse = zorp.net_backflip_pulse = false;
+    pad.clear();
 }
 
 void ZorpAI::_clear_ai_drive(ZorpActor* zorp) {
+    pad.clear();
     if (zorp == nullptr) return;
-    zorp->net_move_axis = 0.0;
-    zorp->net_face = 0;
-    zorp->net_aim_up = zorp->net_aim_down = false;
-    zorp->net_jump_pulse = zorp->net_backflip_pulse = false;
-    zorp->prefer_net_input = false;
     zorp->input_enabled = false;
 }
 
 void ZorpAI::_face(ZorpActor& zorp, Vec2 delta) {
     const int f = delta.x >= 0.0 ? 1 : -1;
     zorp.facing = f;
-    zorp.net_face = f;
+    pad.face = f;
 }
 
 void ZorpAI::_focus_camera(ZorpActor* zorp, bool snap) {
@@ -142,7 +134,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
     if (!act()) co_return;
 
     const TargetChoice choice(host.terrain());
-    ZorpWalker walker(t, host, rng);
+    ZorpWalker walker(t, host, rng, pad);
 
     _begin_ai_drive(*z);
     _focus_camera(z, true);
@@ -164,7 +156,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
             co_await _wait(0.25 + U(0.0, 0.15));
             if (!act()) co_return;
             co_await walker._walk_to_point(zorp, goal, level, 2.4 + 0.35 * level, 26.0);
-            ZorpWalker::_halt_move(zorp.get());
+            walker._halt_move(zorp.get());
             if (!act()) co_return;
             _focus_camera(z);
             co_await _wait(0.35 + U(0.0, 0.2));
@@ -192,7 +184,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
     if (!gone(target.get()) && walker._should_walk(*z, *target, level)) {
         _ai_banner(z, "REPOSITIONING\u2026", 0.9);
         co_await walker._walk_toward(zorp, target->global_position(), level);
-        ZorpWalker::_halt_move(zorp.get());
+        walker._halt_move(zorp.get());
         if (!act()) co_return;
         _focus_camera(z);
         co_await _wait(0.45 + U(0.05, 0.25));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/ai_pad.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node.hpp"
@@ -19,7 +20,8 @@ class ZorpActor;
 // The computer opponent: plays the turn of a computer team's creature the way a player would.
 // It thinks, may run to a supply crate, picks an enemy, may step to a new spot, plans a shot,
 // swings its aim over, names the weapon and fires, and fires again while the weapon still has
-// shots in the turn. It steers only through the creature's pad, facing and aim, and fires only
+// shots in the turn. It walks, faces and jumps only through its pad, which the match reads as
+// the team's intents like any player's, sets the creature's facing and aim, and fires only
 // through the match's `fire_ai_weapon`. One per match, a child of the match controller; a turn
 // is one coroutine on this node that waits on physics ticks, and it never ends a turn
 // itself: the turn machine does after the shot, the retreat or the clock.
@@ -35,6 +37,9 @@ public:
 
     bool is_running() const { return _running; }
 
+    // What the opponent's turn asks of its creature; the match takes it as the computer teams'
+    // intents, a step at a time.
+    AiPad pad;
     // The weapon this opponent last fired for each team, for the whole match.
     std::map<int, std::string> _last_weapon_by_team;
 
@@ -46,9 +51,9 @@ private:
     Task<void> _ease_aim(NodeRef<ZorpActor> zorp, double target_angle, double duration);
 
     bool _can_act(const ZorpActor* zorp) const;
-    static void _begin_ai_drive(ZorpActor& zorp);
-    static void _clear_ai_drive(ZorpActor* zorp);
-    static void _face(ZorpActor& zorp, Vec2 delta);
+    void _begin_ai_drive(ZorpActor& zorp);
+    void _clear_ai_drive(ZorpActor* zorp);
+    void _face(ZorpActor& zorp, Vec2 delta);
     void _focus_camera(ZorpActor* zorp, bool snap = false);
     void _ai_banner(ZorpActor* zorp, const std::string& text, double seconds = 1.0);
     // The target's angle in degrees from `from`, taken as (|dx|, dy).

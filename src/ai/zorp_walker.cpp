@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ai/ai_match_host.hpp"
+#include "ai/ai_pad.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/awaitables.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -14,12 +15,12 @@ int sign_of(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
 
 }  // namespace
 
-ZorpWalker::ZorpWalker(SceneTree& tree, AiMatchHost& host, RandomSource& rng)
-    : _tree(tree), _host(host), _rng(rng), _probes(host.terrain()) {}
+ZorpWalker::ZorpWalker(SceneTree& tree, AiMatchHost& host, RandomSource& rng, AiPad& pad)
+    : _tree(tree), _host(host), _rng(rng), _pad(pad), _probes(host.terrain()) {}
 
 void ZorpWalker::_halt_move(ZorpActor* zorp) {
+    _pad.move_axis = 0.0;
     if (zorp == nullptr) return;
-    zorp->net_move_axis = 0.0;
     zorp->velocity.x = 0.0;
 }
 
@@ -63,11 +64,11 @@ Task<void> ZorpWalker::_walk_to_point(NodeRef<ZorpActor> zorp, Vec2 goal, int le
             co_return;
         }
         z->facing = direction;
-        z->net_face = direction;
-        z->net_move_axis = direction;
+        _pad.face = direction;
+        _pad.move_axis = direction;
         _host.focus_camera(*z, false);
         if (_probes._should_ai_jump(pos, direction) && _rng.randf_range(0.0, 1.0) < 0.55 + 0.08 * level)
-            z->net_jump_pulse = true;
+            _pad.jump = true;
 
         // One physics tick a step: the creature reads its pad once a tick.
         co_await next_physics_frame(_tree);
@@ -79,7 +80,7 @@ Task<void> ZorpWalker::_walk_to_point(NodeRef<ZorpActor> zorp, Vec2 goal, int le
         if (std::abs(x - last_x) < STUCK_MOVE_PX) {
             stuck += dt;
             if (stuck > STUCK_JUMP_SECONDS) {
-                z->net_jump_pulse = true;
+                _pad.jump = true;
                 stuck = 0.0;
             }
         } else {

@@ -8,6 +8,7 @@
 namespace zorps {
 
 class AiMatchHost;
+class AiPad;
 class RandomSource;
 class SceneTree;
 class ZorpActor;
@@ -20,7 +21,7 @@ public:
     static constexpr double STUCK_JUMP_SECONDS = 0.45;
     static constexpr double STUCK_MOVE_PX = 0.4;
 
-    ZorpWalker(SceneTree& tree, AiMatchHost& host, RandomSource& rng);
+    ZorpWalker(SceneTree& tree, AiMatchHost& host, RandomSource& rng, AiPad& pad);
 
     const GroundProbes& probes() const { return _probes; }
 
@@ -32,12 +33,13 @@ public:
     Task<void> _walk_to_point(NodeRef<ZorpActor> zorp, Vec2 goal, int level, double max_seconds, double arrive_dist);
 
     // Walk axis 0 and no sideways speed.
-    static void _halt_move(ZorpActor* zorp);
+    void _halt_move(ZorpActor* zorp);
 
 private:
     SceneTree& _tree;
     AiMatchHost& _host;
     RandomSource& _rng;
+    AiPad& _pad;
     GroundProbes _probes;
 };
 

@@ -128,7 +128,6 @@ TEST_F(ShotPlannerTest, DirectAimPointsAtTheTarget) {
     ZorpActor* behind = add(700.0, 1);
     planner._solve_direct_angle(*me, *behind, 1);
     EXPECT_EQ(me->facing, -1);
-    EXPECT_EQ(me->net_face, -1);
 }
 
 TEST_F(ShotPlannerTest, WithoutAmmoTheShotgunOrThePunchIsTaken) {

@@ -14,6 +14,7 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "tests/ai/fake_ai_host.hpp"
+#include "tests/support/intent_feeder.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {
@@ -30,6 +31,8 @@ protected:
     ZorpAITest() : world(testing::flat_terrain_image(3000, 900, FLOOR), 880.0) {
         ai = world.scene->add_child(std::make_unique<ZorpAI>());
         me = world.add_zorp_on_floor(1000.0, FLOOR, 0, "Me");
+        // The match hands the opponent's pad to its creature each step.
+        world.scene->add_child(std::make_unique<testing::IntentFeeder>(me, &ai->pad));
         enemy = world.add_zorp_on_floor(1500.0, FLOOR, 1, "Enemy");
         world.tree.step(2);
     }
@@ -70,7 +73,6 @@ TEST_F(ZorpAITest, EveryLevelThinksAimsAndFiresWithinItsWaits) {
         me->set_position({1000.0, FLOOR - 18.0});
         FakeHost* host = play(level);
         EXPECT_TRUE(ai->is_running());
-        EXPECT_TRUE(me->prefer_net_input);
         EXPECT_TRUE(me->input_enabled);
         run(12.0);
         ASSERT_EQ(log.shots.size(), 1u);
@@ -106,9 +108,8 @@ TEST_F(ZorpAITest, EveryLevelThinksAimsAndFiresWithinItsWaits) {
         EXPECT_EQ(shot.facing, 1);
         EXPECT_EQ(ai->_last_weapon_by_team.at(0), shot.weapon);
         // The drive ends with the pad clear and the controls off.
-        EXPECT_FALSE(me->prefer_net_input);
         EXPECT_FALSE(me->input_enabled);
-        EXPECT_EQ(me->net_move_axis, 0.0);
+        EXPECT_EQ(ai->pad.move_axis, 0.0);
     }
 }
 
@@ -151,10 +152,9 @@ TEST_F(ZorpAITest, ACreatureKilledWhileThinkingDoesNothingMore) {
     ASSERT_EQ(log.banners.size(), 1u);
     EXPECT_EQ(log.banners.front().text, "THINKING\u2026");
     EXPECT_FALSE(ai->is_running());
-    EXPECT_FALSE(me->prefer_net_input);
     EXPECT_FALSE(me->input_enabled);
-    EXPECT_FALSE(me->net_jump_pulse);
-    EXPECT_EQ(me->net_face, 0);
+    EXPECT_FALSE(ai->pad.jump);
+    EXPECT_EQ(ai->pad.face, 0);
 }
 
 TEST_F(ZorpAITest, WithNoEnemyLeftTheRetreatIsAskedFor) {

@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ai_pad.hpp"
 #include "ai/zorp_walker.hpp"
 #include "engine/core/random.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "tests/ai/fake_ai_host.hpp"
+#include "tests/support/intent_feeder.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {
@@ -26,16 +28,17 @@ struct Stage {
     MatchLog log;
     FakeHost host;
     RandomNumberGenerator rng{31};
+    AiPad pad;
     ZorpWalker walker;
     ZorpActor* zorp = nullptr;
 
     explicit Stage(const Image& img, double x = 1100.0)
-        : world(img, 5000.0), host(world.tree, world.terrain, log), walker(world.tree, host, rng) {
+        : world(img, 5000.0), host(world.tree, world.terrain, log), walker(world.tree, host, rng, pad) {
         zorp = world.add_zorp({x, STAND}, 0);
         world.tree.step(20);
         zorp->set_active(true);
-        zorp->prefer_net_input = true;
         zorp->input_enabled = true;
+        world.scene->add_child(std::make_unique<testing::IntentFeeder>(zorp, &pad));
         host.active_zorp = zorp;
     }
 
@@ -59,7 +62,7 @@ TEST(ZorpWalkerTest, AWalkStopsBeforeADeepDropAndTakesAShallowStep) {
         s.walk_to({1400.0, STAND + c.drop});
         s.world.tree.step_seconds(3.2);
         EXPECT_FALSE(s.walking()) << c.what;
-        EXPECT_EQ(s.zorp->net_move_axis, 0.0) << c.what;
+        EXPECT_EQ(s.pad.move_axis, 0.0) << c.what;
         EXPECT_EQ(s.zorp->velocity.x, 0.0) << c.what;
         if (c.over_the_edge) {
             EXPECT_GT(s.zorp->global_position().x, 1200.0) << c.what;
@@ -104,7 +107,7 @@ TEST(ZorpWalkerTest, AStuckWalkAsksForAJumpEveryFewTenthsOfASecond) {
     std::vector<double> pulses;
     for (int f = 0; f < 150; ++f) {
         s.world.tree.step(1);
-        if (s.zorp->net_jump_pulse) pulses.push_back(s.world.tree.now());
+        if (s.pad.jump) pulses.push_back(s.world.tree.now());
     }
     ASSERT_GE(pulses.size(), 3u);
     for (std::size_t i = 1; i < pulses.size(); ++i) {
@@ -118,11 +121,11 @@ TEST(ZorpWalkerTest, TheWalkHaltsWithinAFrameWhenTheTurnEnds) {
     Stage s(testing::flat_terrain_image(2000, 800, FLOOR));
     s.walk_to({1600.0, STAND}, 3, 5.0);
     s.world.tree.step(20);
-    ASSERT_NE(s.zorp->net_move_axis, 0.0);
+    ASSERT_NE(s.pad.move_axis, 0.0);
     s.host.active = false;
     s.world.tree.step(1);
     EXPECT_FALSE(s.walking());
-    EXPECT_EQ(s.zorp->net_move_axis, 0.0);
+    EXPECT_EQ(s.pad.move_axis, 0.0);
     EXPECT_EQ(s.zorp->velocity.x, 0.0);
 }
 

@@ -30,6 +30,9 @@ public:
     FakeWeaponHost() : Node2D("Match") {}
 
     Node& world_host_node() override { return *this; }
+    bool world_fire_held() const override { return fire_held; }
+    // The active player holds "fire" (walkers wait for its release before they arm).
+    bool fire_held = false;
     PixelTerrain* world_terrain() const override { return terrain; }
     CameraFX* world_camera() const override { return nullptr; }
     TurnMachine* world_turn_machine() const override { return turn_machine; }

@@ -67,6 +67,9 @@ public:
         MatchController* made = scene.get();
         // The turn machine is made in the start-up, before its first turn: listen from there on.
         made->_trace = [this, made](std::string_view step) {
+            // The opponent steers the player's team too, through the same pad as its own teams.
+            if (step == "ai" && made->ai_controller() != nullptr && !made->match_teams().empty())
+                made->set_team_intent_source(made->match_teams().front().id, &made->ai_controller()->pad);
             if (step != "turn_machine" || made->turn_machine() == nullptr) return;
             made->turn_machine()->turn_started.connect(made->handle(), [this](Node* node) { _on_turn_started(node); });
         };

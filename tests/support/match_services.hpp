@@ -15,7 +15,9 @@
 #include "services/schemes.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
+#include "services/input_bootstrap.hpp"
 #include "services/weapons.hpp"
+#include "engine/input/input_map.hpp"
 #include "sim/maps/map_pool.hpp"
 
 namespace zorps::testing {
@@ -46,6 +48,9 @@ struct MatchServices {
         s.teams = root.add_child(std::make_unique<Teams>(user / "teams.json"));
         root.add_child(std::make_unique<Cutscenes>());
         s.pool = root.add_child(std::make_unique<MapPool>());
+        // The game's own keyboard, mouse and gamepad bindings, as its start-up binds them.
+        install_default_key_bindings(tree.extension<InputMap>());
+        InputBootstrap::apply(tree.extension<InputMap>());
         return s;
     }
 

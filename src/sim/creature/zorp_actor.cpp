@@ -64,9 +64,8 @@ void ZorpActor::set_active(bool value) {
     if (state == State::DEAD) return;
     state = value ? State::ACTIVE : State::IDLE;
     _move_input_blocked = true;
-    net_jump_pulse = false;
-    net_backflip_pulse = false;
-    if (!input_enabled) net_move_axis = 0.0;
+    // Whatever was asked of the last turn is not this one's.
+    _intent = PlayerIntent{};
     if (!value) {
         if (!(_knock_air_left > 0.0) && !kamikaze_diving && !(std::abs(velocity.y) >= 48.0)) velocity.x = 0.0;
         charging = false;

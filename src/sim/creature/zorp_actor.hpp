@@ -10,13 +10,13 @@
 #include "engine/core/vec2.hpp"
 #include "engine/physics/character_body_2d.hpp"
 #include "engine/scene/signal.hpp"
+#include "sim/match/player_intent.hpp"
 #include "sim/match/turn_creature.hpp"
 
 namespace zorps {
 
 class AnimatedSprite2D;
 class Canvas;
-class InputMap;
 class Node2D;
 class PixelTerrain;
 class SpriteFrames;
@@ -62,9 +62,6 @@ public:
     static constexpr double SPAWN_GRACE = 0.85;
     static constexpr double DROWN_DEPTH = 8.0;
 
-    // The four actions that count as "move keys" for the move-input block.
-    static constexpr const char* MOVE_ACTIONS[4] = {"move_left", "move_right", "jump", "backflip"};
-
     explicit ZorpActor(std::string name = "Zorp");
     ~ZorpActor() override;
 
@@ -83,15 +80,6 @@ public:
     bool turn_exempt = false;
     bool can_drown = false;
     bool charging = false;
-
-    // The virtual pad, written by the computer opponent and the online host instead of local input.
-    bool prefer_net_input = false;
-    double net_move_axis = 0.0;
-    bool net_aim_up = false;
-    bool net_aim_down = false;
-    int net_face = 0;
-    bool net_jump_pulse = false;
-    bool net_backflip_pulse = false;
 
     // Mode flags, owned by the tools and the controller that set them.
     bool rope_control = false;
@@ -141,6 +129,10 @@ public:
     double health_ratio() const;
 
     // --- controls and motion (zorp_actor_motion.cpp) ---
+    // What its player does in the coming physics step; the match hands it to the creature whose
+    // turn it is before the creature's tick, and the creature and its tool read nothing else.
+    void take_intent(const PlayerIntent& intent) { _intent = intent; }
+    const PlayerIntent& intent() const { return _intent; }
     double read_move_axis();
     bool move_pad_ready();
     void block_move_input() override;
@@ -212,12 +204,7 @@ private:
     void _tick_parachuting(double dt);
     void _tick_jetting(double dt);
     void _handle_movement(double dt, bool grounded);
-    void _clear_net_move_pulses();
-    bool _any_move_action_held() const;
-    double _local_axis() const;
-    bool _action_held(const char* action) const;
-    bool _action_just_pressed(const char* action) const;
-    const InputMap* _input_map() const;
+    void _drop_step_intent();
     void _stop_walking_unless_moving();
     bool _try_step_up(const PixelTerrain* terrain, double walk_vx);
     bool _safe_to_stick(const PixelTerrain* terrain) const;
@@ -250,6 +237,7 @@ private:
     double _squash = 1.0;
     double _action_lock = 0.0;
     bool _move_input_blocked = true;
+    PlayerIntent _intent;
     double _spawn_grace = SPAWN_GRACE;
     bool _visuals_built = false;
 

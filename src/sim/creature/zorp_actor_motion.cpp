@@ -2,7 +2,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/input/input_map.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/sprite_frames.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -82,63 +81,39 @@ double ZorpActor::_clock_msec() const {
 // ---------------------------------------------------------------------------------------------
 // Controls
 
-const InputMap* ZorpActor::_input_map() const {
-    const SceneTree* t = tree();
-    return t ? t->find_extension<InputMap>() : nullptr;
-}
-
-bool ZorpActor::_action_held(const char* action) const {
-    const InputMap* map = _input_map();
-    return map && map->is_action_pressed(action);
-}
-
-bool ZorpActor::_action_just_pressed(const char* action) const {
-    const InputMap* map = _input_map();
-    return map && map->is_action_just_pressed(action);
-}
-
-bool ZorpActor::_any_move_action_held() const {
-    for (const char* a : MOVE_ACTIONS)
-        if (_action_held(a)) return true;
-    return false;
-}
-
-double ZorpActor::_local_axis() const {
-    const InputMap* map = _input_map();
-    if (!map) return 0.0;
-    return std::clamp(map->axis("move_left", "move_right"), -1.0, 1.0);
-}
-
 double ZorpActor::read_move_axis() {
-    if (prefer_net_input) {
-        if (!input_enabled) return 0.0;
-        return std::isfinite(net_move_axis) ? std::clamp(net_move_axis, -1.0, 1.0) : 0.0;
-    }
     if (!input_enabled) {
         _move_input_blocked = true;
         return 0.0;
     }
-    if (_move_input_blocked && _any_move_action_held()) return 0.0;
+    if (_move_input_blocked && _intent.move_held) return 0.0;
     _move_input_blocked = false;
-    return _local_axis();
+    return std::isfinite(_intent.move_axis) ? std::clamp(_intent.move_axis, -1.0, 1.0) : 0.0;
 }
 
 bool ZorpActor::move_pad_ready() {
-    if (prefer_net_input) return input_enabled;
     if (!input_enabled) {
         _move_input_blocked = true;
         return false;
     }
-    if (_move_input_blocked && _any_move_action_held()) return false;
+    if (_move_input_blocked && _intent.move_held) return false;
     _move_input_blocked = false;
     return true;
 }
 
+// The step's presses are spent: a later read in the same step (a tool after the creature) sees
+// the held controls but no new jump.
+void ZorpActor::_drop_step_intent() {
+    _intent.jump = false;
+    _intent.backflip = false;
+    if (!input_enabled) _intent.move_axis = 0.0;
+}
+
 void ZorpActor::block_move_input() {
     _move_input_blocked = true;
-    net_jump_pulse = false;
-    net_backflip_pulse = false;
-    net_move_axis = 0.0;
+    _intent.jump = false;
+    _intent.backflip = false;
+    _intent.move_axis = 0.0;
 }
 
 void ZorpActor::_stop_walking_unless_moving() {
@@ -153,25 +128,19 @@ void ZorpActor::strip_walk_control() {
     _stop_walking_unless_moving();
 }
 
-void ZorpActor::_clear_net_move_pulses() {
-    net_jump_pulse = false;
-    net_backflip_pulse = false;
-    if (!input_enabled) net_move_axis = 0.0;
-}
-
 void ZorpActor::_handle_movement(double dt, bool grounded) {
     if (!input_enabled) {
-        _clear_net_move_pulses();
+        _drop_step_intent();
         _move_input_blocked = true;
         _stop_walking_unless_moving();
         return;
     }
     if (rope_control) {
-        _clear_net_move_pulses();
+        _drop_step_intent();
         return;
     }
-    if (!prefer_net_input && _move_input_blocked) {
-        if (_any_move_action_held()) {
+    if (_move_input_blocked) {
+        if (_intent.move_held) {
             velocity.x = 0.0;
             return;
         }
@@ -179,15 +148,8 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
     }
 
     const double direction = read_move_axis();
-
-    if (prefer_net_input) {
-        if (net_face < 0) facing = -1;
-        else if (net_face > 0) facing = 1;
-    } else if (_action_held("face_left")) {
-        facing = -1;
-    } else if (_action_held("face_right")) {
-        facing = 1;
-    }
+    if (_intent.face < 0) facing = -1;
+    else if (_intent.face > 0) facing = 1;
 
     if (direction != 0.0) {
         facing = direction > 0.0 ? 1 : -1;
@@ -196,25 +158,9 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
         velocity.x = move_toward(velocity.x, 0.0, STOP_DECEL * dt);
     }
 
-    bool want_jump = false;
-    bool want_backflip = false;
-    bool aim_up = false;
-    bool aim_down = false;
-    if (prefer_net_input) {
-        want_jump = net_jump_pulse;
-        want_backflip = net_backflip_pulse;
-        net_jump_pulse = false;
-        net_backflip_pulse = false;
-        aim_up = net_aim_up;
-        aim_down = net_aim_down;
-    } else {
-        if (move_pad_ready()) {
-            want_jump = _action_just_pressed("jump");
-            want_backflip = _action_just_pressed("backflip");
-        }
-        aim_up = _action_held("aim_up");
-        aim_down = _action_held("aim_down");
-    }
+    const bool want_jump = _intent.jump;
+    const bool want_backflip = _intent.backflip;
+    _drop_step_intent();
 
     if (want_backflip && grounded) {
         velocity.y = -1.08 * jump_speed;
@@ -227,8 +173,8 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
     }
 
     const double rate = aim_free ? 120.0 : 100.0;
-    if (aim_up) aim_angle = std::clamp(aim_angle - rate * dt, AIM_MIN, AIM_MAX);
-    if (aim_down) aim_angle = std::clamp(aim_angle + rate * dt, AIM_MIN, AIM_MAX);
+    if (_intent.aim_up) aim_angle = std::clamp(aim_angle - rate * dt, AIM_MIN, AIM_MAX);
+    if (_intent.aim_down) aim_angle = std::clamp(aim_angle + rate * dt, AIM_MIN, AIM_MAX);
 }
 
 // ---------------------------------------------------------------------------------------------

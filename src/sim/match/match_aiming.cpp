@@ -164,20 +164,7 @@ int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
 
 // --- the aim point -------------------------------------------------------------------------------
 
-bool MatchAiming::_should_track_mouse_aim() const {
-    if (!_mc._human_controls_active_zorp()) return false;
-    return _strike_targeting || _homing_marking || _teleport_targeting || _mc._world._active_tool;
-}
-
 Vec2 MatchAiming::get_aim_world_position() {
-    if (_should_track_mouse_aim()) {
-        const Vec2 pointer = _pointer_screen();
-        const bool moved = !_aim_mouse_screen.is_finite() || pointer.distance_squared_to(_aim_mouse_screen) > 0.35;
-        if (moved && !_mc._is_pointer_over_blocking_ui()) {
-            _aim_mouse_screen = pointer;
-            aim_reticle_world = _clamp_aim(_screen_to_world(pointer));
-        }
-    }
     if (AimReticle* r = _mc._reticle_node.get()) {
         r->set_position(aim_reticle_world);
         r->queue_redraw();
@@ -197,7 +184,6 @@ void MatchAiming::show_aim_reticle(bool show_it, bool strike_style, bool homing_
 }
 
 void MatchAiming::_seed_mark_reticle() {
-    _aim_mouse_screen = _pointer_screen();
     ZorpActor* z = _mc._active_zorp();
     if (const CameraFX* cam = _mc._camera.get()) {
         aim_reticle_world = _clamp_aim(cam->global_position());

@@ -30,9 +30,8 @@ public:
     // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
     Vec2 _pointer_screen() const;
     void move_aim_reticle(Vec2 delta);
-    // The aim point, first taken from the pointer when the pointer steers it and has moved.
+    // The aim point, with the reticle moved onto it (the step's intents move the point).
     Vec2 get_aim_world_position();
-    bool _should_track_mouse_aim() const;
     void show_aim_reticle(bool show_it = true, bool strike_style = false, bool homing_style = false);
     // Where a mark mode's reticle starts: the view's centre, pushed off the active creature for
     // a strike.
@@ -86,7 +85,6 @@ public:
     double _teleport_input_grace = 0.0;
     Vec2 _homing_target;
     Vec2 _pending_teleport_landing = NO_POINT;
-    Vec2 _aim_mouse_screen = NO_POINT;
 
 private:
     // What entering any mark mode does to a running charge, the camera and the drag.

@@ -31,7 +31,8 @@
 
 namespace zorps {
 
-MatchController::MatchController() : Node2D("Match") {}
+// The step's intents come first, so every creature and tool of the step sees them.
+MatchController::MatchController() : Node2D("Match") { set_physics_priority(-100); }
 
 MatchController::~MatchController() = default;
 
@@ -166,7 +167,10 @@ bool MatchController::perform_teleport(ZorpActor& zorp) { return _aiming.perform
 // --- MatchFrameLoop ----------------------------------------------------------------------------
 
 void MatchController::process(double dt) { _frame_loop.process(dt); }
-void MatchController::physics_process(double dt) { _frame_loop.physics_step(dt); }
+void MatchController::physics_process(double dt) {
+    _steering.step(dt);
+    _frame_loop.physics_step(dt);
+}
 void MatchController::_focus_camera_on_active_zorp() { _frame_loop._focus_camera_on_active_zorp(); }
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
 void MatchController::_on_cancel_mark_pressed() { _frame_loop._on_cancel_mark_pressed(); }

@@ -37,6 +37,7 @@
 #include "sim/match/match_results.hpp"
 #include "sim/match/match_spawning.hpp"
 #include "sim/match/match_startup.hpp"
+#include "sim/match/match_steering.hpp"
 #include "sim/match/match_teams.hpp"
 #include "sim/match/mine_spawner.hpp"
 #include "sim/match/shot_spawner.hpp"
@@ -86,7 +87,7 @@ struct MatchProbe;
 // How the hub is put together (follow this when adding to it):
 // - Each concern of the match is a part: a plain class in its own file under src/sim/match
 //   (MatchStartup, MatchTeams, MatchSpawning, MatchAiming, MatchFrameLoop, MatchInput,
-//   MatchFiring, TurnHooks, MatchDeaths, MatchEnd, ...) that owns that concern's state and its
+//   MatchSteering, MatchFiring, TurnHooks, MatchDeaths, MatchEnd, ...) that owns that concern's state and its
 //   algorithms. A part is made with the controller and lives exactly as long as it.
 // - The controller's public face is the operations other match code calls; each one forwards
 //   to the part that owns it, in one line in match_controller.cpp. This file holds no algorithm.
@@ -181,8 +182,29 @@ public:
     // --- lifecycle ---
     void ready() override;
     void process(double dt) override;
+    // Takes the step's intent for the team whose turn it is, before any creature moves.
     void physics_process(double dt) override;
     void unhandled_input(const InputEvent& event) override;
+
+    // --- who steers (MatchSteering): the face of whoever hands the match intents ---
+    // Chosen once at start-up: LOCAL, COMPUTER, REMOTE or REPLAY.
+    Steering steering_of(int team_id) const { return _steering.steering_of(team_id); }
+    // The source of every team of that kind (the local input, the computer opponent); REMOTE
+    // and REPLAY teams take the fed intents unless given a source of their own.
+    // A source living in a node names it as `keeper`, and is forgotten with it.
+    void set_intent_source(Steering kind, IntentSource* source, Node* keeper = nullptr) {
+        _steering.set_source(kind, source, keeper);
+    }
+    // One team's own source in place of its kind's (null gives the kind's back).
+    void set_team_intent_source(int team_id, IntentSource* source) { _steering.set_team_source(team_id, source); }
+    void forget_intent_source(IntentSource* source) { _steering.forget_source(source); }
+    // The seam of the online bridge and of asynchronous replays: intents queued per team, taken
+    // one a step while that team's turn is open.
+    void feed_intent(int team_id, const PlayerIntent& intent) { _steering.fed().feed(team_id, intent); }
+    IntentQueue& fed_intents() { return _steering.fed(); }
+    Signal<int, const PlayerIntent&>& intent_taken() { return _steering.intent_taken; }
+    // A strike, teleport or homing mark is being placed.
+    bool in_mark_mode() const { return _aiming.in_mark_mode(); }
 
     // --- start-up ---
     Task<void> _run_start_up();
@@ -390,6 +412,7 @@ public:
     Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world; }
     void hide_aim_reticle() override;
     Vec2 weapon_world_size() const override;
+    bool world_fire_held() const override { return _steering.last_intent().fire_held; }
     // The warp and the girder preview (MatchAiming).
     bool perform_teleport(ZorpActor& zorp) override;
     void begin_girder_placement() override;
@@ -402,9 +425,6 @@ public:
     MatchHUD* tool_hud() const override { return hud(); }
     RandomSource& tool_random() override { return _rng; }
     bool tool_turn_runs_itself() const override { return _is_ai_turn_active(); }
-    Vec2 tool_screen_to_world(Vec2 screen) const override { return _screen_to_world(screen); }
-    Vec2 tool_pointer_world() const override { return _screen_to_world(_pointer_screen()); }
-    bool tool_pointer_over_blocking_ui() const override { return _is_pointer_over_blocking_ui(); }
     void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) override {
         note_attacker(target, team_id, source);
     }
@@ -434,6 +454,7 @@ private:
     friend class MatchAiming;
     friend class MatchFrameLoop;
     friend class MatchInput;
+    friend class MatchSteering;
     friend class MatchFiring;
     friend class ShotSpawner;
     friend class ExplosionRoutine;
@@ -483,6 +504,7 @@ private:
     MatchAiming _aiming{*this};
     MatchFrameLoop _frame_loop{*this};
     MatchInput _input{*this};
+    MatchSteering _steering{*this};
     MatchFiring _firing{*this};
     ShotSpawner _shots{*this};
     ExplosionRoutine _explosions{*this};

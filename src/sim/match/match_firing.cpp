@@ -9,7 +9,6 @@
 #include "engine/core/random.hpp"
 #include "engine/scene/awaitables.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/services.hpp"
 #include "services/weapons.hpp"
@@ -17,7 +16,6 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/fx/vfx.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/world/supply_crate.hpp"
@@ -114,7 +112,7 @@ void MatchFiring::_lock_firer(ZorpActor* zorp) {
 
 void MatchFiring::_input_on(ZorpActor* zorp) {
     if (zorp == nullptr) return;
-    zorp->input_enabled = _mc._human_controls_active_zorp() || _mc._is_ai_turn_active();
+    zorp->input_enabled = _mc._steering.hands_controls(zorp->team_id) || _mc._is_ai_turn_active();
     zorp->charging = false;
 }
 
@@ -185,16 +183,7 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
         _firer_locked = false;
         if (active != nullptr) {
             active->charging = false;
-            if (mc._is_online()) {
-                const OnlineMatchBridge* bridge = mc._online_bridge.get();
-                const bool own = bridge != nullptr && bridge->local_controls_team(active->team_id);
-                const bool server = match_util::net_is_server(mc);
-                active->input_enabled = own && server;
-                active->prefer_net_input = server && own;
-            } else {
-                active->input_enabled = !mc._team_is_ai(active->team_id);
-                active->prefer_net_input = false;
-            }
+            active->input_enabled = mc._steering.hands_controls(active->team_id);
             mc._frame_loop._cam_follow_locked = true;
             if (cam != nullptr) cam->follow(active, 1.08, CameraFX::FollowMode::FULL, true);
         }

@@ -9,7 +9,6 @@
 
 #include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/awaitables.hpp"
@@ -39,7 +38,6 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
 #include "sim/world/projectile.hpp"
-#include "engine/input/input_map.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -49,20 +47,6 @@
 
 namespace zorps {
 
-namespace {
-
-bool fresh_press(const MatchController& mc, std::string_view action) {
-    SceneTree* st = mc.tree();
-    return st != nullptr && st->extension<InputMap>().is_action_just_pressed(action);
-}
-
-bool held(const MatchController& mc, std::string_view action) {
-    SceneTree* st = mc.tree();
-    return st != nullptr && st->extension<InputMap>().is_action_pressed(action);
-}
-
-}  // namespace
-
 void MatchFrameLoop::process(double dt) {
     if (_mc._spawning._placing) {
         _mc._update_placement(dt);
@@ -70,35 +54,6 @@ void MatchFrameLoop::process(double dt) {
     }
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
-    MatchAiming& aim = _mc._aiming;
-    aim._strike_input_grace = std::max(0.0, aim._strike_input_grace - dt);
-    aim._homing_input_grace = std::max(0.0, aim._homing_input_grace - dt);
-    aim._teleport_input_grace = std::max(0.0, aim._teleport_input_grace - dt);
-
-    const bool active = tm->state == TurnMachine::State::ACTIVE;
-    const bool human = _mc._human_controls_active_zorp();
-    if (aim._strike_targeting && active && human) {
-        _update_strike_targeting(dt);
-    } else if (aim._homing_marking && active && human) {
-        _update_homing_marking(dt);
-    } else if (aim._teleport_targeting && active && human) {
-        _update_teleport_targeting(dt);
-    } else if (!_mc._is_online() && active && human) {
-        if (aim._homing_armed && aim.is_homing_weapon()) {
-            aim.aim_reticle_world = aim._homing_target;
-            aim.show_aim_reticle(true, false, true);
-        }
-        _mc._input._handle_weapon_input(dt);
-        _maybe_lock_camera_from_zorp_input();
-    } else if (tm->state == TurnMachine::State::RETREAT && human) {
-        _maybe_lock_camera_from_zorp_input();
-    }
-
-    if (ZorpActor* z = _mc._active_zorp(); z != nullptr && tm->state == TurnMachine::State::SETTLE) {
-        const bool mine = !_mc._is_online() ||
-                          (_mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id));
-        if (mine && fresh_press(_mc, "fire")) _mc._input.try_detonate_walkers();
-    }
     _update_camera_follow();
 
     _hud_acc += dt;
@@ -107,12 +62,6 @@ void MatchFrameLoop::process(double dt) {
         _mc._update_hud();
     }
 
-    const ZorpActor* z = _mc._active_zorp();
-    if (!_mc._is_online() || (_mc._online_bridge && _mc._online_bridge->local_controls_team(z ? z->team_id : -1)))
-        _update_gamepad_reticle(dt);
-    // A press the input handler took is spent for this frame only.
-    _mc._input._skip_press_handled = false;
-    _mc._input._fire_press_seen = false;
 }
 
 void MatchFrameLoop::physics_step(double dt) {
@@ -125,15 +74,8 @@ void MatchFrameLoop::physics_step(double dt) {
             aim.cancel_strike_targeting();
             clear_homing_targeting();
             aim.cancel_teleport_targeting();
-            if (_mc._firing._firer_locked) {
-                _mc._lock_firer(z);
-            } else if (_mc._is_online()) {
-                const bool mine = _mc._simulates() && _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
-                z->input_enabled = mine;
-                z->prefer_net_input = mine;
-            } else {
-                z->input_enabled = !_mc._team_is_ai(z->team_id);
-            }
+            if (_mc._firing._firer_locked) _mc._lock_firer(z);
+            else z->input_enabled = _mc._steering.hands_controls(z->team_id);
         } else if (tm->state == TurnMachine::State::SETTLE) {
             z->strip_walk_control();
         }
@@ -146,52 +88,9 @@ void MatchFrameLoop::physics_step(double dt) {
     if (_mc._deaths._pending_elim_check) _mc._deaths._try_prompt_local_elimination();
 }
 
-// --- mark updates --------------------------------------------------------------------------------
-
-void MatchFrameLoop::_update_strike_targeting(double /*dt*/) {
-    MatchAiming& aim = _mc._aiming;
-    aim.get_aim_world_position();
-    aim.show_aim_reticle(true, true, false);
-    if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
-    if (aim._strike_input_grace > 0.0) return;
-    if (fresh_press(_mc, "fire")) {
-        aim.confirm_strike_targeting();
-    } else if (fresh_press(_mc, "ui_cancel") || _mc._input._fresh_skip_press()) {
-        aim.cancel_strike_targeting();
-    }
-}
-
-void MatchFrameLoop::_update_homing_marking(double /*dt*/) {
-    MatchAiming& aim = _mc._aiming;
-    aim.get_aim_world_position();
-    aim.show_aim_reticle(true, false, true);
-    if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
-    if (aim._homing_input_grace > 0.0) return;
-    if (fresh_press(_mc, "fire")) {
-        aim.confirm_homing_mark();
-    } else if (fresh_press(_mc, "ui_cancel") || _mc._input._fresh_skip_press()) {
-        clear_homing_targeting();
-        if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = _mc._human_controls_active_zorp();
-        _request_camera_recenter(false);
-    }
-}
-
-void MatchFrameLoop::_update_teleport_targeting(double /*dt*/) {
-    MatchAiming& aim = _mc._aiming;
-    aim.get_aim_world_position();
-    aim.show_aim_reticle(true, false, false);
-    if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
-    if (aim._teleport_input_grace > 0.0) return;
-    if (fresh_press(_mc, "fire")) {
-        aim.confirm_teleport_targeting();
-    } else if (fresh_press(_mc, "ui_cancel") || _mc._input._fresh_skip_press()) {
-        aim.cancel_teleport_targeting();
-    }
-}
-
-void MatchFrameLoop::_maybe_lock_camera_from_zorp_input() {
+void MatchFrameLoop::_maybe_lock_camera_from_zorp_input(const PlayerIntent& in) {
     if (_mc._aiming.in_mark_mode()) return;
-    if (held(_mc, "move_left") || held(_mc, "move_right") || fresh_press(_mc, "jump") || fresh_press(_mc, "backflip")) {
+    if (in.move_axis != 0.0 || in.jump || in.backflip) {
         _cam_follow_locked = true;
         return;
     }
@@ -292,26 +191,6 @@ void MatchFrameLoop::_update_camera_follow() {
     }
 }
 
-void MatchFrameLoop::_update_gamepad_reticle(double dt) {
-    SceneTree* st = _mc.tree();
-    if (st == nullptr) return;
-    const InputMap& input = st->extension<InputMap>();
-    const Vec2 stick{input.axis("aim_reticle_left", "aim_reticle_right"),
-                     input.axis("aim_reticle_up", "aim_reticle_down")};
-    if (stick.length() <= 0.2) return;
-    MatchAiming& aim = _mc._aiming;
-    if (aim.in_mark_mode() || _mc._world._active_tool) {
-        aim.move_aim_reticle(stick * (420.0 * dt));
-        aim.show_aim_reticle(true, aim._strike_targeting, aim._homing_marking || aim._homing_armed);
-        return;
-    }
-    CameraFX* cam = _mc._camera.get();
-    if (cam != nullptr && cam->edge_scroll_enabled) {
-        _cam_follow_locked = false;
-        cam->pan_by(stick * (480.0 * dt / std::max(cam->zoom(), 0.01)));
-    }
-}
-
 // --- homing ----------------------------------------------------------------------------------------
 
 void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
@@ -325,7 +204,7 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
     if (ZorpActor* z = _mc._active_zorp();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._human_controls_active_zorp() || _mc._is_ai_turn_active();
+        z->input_enabled = _mc._steering.hands_controls(z->team_id) || _mc._is_ai_turn_active();
     _request_camera_recenter(false);
 }
 
@@ -369,7 +248,7 @@ void MatchFrameLoop::_on_cancel_mark_pressed() {
         clear_homing_targeting();
         if (ZorpActor* z = _mc._active_zorp();
             z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-            z->input_enabled = _mc._human_controls_active_zorp();
+            z->input_enabled = _mc._steering.hands_controls(z->team_id);
         _request_camera_recenter(false);
     } else if (aim._teleport_targeting) {
         aim.cancel_teleport_targeting();

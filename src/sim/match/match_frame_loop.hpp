@@ -10,6 +10,7 @@ class Node;
 class Node2D;
 class ZorpActor;
 struct InputEvent;
+struct PlayerIntent;
 
 // The controller's frame step and the camera direction it keeps, and the rules it runs on the
 // physics tick (who may move in the retreat and the settle, rising water, the camera holds that
@@ -34,11 +35,8 @@ public:
     void _update_camera_follow();
     ZorpActor* _best_flying_zorp() const;
     Node2D* _best_walker_to_follow() const;
-    void _update_strike_targeting(double dt);
-    void _update_homing_marking(double dt);
-    void _update_teleport_targeting(double dt);
-    void _maybe_lock_camera_from_zorp_input();
-    void _update_gamepad_reticle(double dt);
+    // The camera goes back to the creature once its player walks or jumps.
+    void _maybe_lock_camera_from_zorp_input(const PlayerIntent& in);
 
     bool _cam_follow_locked = true;
     bool _cam_drag_active = false;

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "ai/zorp_ai.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
@@ -29,17 +28,6 @@ namespace zorps {
 
 namespace {
 
-const InputMap* input_map_of(const Node& n) {
-    SceneTree* st = n.tree();
-    return st ? st->find_extension<InputMap>() : nullptr;
-}
-
-bool action_pressed(const Node& n, const InputEvent& e, const char* action) {
-    if (e.type == InputEvent::Type::Action) return e.pressed && e.action == action;
-    const InputMap* map = input_map_of(n);
-    return map != nullptr && map->event_is_action_pressed(e, action);
-}
-
 // Zoom steps of a key: +1 / -1 / 0.
 int zoom_key_steps(const InputEvent& e) {
     constexpr std::int32_t KP_PLUS = key::scancode_key(87);
@@ -59,150 +47,15 @@ int zoom_key_steps(const InputEvent& e) {
 
 }  // namespace
 
-namespace {
-
-bool left_press(const InputEvent& e) { return e.type == InputEvent::Type::MouseButton && e.pressed && e.button == 1; }
-bool right_press(const InputEvent& e) { return e.type == InputEvent::Type::MouseButton && e.pressed && e.button == 3; }
-
-}  // namespace
-
 void MatchInput::unhandled_input(const InputEvent& event) {
     SceneTree* st = _mc.tree();
     if (st == nullptr) return;
     const auto taken = [st] { st->set_input_as_handled(); };
-    if (action_pressed(_mc, event, "fire")) _fire_press_seen = true;
-    if (action_pressed(_mc, event, "pause_game")) {
-        taken();
-        _leave_match();
-        return;
-    }
     if (_mc._spawning._placing && _mc._handle_placement_input(event)) {
         taken();
         return;
     }
-    if (_handle_camera_zoom_input(event) || _handle_camera_drag_input(event)) {
-        taken();
-        return;
-    }
-    TurnMachine* tm = _mc._turn_machine.get();
-    if (tm == nullptr) return;
-    MatchAiming& aim = _mc._aiming;
-    const bool active = tm->state == TurnMachine::State::ACTIVE;
-    const bool human = _mc._human_controls_active_zorp();
-    // A click on the world: the aim point goes where it landed.
-    const auto aim_at_click = [&] {
-        aim._aim_mouse_screen = event.position;
-        aim.aim_reticle_world = aim._clamp_aim(aim._screen_to_world(event.position));
-    };
-
-    if (aim._strike_targeting && active && human) {
-        if (left_press(event) && aim._strike_input_grace <= 0.0 && !_is_pointer_over_blocking_ui()) {
-            aim_at_click();
-            aim.confirm_strike_targeting();
-            taken();
-            return;
-        }
-        if (right_press(event) || action_pressed(_mc, event, "ui_cancel")) {
-            aim.cancel_strike_targeting();
-            taken();
-            return;
-        }
-    }
-    if (aim._teleport_targeting && active && human) {
-        if (left_press(event) && aim._teleport_input_grace <= 0.0 && !_is_pointer_over_blocking_ui()) {
-            aim_at_click();
-            aim.confirm_teleport_targeting();
-            taken();
-            return;
-        }
-        if (right_press(event) || action_pressed(_mc, event, "ui_cancel")) {
-            aim.cancel_teleport_targeting();
-            taken();
-            return;
-        }
-    }
-    if (active && human && aim.is_homing_weapon() && !_charging) {
-        MatchFrameLoop& frame = _mc._frame_loop;
-        if (left_press(event) && !_is_pointer_over_blocking_ui()) {
-            if (aim._homing_marking && aim._homing_input_grace <= 0.0) {
-                aim_at_click();
-                aim.confirm_homing_mark();
-                taken();
-                return;
-            }
-            if (aim._homing_armed && !aim._homing_marking) {
-                aim.begin_homing_marking();
-                aim._homing_input_grace = 0.0;
-                aim_at_click();
-                aim.confirm_homing_mark();
-                taken();
-                return;
-            }
-        }
-        if (right_press(event) && (aim._homing_marking || aim._homing_armed)) {
-            frame.clear_homing_targeting();
-            aim.begin_homing_marking();
-            taken();
-            return;
-        }
-        if (action_pressed(_mc, event, "ui_cancel") && (aim._homing_marking || aim._homing_armed)) {
-            frame.clear_homing_targeting();
-            taken();
-            return;
-        }
-    }
-
-    if (!active && tm->state != TurnMachine::State::RETREAT) return;
-    if (active && !human) return;
-    if (active && action_pressed(_mc, event, "skip_go")) {
-        taken();
-        _skip_press_handled = true;
-        ZorpActor* z = _mc._active_zorp();
-        if (_mc._is_async() && z != nullptr && _mc._async_mode) _mc._async_mode->record_skip(z, "skip");
-        if (aim._strike_targeting) {
-            aim.cancel_strike_targeting();
-        } else if (aim._homing_marking || aim._homing_armed) {
-            _mc._frame_loop.clear_homing_targeting();
-        } else if (aim._teleport_targeting) {
-            aim.cancel_teleport_targeting();
-        } else {
-            tm->skip_turn();
-        }
-    }
-    _handle_weapon_keys(event);
-}
-
-void MatchInput::_handle_weapon_keys(const InputEvent& event) {
-    if (event.type != InputEvent::Type::Key || !event.pressed || event.echo) return;
-    const std::int32_t code = event.keycode;
-    if (code == key::TAB) {
-        if (MatchHUD* hud = _mc._hud.get()) hud->toggle_weapon_panel();
-        return;
-    }
-    static constexpr const char* NUMBER_KEYS[5] = {"spore_bazooka", "culture_grenade", "serum_shotgun", "dynamite",
-                                                   "pilus_rope"};
-    if (code >= key::NUM_1 && code < key::NUM_1 + 5) {
-        _mc._on_weapon_selected(NUMBER_KEYS[code - key::NUM_1]);
-        return;
-    }
-    if (code < key::F1 || code > key::F1 + 11) return;
-    const Weapons* weapons = services::weapons(_mc);
-    if (weapons == nullptr) return;
-    const std::string panel = "F" + std::to_string(code - key::F1 + 1);
-    const auto it = weapons->by_panel().find(panel);
-    if (it == weapons->by_panel().end() || it->second.empty()) return;
-    const auto& list = it->second;
-    std::string next = list.front()->id;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i]->id == _mc._aiming.selected_weapon_id) next = list[(i + 1) % list.size()]->id;
-    _mc._on_weapon_selected(next);
-}
-
-bool MatchInput::_fresh_skip_press() const {
-    if (_skip_press_handled) return false;
-    const SceneTree* st = _mc.tree();
-    const InputMap* map = st != nullptr ? st->find_extension<InputMap>() : nullptr;
-    return map != nullptr && map->is_action_just_pressed("skip_go");
+    if (_handle_camera_zoom_input(event) || _handle_camera_drag_input(event)) taken();
 }
 
 // --- the hold-to-charge --------------------------------------------------------------------------
@@ -215,18 +68,13 @@ void MatchInput::_drop_charge() {
     if (MatchHUD* hud = _mc._hud.get()) hud->set_charge(0.0, false);
 }
 
-void MatchInput::_handle_weapon_input(double dt) {
+void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
     ZorpActor* z = _mc._active_zorp();
     if (z == nullptr || !z->is_alive() || _mc._world._active_tool || _mc._aiming.in_mark_mode()) return;
-    SceneTree* st = _mc.tree();
-    const InputMap* map = st != nullptr ? st->find_extension<InputMap>() : nullptr;
-    if (map == nullptr) return;
     MatchAiming& aim = _mc._aiming;
     MatchHUD* hud = _mc._hud.get();
 
-    const bool fresh = map->is_action_just_pressed("fire") || _fire_press_seen;
-    _fire_press_seen = false;
-    if (fresh && !_charging) {
+    if (in.fire_pressed && !_charging) {
         if (aim.is_strike_weapon()) {
             aim.begin_strike_targeting();
             return;
@@ -259,7 +107,7 @@ void MatchInput::_handle_weapon_input(double dt) {
         _mc._play_sfx("charge_tick", 0.9);
     }
 
-    if (_charging && map->is_action_pressed("fire")) {
+    if (_charging && in.fire_held) {
         if (!aim.weapon_uses_charge()) {
             _drop_charge();
             return;
@@ -280,7 +128,7 @@ void MatchInput::_handle_weapon_input(double dt) {
         }
     }
 
-    if (_charging && !map->is_action_pressed("fire")) {
+    if (_charging && !in.fire_held) {
         const double charge = Weapons::fire_charge_from_hold(_charge_time, MAX_HOLD);
         _charging = false;
         _charge_time = 0.0;

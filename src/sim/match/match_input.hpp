@@ -8,16 +8,16 @@ class MatchController;
 class Node;
 class ZorpActor;
 struct InputEvent;
+struct PlayerIntent;
 
-// What the controller does with input nothing else took: leaving, placement, zoom and camera drag,
-// skipping the turn; and the hold-to-charge.
+// The view's own input (zoom keys and wheel, the camera drag, hand placement's keys) and what
+// the match does with a player's fire: the hold-to-charge and walker detonation. Everything a
+// player does reaches it as intents (MatchSteering).
 class MatchInput {
 public:
     explicit MatchInput(MatchController& mc) : _mc(mc) {}
 
     void unhandled_input(const InputEvent& event);
-    // Number and function keys: weapon choice and the weapon panel.
-    void _handle_weapon_keys(const InputEvent& event);
     void _leave_match();
     bool _handle_camera_zoom_input(const InputEvent& event);
     bool _handle_camera_drag_input(const InputEvent& event);
@@ -26,14 +26,12 @@ public:
     void _on_zoom_button(double steps);
     void _on_zoom_slider(double amount);
 
-    // The hold-to-charge, called by the frame step.
-    void _handle_weapon_input(double dt);
+    // The hold-to-charge, from the step's intent.
+    void _handle_weapon_input(const PlayerIntent& in, double dt);
     // Ends a running charge without a shot.
     void _drop_charge();
     // Asks every walker to go off; true when one did.
     bool try_detonate_walkers();
-    // A fresh press of "skip_go" that the input handler has not already acted on.
-    bool _fresh_skip_press() const;
 
     // The longest hold that still adds charge.
     static constexpr double MAX_HOLD = 1.25;
@@ -44,11 +42,6 @@ public:
     // Seconds the current hold has lasted, past the longest hold too, for the tick clock.
     double _hold_time = 0.0;
     int _ticks_played = 0;
-    // The handler acted on a "skip_go" press this frame; the frame step leaves it alone.
-    bool _skip_press_handled = false;
-    // A "fire" press reached the handler this frame, so a press and release inside one frame
-    // still counts as a press.
-    bool _fire_press_seen = false;
     // The charge the last local shot of the hold-to-charge went out with.
     double last_fired_charge = 0.0;
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/input/input_map.hpp"
 #include "engine/scene/awaitables.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/tween.hpp"
@@ -297,26 +296,17 @@ bool MatchSpawning::_handle_placement_input(const InputEvent& event) {
         _place_current_random();
         return true;
     }
-    std::optional<Vec2> tap;
-    if (event.type == InputEvent::Type::MouseButton && event.pressed && event.button == 1) {
-        tap = event.position;
-    } else if (event.type == InputEvent::Type::Touch && event.pressed) {
-        tap = event.position;
-    } else if (SceneTree* st = _mc.tree()) {
-        if (const InputMap* map = st->find_extension<InputMap>();
-            map != nullptr && map->event_is_action_pressed(event, "fire"))
-            tap = _mc._pointer_screen();
-    }
-    if (!tap) return false;
-    if (_mc._is_pointer_over_blocking_ui()) return true;
-    const std::optional<SpawnSpot> pad = _resolve_place_pad(_mc._clamp_aim(_mc._screen_to_world(*tap)));
+    return false;
+}
+
+void MatchSpawning::_place_at(Vec2 world_point) {
+    const std::optional<SpawnSpot> pad = _resolve_place_pad(_mc._clamp_aim(world_point));
     if (!pad || !_placement_spot_ok(Vec2{pad->x, pad->y - MatchController::FLOOR_OFFSET}, pad->cave)) {
         _mc._flash("NEED DRY LAND OR CAVERN FLOOR", 1.1, MatchController::PLACE_REFUSED_COLOR);
         _mc._play_sfx("ui_click");
-        return true;
+        return;
     }
     _commit_placement_pad(*pad);
-    return true;
 }
 
 std::optional<SpawnSpot> MatchSpawning::_resolve_place_pad(Vec2 world_point) const {

@@ -41,7 +41,10 @@ public:
     void _teardown_placement();
     void _update_placement(double dt);
     void _update_free_camera_pan(double dt);
+    // The placement's own keys and the view's (zoom, drag); taps come as intents (_place_at).
     bool _handle_placement_input(const InputEvent& event);
+    // A tap at a world point places the creature whose turn to be placed it is, when the spot allows.
+    void _place_at(Vec2 world_point);
     std::optional<SpawnSpot> _resolve_place_pad(Vec2 world_point) const;
     bool _placement_spot_ok(Vec2 stand, bool cavern) const;
     void _commit_placement_pad(const SpawnSpot& pad);

@@ -9,7 +9,6 @@
 #include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/awaitables.hpp"
@@ -38,6 +37,7 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
+#include "ui/hud/local_player_input.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -63,6 +63,9 @@ Task<void> MatchStartup::_run_start_up() {
     SceneTree& st = *_mc.tree();
     const int w = _mc.terrain_size.x;
     const int h = _mc.terrain_size.y;
+
+    // This machine's keys, pad and touch steer its own teams, and leave the match at any moment.
+    _mc.emplace_child<LocalPlayerInput>()->setup(&_mc);
 
     // The asynchronous companion loads the match before anything else.
     if (_mc._is_async()) {
@@ -292,6 +295,7 @@ Task<void> MatchStartup::_run_start_up() {
 
     // Computer opponent.
     _mc._ai_controller = _mc.emplace_child<ZorpAI>();
+    _mc._steering.set_source(Steering::COMPUTER, &_mc._ai_controller->pad, _mc._ai_controller.get());
     _mc._step("ai");
 
     // HUD controls.
@@ -371,6 +375,7 @@ Task<void> MatchStartup::_run_start_up() {
         }
         _mc._step("online_bridge");
     }
+    _mc._steering.choose();
 
     // The opening reveal, or everyone seated at once.
     if (!has_checkpoint && !client && _reveal_allowed()) {

@@ -5,12 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "modes/async_match.hpp"
 #include "modes/campaign.hpp"
 #include "modes/deathmatch_mode.hpp"
 #include "modes/match_terms.hpp"
 #include "modes/training_mode.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/game.hpp"
 #include "services/schemes.hpp"
 #include "services/services.hpp"
@@ -174,10 +172,7 @@ bool MatchTeams::_team_is_ai(int team_id) const {
 
 bool MatchTeams::_human_controls_active_zorp() const {
     const ZorpActor* z = _active_zorp();
-    if (z == nullptr) return false;
-    if (_is_online()) return _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
-    if (_is_async()) return _mc._async_mode && _mc._async_mode->local_controls_team(z->team_id);
-    return !_team_is_ai(z->team_id);
+    return z != nullptr && _mc._steering.steering_of(z->team_id) == Steering::LOCAL;
 }
 
 bool MatchTeams::_is_ai_turn_active() const {
@@ -185,9 +180,9 @@ bool MatchTeams::_is_ai_turn_active() const {
     if (z == nullptr) return false;
     const TurnMachine::State s = _mc._turn_machine->state;
     if (s != TurnMachine::State::ACTIVE && s != TurnMachine::State::RETREAT) return false;
-    if (_is_online()) return !_mc._online_bridge || !_mc._online_bridge->local_controls_team(z->team_id);
-    if (_is_async()) return false;
-    return _team_is_ai(z->team_id);
+    // A replay plays the recorded player's intents, tools included; nobody runs them for it.
+    const Steering steering = _mc._steering.steering_of(z->team_id);
+    return steering == Steering::COMPUTER || steering == Steering::REMOTE;
 }
 
 ZorpActor* MatchTeams::_active_zorp() const {

@@ -45,7 +45,6 @@ void lock_firer(ZorpActor& z) {
 void TurnHooks::_on_turn_started(Node* node) {
     auto* z = dynamic_cast<ZorpActor*>(node);
     if (z == nullptr) return;
-    const bool online = _mc._is_online();
     const bool async = _mc._is_async();
     const bool replaying = async && _mc._async_mode && _mc._async_mode->replaying;
 
@@ -73,19 +72,12 @@ void TurnHooks::_on_turn_started(Node* node) {
     z->block_move_input();
     if (!z->is_knocked() && !z->kamikaze_diving) z->velocity.x = 0.0;
 
-    // Who steers.
-    bool remote = false;
-    if (online) {
-        z->input_enabled = _mc._simulates();
-        z->prefer_net_input = _mc._simulates();
-        remote = !_mc._online_bridge || !_mc._online_bridge->local_controls_team(z->team_id);
-    } else if (async) {
-        z->input_enabled = _mc._async_mode && _mc._async_mode->local_controls_team(z->team_id);
-        if (_mc._async_mode && !replaying) _mc._async_mode->on_turn_started(z);
-    } else {
-        remote = _mc._team_is_ai(z->team_id);
-        z->input_enabled = !remote;
-    }
+    // Who steers: the team's intents drive the creature; the computer opponent switches its
+    // creature's controls on itself.
+    const Steering steering = _mc._steering.steering_of(z->team_id);
+    const bool remote = steering == Steering::COMPUTER || steering == Steering::REMOTE;
+    z->input_enabled = _mc._steering.hands_controls(z->team_id);
+    if (async && _mc._async_mode && !replaying) _mc._async_mode->on_turn_started(z);
 
     // Camera.
     z->block_move_input();
@@ -108,12 +100,9 @@ void TurnHooks::_on_turn_started(Node* node) {
     const TeamRecord team = _mc._team_data(z->team_id);
     const Color banner_color = z->team_color.lightened(0.35);
     const std::string zorp_up = upper(z->zorp_name);
-    const bool local_steers = online ? (_mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id))
-                                     : (async ? (_mc._async_mode && _mc._async_mode->local_controls_team(z->team_id))
-                                              : !_mc._team_is_ai(z->team_id));
-    if (!online && !async && _mc._team_is_ai(z->team_id))
+    if (steering == Steering::COMPUTER)
         _mc._flash("CPU TURN \u00b7 " + zorp_up, 1.35, banner_color);
-    else if (local_steers)
+    else if (steering == Steering::LOCAL)
         _mc._flash("YOUR TURN! \u00b7 " + zorp_up, 1.55, banner_color);
     else
         _mc._flash(upper(_mc._end._team_name(z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
@@ -133,7 +122,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     }
 
     // A computer turn starts once the turn change has finished.
-    if (!online && !async && _mc._team_is_ai(z->team_id) && _mc._ai_controller) {
+    if (steering == Steering::COMPUTER && _mc._ai_controller) {
         const Game* game = _mc._game();
         const int level = std::clamp(team.id == z->team_id ? team.ai_difficulty : (game ? game->local_ai_difficulty : 3),
                                      1, 5);
@@ -154,10 +143,7 @@ void TurnHooks::_on_retreat(double /*seconds*/) {
         _mc._flash("RETREAT!", 0.55);
         z->block_move_input();
         if (!z->is_knocked()) z->velocity.x = 0.0;
-        if (_mc._is_online())
-            z->input_enabled = _mc._simulates() && _mc._online_bridge && _mc._online_bridge->local_controls_team(z->team_id);
-        else
-            z->input_enabled = !_mc._team_is_ai(z->team_id);
+        z->input_enabled = _mc._steering.hands_controls(z->team_id);
         z->block_move_input();
     }
     _mc._frame_loop._cam_follow_locked = true;

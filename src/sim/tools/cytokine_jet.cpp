@@ -23,7 +23,6 @@ void CytokineJet::_setup() {
     fuel = FUEL;
     if (ZorpActor* z = zorp.get()) {
         z->input_enabled = true;
-        z->prefer_net_input = false;
         z->charging = false;
         z->can_drown = true;
         z->jetting = true;
@@ -42,17 +41,11 @@ void CytokineJet::_restore_creature(ZorpActor& creature) {
 
 Vec2 CytokineJet::read_thrust(ZorpActor& z) {
     Vec2 t;
-    if (z.prefer_net_input) {
-        t.x = z.net_move_axis;
-        if (z.net_aim_up || z.net_jump_pulse) t.y = -1.0;
-        else if (z.net_aim_down) t.y = 1.0;
-        z.net_jump_pulse = false;
-    } else {
-        t.x = z.read_move_axis();
-        if (z.move_pad_ready()) {
-            if (_held("jump") || _held("aim_up")) t.y = -1.0;
-            else if (_held("aim_down")) t.y = 1.0;
-        }
+    const PlayerIntent& in = z.intent();
+    t.x = z.read_move_axis();
+    if (z.move_pad_ready()) {
+        if (in.jump || in.jump_held || in.aim_up) t.y = -1.0;
+        else if (in.aim_down) t.y = 1.0;
     }
     t.x = std::isfinite(t.x) ? std::clamp(t.x, -1.0, 1.0) : 0.0;
     return t;
@@ -93,11 +86,11 @@ void CytokineJet::physics_process(double dt) {
     queue_redraw();
 
     if (_grace <= 0.0) {
-        if (_thrusting && _just_pressed("fire")) {
+        if (_thrusting && _intent().fire_pressed) {
             _end_released(true);
             return;
         }
-        if (_just_pressed("skip_go")) {
+        if (_intent().skip) {
             _end_released(true);
             return;
         }

@@ -50,8 +50,8 @@ void EnzymeTorch::_steer(ZorpActor& z, double dt) {
         return;
     }
     double turn = 0.0;
-    if (_held("aim_up")) turn -= 1.0;
-    if (_held("aim_down")) turn += 1.0;
+    if (z.intent().aim_up) turn -= 1.0;
+    if (z.intent().aim_down) turn += 1.0;
     // Facing left, a clockwise turn on screen is the one that raises the tunnel.
     turn *= static_cast<double>(z.facing);
     if (turn != 0.0) _dig_dir = _dig_dir.rotated(turn * STEER_RATE * dt * std::numbers::pi / 180.0);

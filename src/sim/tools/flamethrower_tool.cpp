@@ -95,11 +95,11 @@ void FlamethrowerTool::physics_process(double dt) {
         }
         _spraying = true;
     } else if (_grace <= 0.0) {
-        if (_just_pressed("skip_go")) {
+        if (_intent().skip) {
             finish();
             return;
         }
-        if (_held("fire")) {
+        if (_intent().fire_held) {
             _spraying = true;
             _sprayed = true;
         } else if (_sprayed) {

@@ -33,11 +33,12 @@ bool HeldDigTool::_dig_this_tick(double dt) {
         return true;
     }
     if (_grace > 0.0) return false;
-    if (_just_pressed("skip_go") || (_digging && !_held("fire"))) {
+    const PlayerIntent& in = _intent();
+    if (in.skip || (_digging && !in.fire_held)) {
         finish();
         return false;
     }
-    return _held("fire");
+    return in.fire_held;
 }
 
 void HeldDigTool::_burn_fuel(double dt) {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/input/input_map.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -86,26 +85,17 @@ void PilusRope::detach() {
     queue_redraw();
 }
 
-void PilusRope::unhandled_input(const InputEvent& event) {
-    const InputMap* map = _input();
-    if (map == nullptr || is_finished() || !map->event_is_action_pressed(event, "fire")) return;
-    if (SceneTree* st = tree()) st->set_input_as_handled();
-    if (_grace > 0.0) return;
-    if (attached) detach();
-    else shoot();
-}
-
 double PilusRope::_reel_axis(const ZorpActor& z) const {
-    if (z.prefer_net_input) {
-        const double up = z.net_aim_up ? 1.0 : 0.0;
-        const double down = z.net_aim_down ? -1.0 : 0.0;
-        return std::clamp(up + down, -1.0, 1.0);
-    }
-    const InputMap* map = _input();
-    return map ? std::clamp(map->axis("aim_down", "aim_up"), -1.0, 1.0) : 0.0;
+    const PlayerIntent& in = z.intent();
+    return (in.aim_up ? 1.0 : 0.0) - (in.aim_down ? 1.0 : 0.0);
 }
 
 void PilusRope::physics_process(double dt) {
+    // A press during the grace is spent, not kept for later.
+    if (!is_finished() && _intent().fire_pressed && _grace <= 0.0) {
+        if (attached) detach();
+        else shoot();
+    }
     _grace = std::max(0.0, _grace - dt);
     queue_redraw();
     ZorpActor* z = _live_zorp();

@@ -5,7 +5,6 @@
 
 namespace zorps {
 
-struct InputEvent;
 
 // The swing rope: shot along the aim, it fixes to the first terrain it meets and holds the
 // creature on a circle around that anchor. The aim keys reel it in and pay it out, the walking
@@ -41,7 +40,6 @@ public:
     void detach();
 
     void physics_process(double dt) override;
-    void unhandled_input(const InputEvent& event) override;
     void draw(Canvas& canvas) override;
 
 protected:

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/input/input_map.hpp"
 #include "engine/render/canvas.hpp"
-#include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
@@ -28,8 +26,6 @@ constexpr double OUTLINE_WIDTH = 2.5;
 constexpr double POINTER_DEAD_ZONE = 8.0;
 constexpr Vec2 DEFAULT_OFFSET{80.0, -36.0};
 constexpr Vec2 SELF_RUN_OFFSET{90.0, -28.0};
-constexpr int MOUSE_LEFT = 1;
-constexpr int MOUSE_RIGHT = 3;
 
 double deg_to_rad(double deg) { return deg * std::numbers::pi / 180.0; }
 }  // namespace
@@ -113,26 +109,6 @@ bool ScaffoldGirder::_accepts_pointer() const {
     return !_placed && !is_finished() && _grace <= 0.0 && _auto_ai <= 0.0 && _live_zorp() != nullptr;
 }
 
-void ScaffoldGirder::unhandled_input(const InputEvent& event) {
-    if (!_accepts_pointer()) return;
-    SceneTree* st = tree();
-    const InputMap* map = _input();
-    const bool left = event.type == InputEvent::Type::MouseButton && event.pressed && event.button == MOUSE_LEFT;
-    const bool right = event.type == InputEvent::Type::MouseButton && event.pressed && event.button == MOUSE_RIGHT;
-    const bool esc = map != nullptr && map->event_is_action_pressed(event, "ui_cancel");
-    if (left) {
-        ToolHost* host = controller();
-        if (host == nullptr || host->tool_pointer_over_blocking_ui()) return;
-        _center = clamp_to_reach(host->tool_screen_to_world(event.position));
-        queue_redraw();
-        if (st) st->set_input_as_handled();
-        try_place();
-    } else if (right || esc) {
-        if (st) st->set_input_as_handled();
-        cancel();
-    }
-}
-
 void ScaffoldGirder::physics_process(double dt) {
     if (is_finished()) return;
     ZorpActor* z = _live_zorp();
@@ -151,16 +127,28 @@ void ScaffoldGirder::physics_process(double dt) {
         return;
     }
 
-    if (ToolHost* host = controller()) {
-        const Vec2 pointer = host->tool_pointer_world();
-        if (pointer.distance_to(z->global_position()) > POINTER_DEAD_ZONE) _center = clamp_to_reach(pointer);
+    const PlayerIntent& in = _intent();
+    // A click on the map places at the clicked point; the other button or the cancel key cancels.
+    if (_accepts_pointer()) {
+        if (in.mark && in.aim_point_set) {
+            _center = clamp_to_reach(in.aim_point);
+            queue_redraw();
+            try_place();
+            return;
+        }
+        if (in.unmark || in.cancel) {
+            cancel();
+            return;
+        }
     }
-    if (_just_pressed("aim_up")) _angle_deg = snap_angle(_angle_deg - ROT_STEP);
-    else if (_just_pressed("aim_down")) _angle_deg = snap_angle(_angle_deg + ROT_STEP);
+    if (in.aim_point_set && in.aim_point.distance_to(z->global_position()) > POINTER_DEAD_ZONE)
+        _center = clamp_to_reach(in.aim_point);
+    if (in.aim_up_pressed) _angle_deg = snap_angle(_angle_deg - ROT_STEP);
+    else if (in.aim_down_pressed) _angle_deg = snap_angle(_angle_deg + ROT_STEP);
 
     if (_grace > 0.0) return;
-    if (_just_pressed("fire")) try_place();
-    else if (_just_pressed("skip_go")) cancel();
+    if (in.fire_pressed) try_place();
+    else if (in.skip) cancel();
 }
 
 void ScaffoldGirder::draw(Canvas& canvas) {

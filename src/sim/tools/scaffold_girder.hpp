@@ -5,7 +5,6 @@
 
 namespace zorps {
 
-struct InputEvent;
 
 // The girder: a preview beam follows the pointer within reach of the creature, the aim keys
 // turn it in steps, and a click or "fire" paints it into the terrain as steel. Placing one
@@ -45,7 +44,6 @@ public:
     void cancel();
 
     void physics_process(double dt) override;
-    void unhandled_input(const InputEvent& event) override;
     void draw(Canvas& canvas) override;
 
 protected:

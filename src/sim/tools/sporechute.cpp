@@ -66,7 +66,7 @@ void Sporechute::physics_process(double dt) {
 
     if (!_open) {
         if (is_falling()) open();
-        else if (_grace <= 0.0 && _just_pressed("skip_go")) _end_released(false);
+        else if (_grace <= 0.0 && _intent().skip) _end_released(false);
         return;
     }
 

@@ -38,11 +38,6 @@ public:
 
     // The turn is played by the computer or by another machine: tools that can run themselves do.
     virtual bool tool_turn_runs_itself() const = 0;
-    // The world point under a screen point, and under the pointer now.
-    virtual Vec2 tool_screen_to_world(Vec2 screen) const = 0;
-    virtual Vec2 tool_pointer_world() const = 0;
-    // A button, bar, text field or the weapon panel lies under the pointer: clicks are not the map's.
-    virtual bool tool_pointer_over_blocking_ui() const = 0;
 
     // Kill credit for damage a tool deals.
     virtual void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) = 0;

@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "engine/core/random.hpp"
-#include "engine/input/input_map.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
 #include "services/services.hpp"
@@ -111,24 +110,10 @@ double ZorpTool::_rand_range(double a, double b) const {
 
 double ZorpTool::_sfx_pitch(double a, double b) { return cosmetic_random().randf_range(a, b); }
 
-const InputMap* ZorpTool::_input() const {
-    const SceneTree* t = tree();
-    return t ? t->find_extension<InputMap>() : nullptr;
-}
-
-bool ZorpTool::_held(const char* action) const {
-    const InputMap* map = _input();
-    return map != nullptr && map->is_action_pressed(action);
-}
-
-bool ZorpTool::_just_pressed(const char* action) const {
-    const InputMap* map = _input();
-    return map != nullptr && map->is_action_just_pressed(action);
-}
-
-bool ZorpTool::_just_released(const char* action) const {
-    const InputMap* map = _input();
-    return map != nullptr && map->is_action_just_released(action);
+const PlayerIntent& ZorpTool::_intent() const {
+    static const PlayerIntent STILL;
+    const ZorpActor* z = zorp.get();
+    return z != nullptr ? z->intent() : STILL;
 }
 
 void ZorpTool::_follow_zorp(double zoom, bool snap) const {
@@ -145,10 +130,10 @@ void ZorpTool::_aim_along(ZorpActor& z, Vec2 v, double face_margin) {
 }
 
 void ZorpTool::_mouse_aim(ZorpActor& z, Vec2 from, double min_length) const {
-    const ToolHost* host = controller();
-    if (host == nullptr || _turn_runs_itself) return;
-    if (_held("aim_up") || _held("aim_down")) return;
-    const Vec2 v = host->tool_pointer_world() - from;
+    if (controller() == nullptr || _turn_runs_itself) return;
+    const PlayerIntent& in = z.intent();
+    if (!in.aim_point_set || in.aim_up || in.aim_down) return;
+    const Vec2 v = in.aim_point - from;
     if (v.length() < min_length) return;
     _aim_along(z, v, 6.0);
 }

@@ -5,10 +5,10 @@
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node2d.hpp"
 #include "engine/scene/node_ref.hpp"
+#include "sim/match/player_intent.hpp"
 
 namespace zorps {
 
-class InputMap;
 class PixelTerrain;
 class ToolHost;
 class ZorpActor;
@@ -26,8 +26,9 @@ struct WeaponRecord;
 //   itself, or is freed by the host. However it goes, leaving the match switches off every
 //   creature flag the tool set and frees its busy marker, so no creature stays roped, jetting,
 //   parachuting or tunnelling after its tool.
-// - "fire" and "skip_go" come from this machine's input; the walking axis from the creature's
-//   read_move_axis, which answers from the virtual pad when the creature prefers it.
+// - A tool reads only its creature's intent of the step (fire, skip, aim keys, the aim point),
+//   which the creature took before its own tick, and the walking axis through the creature's
+//   read_move_axis; whoever steers the team, the tool sees the same.
 class ZorpTool : public Node2D {
 public:
     NodeRef<ZorpActor> zorp;
@@ -79,10 +80,8 @@ protected:
     // A uniform draw for a sound's pitch, from the cosmetic stream.
     static double _sfx_pitch(double a, double b);
 
-    const InputMap* _input() const;
-    bool _held(const char* action) const;
-    bool _just_pressed(const char* action) const;
-    bool _just_released(const char* action) const;
+    // The creature's intent of this step; a still intent when the creature is gone.
+    const PlayerIntent& _intent() const;
 
     // The camera follows the creature.
     void _follow_zorp(double zoom, bool snap = false) const;
@@ -90,8 +89,8 @@ protected:
     // Turns the creature toward `v` when |v.x| exceeds `face_margin` and sets its aim_angle to
     // the angle of (v.y, |v.x|), kept in the aim range.
     static void _aim_along(ZorpActor& z, Vec2 v, double face_margin);
-    // Aims the creature at the pointer as seen from `from`; a pointer nearer than `min_length`
-    // changes nothing. Only on this machine's own turn, and not while "aim_up" or "aim_down" is
+    // Aims the creature at the step's aim point as seen from `from`; a point nearer than
+    // `min_length` changes nothing. Not on a turn the tool runs itself, nor while the aim keys are
     // held (those aim through the creature's own step).
     void _mouse_aim(ZorpActor& z, Vec2 from, double min_length) const;
 

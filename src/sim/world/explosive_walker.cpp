@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input/input_map.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -37,9 +36,8 @@ void ExplosiveWalker::enter_tree() {
 }
 
 bool ExplosiveWalker::_fire_held() const {
-    const SceneTree* t = tree();
-    const InputMap* map = t ? t->find_extension<InputMap>() : nullptr;
-    return map != nullptr && map->is_action_pressed("fire");
+    const WorldHost* host = controller();
+    return host != nullptr && host->world_fire_held();
 }
 
 bool ExplosiveWalker::try_remote_detonate() {

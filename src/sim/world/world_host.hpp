@@ -33,6 +33,8 @@ public:
     virtual void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) = 0;
     // A mine went off under `by` (called right after its blast): stepping on a mine ends one's turn.
     virtual void on_mine_triggered(ZorpActor* by) = 0;
+    // The player whose turn it is still holds "fire" (in the intent of the last step).
+    virtual bool world_fire_held() const = 0;
     // Kill credit: `target` was last attacked by `team_id` (and `source`, when known).
     virtual void note_attacker(ZorpActor* target, int team_id, ZorpActor* source) = 0;
 };

@@ -11,7 +11,9 @@
 #include "engine/scene/input_event.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "ui/hud/local_player_input.hpp"
 #include "tests/support/hero_strips.hpp"
+#include "tests/support/intent_feeder.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {
@@ -22,12 +24,20 @@ using testing::SyntheticWorld;
 constexpr int FLOOR = 240;
 constexpr double STAND_Y = FLOOR - ZorpActor::FLOOR_OFFSET;
 
-// An ACTIVE creature steered by its virtual pad.
-ZorpActor* padded(ZorpActor* z) {
+// An ACTIVE creature steered by a held pad, handed to it each step as the match does.
+PlayerIntent& padded(ZorpActor* z) {
     z->set_active(true);
     z->input_enabled = true;
-    z->prefer_net_input = true;
-    return z;
+    auto* pad = new testing::HeldIntent();
+    auto* feeder = z->parent()->add_child(std::make_unique<testing::IntentFeeder>(z, pad));
+    feeder->owned.reset(pad);
+    return pad->intent;
+}
+
+// A creature steered by this machine's keys, through the local producer.
+void local(ZorpActor* z) {
+    auto* input = z->parent()->add_child(std::make_unique<LocalPlayerInput>());
+    z->parent()->add_child(std::make_unique<testing::IntentFeeder>(z, input));
 }
 
 void press(SceneTree& tree, const char* action, bool down) {
@@ -59,8 +69,9 @@ TEST(ZorpMotion, StandsStillAtEighteenAboveTheFloor) {
 
 TEST(ZorpMotion, WalksAtWalkSpeedAndFacesTheWay) {
     SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(300, FLOOR));
-    z->net_move_axis = -1.0;
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    PlayerIntent& pad = padded(z);
+    pad.move_axis = -1.0;
     w.tree.step(60);
     EXPECT_DOUBLE_EQ(z->velocity.x, -130.0);
     EXPECT_NEAR(z->global_position().x, 300.0 - 130.0, 0.5);
@@ -68,7 +79,7 @@ TEST(ZorpMotion, WalksAtWalkSpeedAndFacesTheWay) {
     EXPECT_EQ(z->facing, -1);
 
     // Letting go: 2200 px/s² brings 130 px/s to a stop in four ticks.
-    z->net_move_axis = 0.0;
+    pad.move_axis = 0.0;
     w.tree.step(1);
     EXPECT_NEAR(z->velocity.x, -130.0 + 2200.0 / 60.0, 1e-9);
     w.tree.step(3);
@@ -86,15 +97,16 @@ TEST(ZorpMotion, JumpAndBackflipTakeOffSpeeds) {
     for (const Case c : {Case{true, false, 0.0, -340.0}, Case{false, true, -280.0, -367.2},
                          Case{true, true, -280.0, -367.2}}) {
         SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-        ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+        ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
         w.tree.step(2);
-        z->net_jump_pulse = c.jump;
-        z->net_backflip_pulse = c.backflip;
+        pad.jump = c.jump;
+        pad.backflip = c.backflip;
         w.tree.step(1);
         EXPECT_NEAR(z->velocity.x, c.vx, 1e-9);
         EXPECT_NEAR(z->velocity.y, c.vy, 1e-9);
-        EXPECT_FALSE(z->net_jump_pulse);
-        EXPECT_FALSE(z->net_backflip_pulse);
+        EXPECT_FALSE(z->intent().jump);
+        EXPECT_FALSE(z->intent().backflip);
         EXPECT_LT(z->global_position().y, STAND_Y);
     }
 }
@@ -109,7 +121,7 @@ TEST(ZorpMotion, QuickTapOfJumpOrBackflipStillJumps) {
         ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
         z->set_active(true);
         z->input_enabled = true;
-        z->prefer_net_input = false;
+        local(z);
         w.tree.step(2);
         press(w.tree, action, true);
         press(w.tree, action, false);
@@ -121,30 +133,33 @@ TEST(ZorpMotion, QuickTapOfJumpOrBackflipStillJumps) {
 
 TEST(ZorpMotion, BackflipGoesAgainstTheFacing) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
     z->facing = -1;
     w.tree.step(1);
-    z->net_backflip_pulse = true;
+    pad.backflip = true;
     w.tree.step(1);
     EXPECT_DOUBLE_EQ(z->velocity.x, 280.0);
 }
 
 TEST(ZorpMotion, JumpPulseInTheAirIsSpentWithoutAJump) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR - 100));
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR - 100);
+    PlayerIntent& pad = padded(z);
     w.tree.step(2);
     const double vy_before = z->velocity.y;
-    z->net_jump_pulse = true;
+    pad.jump = true;
     w.tree.step(1);
-    EXPECT_FALSE(z->net_jump_pulse);
+    EXPECT_FALSE(z->intent().jump);
     EXPECT_GT(z->velocity.y, vy_before);  // still falling
 }
 
 TEST(ZorpMotion, JumpLandsBackOnTheFloor) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
     w.tree.step(1);
-    z->net_jump_pulse = true;
+    pad.jump = true;
     w.tree.step(120);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
     EXPECT_DOUBLE_EQ(z->health, 100.0);  // 340 px/s is no fall to hurt
@@ -162,8 +177,9 @@ TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
                 if (dir > 0) testing::fill_solid(img, edge, FLOOR - h, 400, FLOOR);
                 else testing::fill_solid(img, 0, FLOOR - h, 400 - edge, FLOOR);
                 SyntheticWorld w(img);
-                ZorpActor* z = padded(w.add_zorp_on_floor(dir > 0 ? 150 : 250, FLOOR));
-                z->net_move_axis = dir;
+                ZorpActor* z = w.add_zorp_on_floor(dir > 0 ? 150 : 250, FLOOR);
+    PlayerIntent& pad = padded(z);
+                pad.move_axis = dir;
                 const std::string where =
                     "dir " + std::to_string(dir) + " edge " + std::to_string(edge) + " h " + std::to_string(h);
                 const double on_ledge = FLOOR - h - ZorpActor::FLOOR_OFFSET;
@@ -209,8 +225,9 @@ TEST(ZorpMotion, WalksOverAHillOnItsPixelFloor) {
         Image img = testing::air_image(600, 300);
         for (int x = 0; x < 600; ++x) testing::fill_solid(img, x, floor_at(x), x + 1, 300);
         SyntheticWorld w(img);
-        ZorpActor* z = padded(w.add_zorp_on_floor(100, FLOOR));
-        z->net_move_axis = 1.0;
+        ZorpActor* z = w.add_zorp_on_floor(100, FLOOR);
+    PlayerIntent& pad = padded(z);
+        pad.move_axis = 1.0;
         const std::string what = std::to_string(sl.rise) + "/" + std::to_string(sl.run);
         double worst = 0.0;
         while (z->global_position().x < 500.0 && w.tree.frame_count() < 600) {
@@ -344,8 +361,9 @@ TEST(ZorpMotion, LongFallTakesFallDamageOnce) {
 
 TEST(ZorpMotion, KnockedCreatureFliesFreelyUntilItsTimerRunsOut) {
     SyntheticWorld w(testing::flat_terrain_image(800, 400, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
-    z->net_move_axis = 1.0;
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
+    pad.move_axis = 1.0;
     w.tree.step(1);
     z->knockback({400, -500});
     EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.85);
@@ -353,7 +371,7 @@ TEST(ZorpMotion, KnockedCreatureFliesFreelyUntilItsTimerRunsOut) {
     // No walking while knocked: the horizontal speed is the impulse's, not 130.
     EXPECT_DOUBLE_EQ(z->velocity.x, 400.0);
     EXPECT_NEAR(z->_knock_air_left, 0.85 - 1.0 / 60.0, 1e-9);
-    EXPECT_TRUE(z->move_input_blocked() || z->prefer_net_input);
+    EXPECT_TRUE(z->move_input_blocked());
     EXPECT_TRUE(z->is_physically_busy());
     w.tree.step(120);
     EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.0);
@@ -439,14 +457,15 @@ TEST(ZorpMotion, TunnelingAppliesNoGravity) {
 
 TEST(ZorpMotion, AimMovesAtItsRateWithinItsLimits) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
-    z->net_aim_up = true;
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
+    pad.aim_up = true;
     w.tree.step(30);
     EXPECT_NEAR(z->aim_angle, -24.0 - 50.0, 1e-9);
     w.tree.step(300);
     EXPECT_DOUBLE_EQ(z->aim_angle, ZorpActor::AIM_MIN);
-    z->net_aim_up = false;
-    z->net_aim_down = true;
+    pad.aim_up = false;
+    pad.aim_down = true;
     z->aim_free = true;
     z->aim_angle = 0.0;
     w.tree.step(30);
@@ -454,7 +473,7 @@ TEST(ZorpMotion, AimMovesAtItsRateWithinItsLimits) {
     w.tree.step(60);
     EXPECT_DOUBLE_EQ(z->aim_angle, ZorpActor::AIM_MAX);
     // Both held: they cancel.
-    z->net_aim_up = true;
+    pad.aim_up = true;
     z->aim_angle = 10.0;
     w.tree.step(5);
     EXPECT_NEAR(z->aim_angle, 10.0, 1e-9);
@@ -462,29 +481,31 @@ TEST(ZorpMotion, AimMovesAtItsRateWithinItsLimits) {
 
 TEST(ZorpMotion, NetFaceTurnsTheCreature) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
-    z->net_face = -1;
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
+    pad.face = -1;
     w.tree.step(1);
     EXPECT_EQ(z->facing, -1);
-    z->net_face = 0;
+    pad.face = 0;
     w.tree.step(1);
     EXPECT_EQ(z->facing, -1);
-    z->net_face = 1;
+    pad.face = 1;
     w.tree.step(1);
     EXPECT_EQ(z->facing, 1);
 }
 
 TEST(ZorpMotion, InputOffSwallowsThePad) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(200, FLOOR));
+    ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
+    PlayerIntent& pad = padded(z);
     z->input_enabled = false;
-    z->net_move_axis = 1.0;
-    z->net_jump_pulse = true;
+    pad.move_axis = 1.0;
+    pad.jump = true;
     w.tree.step(1);
     EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
-    EXPECT_FALSE(z->net_jump_pulse);
-    EXPECT_DOUBLE_EQ(z->net_move_axis, 0.0);
+    EXPECT_FALSE(z->intent().jump);
+    EXPECT_DOUBLE_EQ(z->intent().move_axis, 0.0);
     EXPECT_DOUBLE_EQ(z->read_move_axis(), 0.0);
 }
 
@@ -492,6 +513,7 @@ TEST(ZorpMotion, HeldMoveKeyWaitsForReleaseBeforeMoving) {
     SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
     add_actions(w.tree);
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    local(z);
     press(w.tree, "move_right", true);
     w.tree.step(2);
     // The turn starts with the key still held.
@@ -519,7 +541,7 @@ TEST(ZorpMotion, PadIgnoresTheMoveBlock) {
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
     press(w.tree, "move_right", true);
     w.tree.step(1);
-    padded(z)->net_move_axis = -1.0;
+    padded(z).move_axis = -1.0;
     w.tree.step(30);
     EXPECT_LT(z->global_position().x, 250.0);
     EXPECT_TRUE(z->move_pad_ready());
@@ -531,6 +553,7 @@ TEST(ZorpMotion, LocalJumpAndWalkFromActions) {
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
     z->set_active(true);
     z->input_enabled = true;
+    local(z);
     w.tree.step(1);
     press(w.tree, "jump", true);
     w.tree.step(1);
@@ -544,15 +567,16 @@ TEST(ZorpMotion, LocalJumpAndWalkFromActions) {
 
 TEST(ZorpMotion, StripWalkControlStopsTheWalkUnlessFlying) {
     SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
-    ZorpActor* z = padded(w.add_zorp_on_floor(300, FLOOR));
-    z->net_move_axis = 1.0;
+    ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
+    PlayerIntent& pad = padded(z);
+    pad.move_axis = 1.0;
     z->charging = true;
     w.tree.step(5);
     z->strip_walk_control();
     EXPECT_FALSE(z->input_enabled);
     EXPECT_FALSE(z->charging);
     EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
-    EXPECT_DOUBLE_EQ(z->net_move_axis, 0.0);
+    EXPECT_DOUBLE_EQ(z->intent().move_axis, 0.0);
     EXPECT_TRUE(z->move_input_blocked());
 
     z->velocity = {130, -200};  // mid-jump
@@ -567,14 +591,14 @@ TEST(ZorpMotion, AnimationFollowsTheMotion) {
     ASSERT_NE(z->anim_sprite(), nullptr);
     w.tree.step(2);
     EXPECT_EQ(z->current_animation(), "idle");
-    padded(z);
+    PlayerIntent& pad = padded(z);
     w.tree.step(2);
     EXPECT_EQ(z->current_animation(), "aim");
-    z->net_move_axis = -1.0;
+    pad.move_axis = -1.0;
     w.tree.step(2);
     EXPECT_EQ(z->current_animation(), "walk");
     EXPECT_TRUE(z->anim_sprite()->flip_h());
-    z->net_jump_pulse = true;
+    pad.jump = true;
     // Within 12 px of its standing height the creature still counts as landed.
     w.tree.step(4);
     EXPECT_EQ(z->current_animation(), "jump");

@@ -452,13 +452,15 @@ TEST(ZorpActor, SetActive) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
     z->input_enabled = false;
-    z->net_jump_pulse = true;
-    z->net_move_axis = 0.7;
+    PlayerIntent asked;
+    asked.jump = true;
+    asked.move_axis = 0.7;
+    z->take_intent(asked);
     z->set_active(true);
     EXPECT_EQ(z->state, ZorpActor::State::ACTIVE);
     EXPECT_FALSE(z->input_enabled);  // activation never enables input
-    EXPECT_FALSE(z->net_jump_pulse);
-    EXPECT_DOUBLE_EQ(z->net_move_axis, 0.0);
+    EXPECT_FALSE(z->intent().jump);
+    EXPECT_DOUBLE_EQ(z->intent().move_axis, 0.0);
     EXPECT_TRUE(z->move_input_blocked());
 
     z->input_enabled = true;

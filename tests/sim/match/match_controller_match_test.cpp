@@ -178,7 +178,7 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     ASSERT_NE(ai, nullptr);
     EXPECT_TRUE(ai->is_running());
     EXPECT_EQ(mc->hud()->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
-    EXPECT_TRUE(cpu->prefer_net_input) << "steered by its pad";
+    EXPECT_EQ(mc->steering_of(cpu->team_id), Steering::COMPUTER) << "steered by its pad";
     EXPECT_TRUE(cpu->input_enabled);
 
     // Level 7 plays as 5: at most 0.4 s of thinking (level 1 thinks 1.25 s or more) before it
@@ -376,9 +376,9 @@ TEST_F(MatchRun, EveryoneLostDuringTheRevealIsRescuedAndTheTurnsStillStart) {
 }
 
 TEST_F(MatchRun, PauseLeavesForTheMainMenuAtAnyMoment) {
-    MatchController* mc = start_local(2);
+    start_local(2);
     tree.step(1);
-    mc->unhandled_input(InputEvent::action_event("pause_game", true));
+    tree.dispatch_input(InputEvent::action_event("pause_game", true));
     EXPECT_EQ(game->mode, Game::Mode::MENU);
     tree.step(1);
     auto* shown = dynamic_cast<PlaceholderScreen*>(tree.current_scene());
@@ -395,14 +395,14 @@ TEST_F(MatchRun, TabOpensAndClosesTheWeaponPanelInTheRetreatButNotWhileSettling)
     ASSERT_NE(hud, nullptr);
     // In the retreat the key works whoever's turn it is; while the world settles it does not.
     tm->state = TurnMachine::State::SETTLE;
-    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    tree.dispatch_input(InputEvent::key(key::TAB, true));
     EXPECT_FALSE(hud->weapon_panel_open());
     tm->state = TurnMachine::State::RETREAT;
-    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    tree.dispatch_input(InputEvent::key(key::TAB, true));
     EXPECT_TRUE(hud->weapon_panel_open());
-    mc->unhandled_input(InputEvent::key(key::TAB, true, true));  // a repeat does nothing
+    tree.dispatch_input(InputEvent::key(key::TAB, true, true));  // a repeat does nothing
     EXPECT_TRUE(hud->weapon_panel_open());
-    mc->unhandled_input(InputEvent::key(key::TAB, true));
+    tree.dispatch_input(InputEvent::key(key::TAB, true));
     EXPECT_FALSE(hud->weapon_panel_open());
 }
 

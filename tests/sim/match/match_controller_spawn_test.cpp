@@ -191,8 +191,19 @@ protected:
         mc->_configure_mode();
         spawn();
     }
+    // A click on the map by the team being placed, as its intent of one step.
     bool tap(double x, double y) {
-        return mc->_handle_placement_input(InputEvent::mouse_button(1, true, {x, y}));
+        const MatchSpawning& sp = MatchProbe::spawning(*mc);
+        if (sp._place_index >= static_cast<int>(sp._place_queue.size())) return false;
+        const int team = sp._place_queue[static_cast<std::size_t>(sp._place_index)].team_id();
+        mc->set_team_intent_source(team, &mc->fed_intents());
+        PlayerIntent click;
+        click.mark = true;
+        click.aim_point_set = true;
+        click.aim_point = mc->_screen_to_world({x, y});
+        mc->feed_intent(team, click);
+        mc->physics_process(1.0 / 60.0);
+        return mc->fed_intents().queued(team) == 0;
     }
     std::string banner() const { return mc->hud() ? mc->hud()->banner_text() : std::string(); }
 };

@@ -30,7 +30,7 @@ struct Torching : ToolStage {
         z->aim_angle = 0.0;
         tree.step(5);
         // The pointer rests on the creature, so the mouse leaves the aim alone.
-        host->pointer_world = z->get_muzzle_position();
+        point_at(z->get_muzzle_position());
         torch = host->attach<EnzymeTorch>(z);
     }
 };
@@ -84,7 +84,7 @@ TEST(EnzymeTorch, AimKeysSteerTheTunnelUpwardWhicheverWayTheCreatureFaces) {
         z->facing = facing;
         z->aim_angle = 0.0;
         s.tree.step(1);
-        s.host->pointer_world = z->get_muzzle_position();
+        s.point_at(z->get_muzzle_position());
         auto* torch = s.host->attach<EnzymeTorch>(z);
         s.press("fire");
         s.tree.step(20);

@@ -24,7 +24,7 @@ struct Burning : ToolStage {
     }
     void start() {
         tree.step(3);
-        host->pointer_world = z->global_position();
+        point_at(z->global_position());
         flame = host->attach<FlamethrowerTool>(z);
     }
 };

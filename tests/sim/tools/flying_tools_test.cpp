@@ -91,14 +91,15 @@ TEST(CytokineJet, ThrustStopsGainingAtItsLimitsAndCoversTheVelocityTwice) {
     EXPECT_NEAR(s.z->global_position().x - before.x, 2.0 * CytokineJet::MAX_VX / 60.0, 0.05);
 }
 
-TEST(CytokineJet, VirtualPadThrustsAndItsJumpPulseIsConsumed) {
+TEST(CytokineJet, AStepsJumpPressThrustsWhoeverSteers) {
     Jetting s;
-    s.z->prefer_net_input = true;
-    s.z->net_move_axis = -1.0;
-    s.z->net_jump_pulse = true;
+    testing::HeldIntent pad;
+    s.feeder->source = &pad;
+    pad.intent.move_axis = -1.0;
+    pad.intent.jump = true;
     const double vy = s.z->velocity.y;
     s.tree.step(1);
-    EXPECT_FALSE(s.z->net_jump_pulse);
+    EXPECT_TRUE(s.feeder->last.jump);
     EXPECT_LT(s.z->velocity.x, 0.0);
     EXPECT_EQ(s.z->facing, -1);
     // Jet gravity adds 0.55 g, the climb 980 px/s²: upward on balance.

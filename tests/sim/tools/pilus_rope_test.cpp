@@ -94,15 +94,16 @@ TEST(PilusRope, ReelingInPullsTheCreatureUpToTheShortestRope) {
     EXPECT_LE(s.distance(), PilusRope::ROPE_MIN + 2.0);
 }
 
-TEST(PilusRope, ReelAxisComesFromTheVirtualPadWhenTheCreaturePrefersIt) {
+TEST(PilusRope, ReelAxisComesFromTheTeamsIntentsWhoeverSteers) {
     Hanging s;
-    s.z->prefer_net_input = true;
+    testing::HeldIntent pad;
+    s.feeder->source = &pad;
     const double start = s.rope->rope_length;
-    s.z->net_aim_down = true;
+    pad.intent.aim_down = true;
     s.tree.step(6);
     EXPECT_NEAR(s.rope->rope_length, start + 220.0 * 6 * TICK, 1e-6);
-    // Local keys are not read while the pad is preferred.
-    s.z->net_aim_down = false;
+    // This machine's keys do not steer a team another source steers.
+    pad.intent.aim_down = false;
     s.press("aim_up");
     s.tree.step(6);
     EXPECT_NEAR(s.rope->rope_length, start + 220.0 * 6 * TICK, 1e-6);
@@ -129,14 +130,16 @@ TEST(PilusRope, FireDetachesAfterTheGraceAndTheCreatureFliesOn) {
     const Vec2 v = s.z->velocity;
     ASSERT_GT(std::abs(v.x), 100.0);
 
-    // The press is seen before the tick, so the detach itself changes nothing of the motion.
-    s.rope->unhandled_input(InputEvent::action_event("fire", true));
+    // The step's press lets go before the rope would pull: the creature keeps its swing, with
+    // only its own gravity of that tick added.
+    const Vec2 before = s.z->global_position();
+    s.press("fire");
+    s.tree.step(1);
     EXPECT_FALSE(s.rope->attached);
     EXPECT_FALSE(s.z->rope_control);
-    EXPECT_EQ(s.z->velocity, v);
+    EXPECT_DOUBLE_EQ(s.z->velocity.x, v.x);
+    EXPECT_NEAR(s.z->velocity.y, v.y + ZorpActor::GRAVITY / 60.0, 1e-9);
     EXPECT_EQ(s.banner(), "AIM · TAP FIRE");
-    const Vec2 before = s.z->global_position();
-    s.tree.step(1);
     EXPECT_GT((s.z->global_position() - before).dot(v), 0.0);
     // The rope stays live for the next shot.
     EXPECT_FALSE(s.rope->is_queued_for_deletion());
@@ -158,7 +161,9 @@ TEST(PilusRope, FireWithinTheHitGraceDoesNotDetach) {
 TEST(PilusRope, AShotAtOpenSkyMissesAndTheNextFireShootsAgainAtTheNewAim) {
     Hanging s;
     s.tree.step(10);  // past the hit's grace
-    s.rope->unhandled_input(InputEvent::action_event("fire", true));  // let go first
+    s.press("fire");  // let go first
+    s.tree.step(1);
+    s.press("fire", false);
     ASSERT_FALSE(s.rope->attached);
     s.tree.step(10);
     s.z->aim_angle = 80.0;  // down, into the air below

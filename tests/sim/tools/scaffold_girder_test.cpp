@@ -26,7 +26,7 @@ struct Placing : ToolStage {
     }
     void start() {
         tree.step(3);
-        host->pointer_world = z->global_position();  // resting on the creature: no preview move
+        point_at(z->global_position());  // resting on the creature: no preview move
         girder = host->attach<ScaffoldGirder>(z);
     }
     int girders_left() { return host->runtime.get_ammo(0, "scaffold"); }
@@ -94,15 +94,12 @@ TEST(ScaffoldGirder, AClickBeyondReachPlacesItAtReachAndSpendsOneGirder) {
     EXPECT_FALSE(s.host->hud->strike_targeting());
 }
 
-TEST(ScaffoldGirder, ClicksOverTheInterfaceAndDuringTheGraceAreNotTheMaps) {
+// Clicks over the interface make no mark at all (LocalPlayerInput's tests).
+TEST(ScaffoldGirder, ClicksDuringTheGraceAreNotTheMaps) {
     Placing s;
     s.start();
     s.click(MOUSE_LEFT, s.z->global_position() + Vec2{100.0, 0.0});
     s.tree.step(GRACE_TICKS);
-    EXPECT_FALSE(s.girder->_placed);
-    s.host->pointer_blocked = true;
-    s.click(MOUSE_LEFT, s.z->global_position() + Vec2{100.0, 0.0});
-    s.tree.step(1);
     EXPECT_FALSE(s.girder->_placed);
     EXPECT_EQ(s.girders_left(), 3);
 }
@@ -167,7 +164,7 @@ TEST(ScaffoldGirder, PlacingTheLastGirderLeavesNoneAndTheCreatureStandsOnIt) {
     s.host->runtime.ammo_by_team[0].set("scaffold", 1);
     s.start();
     s.tree.step(GRACE_TICKS);
-    s.host->pointer_world = s.z->global_position() + Vec2{200.0, -120.0};
+    s.point_at(s.z->global_position() + Vec2{200.0, -120.0});
     s.tree.step(1);
     const Vec2 c = s.girder->_center;
     s.press("fire");

@@ -8,6 +8,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/input/input_map.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/node2d.hpp"
 #include "engine/scene/node_ref.hpp"
@@ -20,7 +21,9 @@
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/tools/tool_host.hpp"
 #include "sim/tools/zorp_tool.hpp"
+#include "tests/support/intent_feeder.hpp"
 #include "tests/support/synthetic_terrain.hpp"
+#include "ui/hud/local_player_input.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "weapons/weapon_runtime.hpp"
 
@@ -49,9 +52,6 @@ public:
     NodeRef<ZorpTool> live_tool;
 
     bool runs_itself = false;
-    Vec2 pointer_world;
-    Vec2 screen_offset;  // world = screen + offset
-    bool pointer_blocked = false;
 
     std::vector<bool> releases;
     int channel_finishes = 0;
@@ -79,9 +79,6 @@ public:
     MatchHUD* tool_hud() const override { return hud.get(); }
     RandomSource& tool_random() override { return rng; }
     bool tool_turn_runs_itself() const override { return runs_itself; }
-    Vec2 tool_screen_to_world(Vec2 screen) const override { return screen + screen_offset; }
-    Vec2 tool_pointer_world() const override { return pointer_world; }
-    bool tool_pointer_over_blocking_ui() const override { return pointer_blocked; }
     void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) override {
         attack_notes.push_back({target, team_id, source});
     }
@@ -103,13 +100,17 @@ public:
     WindService* match_wind_service() const override { return wind.get(); }
 };
 
-// A headless tree whose scene is a fake host with a terrain, a HUD and the input actions the
-// tools read; creatures are added under the host, before the tools, as in a match.
+// A headless tree whose scene is a fake host with a terrain, a HUD and the input actions; the
+// first creature added is steered by this machine's keys and pointer through the local producer,
+// its intents handed over each step as the match hands them. Creatures are added under the host,
+// before the tools, as in a match. Without a camera a window point is the same world point.
 struct ToolStage {
     SceneTree tree;
     FakeToolHost* host = nullptr;
     PixelTerrain* terrain = nullptr;
     ScopedCosmeticRandom random{7};
+    LocalPlayerInput* local = nullptr;
+    IntentFeeder* feeder = nullptr;
 
     explicit ToolStage(const Image& img, double water_line_y = 100000.0) {
         host = static_cast<FakeToolHost*>(tree.set_current_scene(std::make_unique<FakeToolHost>()));
@@ -120,6 +121,8 @@ struct ToolStage {
         for (const char* a : {"fire", "skip_go", "aim_up", "aim_down", "jump", "backflip", "move_left", "move_right",
                               "face_left", "face_right", "ui_cancel"})
             map.add_action(a);
+        local = host->add_child(std::make_unique<LocalPlayerInput>());
+        local->setup(nullptr);
     }
 
     // An ACTIVE creature with its input on, at `pos`.
@@ -132,8 +135,12 @@ struct ToolStage {
         ZorpActor* z = host->add_child(std::move(made));
         z->set_active(true);
         z->input_enabled = true;
+        if (feeder == nullptr) feeder = host->add_child(std::make_unique<IntentFeeder>(z, local));
         return z;
     }
+
+    // The pointer rests over a world point.
+    void point_at(Vec2 world) { Viewport::of(tree).set_pointer_position(world); }
 
     void press(const char* action, bool down = true) {
         tree.push_input(InputEvent::action_event(action, down));

@@ -73,7 +73,7 @@ TEST(ZorpTool, FreedByTheHostWhileBusyItPutsTheCreatureBack) {
         ZorpActor* z = s.add_zorp({400.0, 250.0});
         z->aim_angle = -90.0;
         s.tree.step(1);
-        s.host->pointer_world = z->global_position();
+        s.point_at(z->global_position());
         c.bring_up(s, z);
         ASSERT_TRUE(s.host->live_tool);
         ASSERT_TRUE(any_mode_flag(*z));

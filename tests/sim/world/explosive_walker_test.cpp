@@ -32,7 +32,6 @@ struct Walking {
         host = world.scene->emplace_child<FakeWeaponHost>();
         host->terrain = world.terrain;
         host->world_size = {static_cast<double>(img.width()), static_cast<double>(img.height())};
-        world.tree.extension<InputMap>().add_action("fire");
         firer = world.add_zorp_on_floor(firer_x, FLOOR, 0, "Firer");
         firer->set_physics_process(false);
     }
@@ -41,7 +40,8 @@ struct Walking {
         EXPECT_TRUE(w.fire(*firer, 1.0, aim, *host));
         return dynamic_cast<ExplosiveWalker*>(host->find_child("ExplosiveWalker", false));
     }
-    void hold_fire(bool down) { world.tree.push_input(InputEvent::action_event("fire", down)); }
+    // The active player's "fire", as the match's last intent holds it.
+    void hold_fire(bool down) { host->fire_held = down; }
     int explosions() const { return host->count("explode_at"); }
     // Steps until the walker has gone off, at most `ticks`; the ticks taken.
     int step_until_explosion(int ticks) {

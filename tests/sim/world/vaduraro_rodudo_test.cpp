@@ -25,6 +25,7 @@ class IdolHost : public Node2D, public WorldHost {
 public:
     IdolHost() : Node2D("Match") {}
     Node& world_host_node() override { return *this; }
+    bool world_fire_held() const override { return false; }
     PixelTerrain* world_terrain() const override { return terrain; }
     CameraFX* world_camera() const override { return nullptr; }
     TurnMachine* world_turn_machine() const override { return nullptr; }

@@ -1,0 +1,239 @@
+#include "sim/match/match_steering.hpp"
+
+#include <algorithm>
+
+#include "modes/async_match.hpp"
+#include "net/online_match_bridge.hpp"
+#include "services/game.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/fx/camera_fx.hpp"
+#include "sim/match/match_controller.hpp"
+#include "sim/match/turn_machine.hpp"
+
+namespace zorps {
+
+void MatchSteering::choose() {
+    const Game* game = _mc._game();
+    const bool online = game != nullptr && game->is_online;
+    const bool async = game != nullptr && game->mode == Game::Mode::ASYNC;
+    _steering.clear();
+    for (const TeamRecord& team : _mc._teams.match_teams) {
+        Steering s = team.is_ai ? Steering::COMPUTER : Steering::LOCAL;
+        if (online) {
+            const OnlineMatchBridge* bridge = _mc._online_bridge.get();
+            s = bridge != nullptr && bridge->local_team_id >= 0 && bridge->local_team_id == team.id ? Steering::LOCAL
+                                                                                                    : Steering::REMOTE;
+        } else if (async) {
+            const AsyncMatch* am = _mc._async_mode.get();
+            s = am != nullptr && am->local_team_id >= 0 && am->local_team_id == team.id ? Steering::LOCAL
+                                                                                        : Steering::REPLAY;
+        }
+        _steering[team.id] = s;
+    }
+    std::string line = "steering:";
+    for (const auto& [id, s] : _steering) line += " " + std::to_string(id) + "=" + steering_name(s);
+    _mc._log_info("match", line);
+}
+
+Steering MatchSteering::steering_of(int team_id) const {
+    const auto it = _steering.find(team_id);
+    if (it != _steering.end()) return it->second;
+    // Teams the start-up has not seen (a test's small stage) steer as their record says.
+    return _mc._teams._team_is_ai(team_id) ? Steering::COMPUTER : Steering::LOCAL;
+}
+
+bool MatchSteering::hands_controls(int team_id) const {
+    switch (steering_of(team_id)) {
+        case Steering::COMPUTER: return false;
+        case Steering::LOCAL:
+        case Steering::REMOTE:
+        case Steering::REPLAY: return _mc._simulates();
+    }
+    return false;
+}
+
+void MatchSteering::set_source(Steering kind, IntentSource* source, Node* keeper) {
+    Kept& k = _sources[static_cast<int>(kind)];
+    k.source = source;
+    k.kept = keeper != nullptr;
+    k.keeper = keeper;
+}
+
+void MatchSteering::set_team_source(int team_id, IntentSource* source) {
+    if (source == nullptr) _team_sources.erase(team_id);
+    else _team_sources[team_id] = source;
+}
+
+void MatchSteering::forget_source(IntentSource* source) {
+    for (Kept& k : _sources)
+        if (k.source == source) k = Kept{};
+    std::erase_if(_team_sources, [source](const auto& kv) { return kv.second == source; });
+}
+
+PlayerIntent MatchSteering::_next(int team_id) {
+    IntentSource* source = nullptr;
+    if (const auto it = _team_sources.find(team_id); it != _team_sources.end()) {
+        source = it->second;
+    } else {
+        const Steering s = steering_of(team_id);
+        source = _sources[static_cast<int>(s)].get();
+        if (source == nullptr && (s == Steering::REMOTE || s == Steering::REPLAY)) source = &_fed;
+    }
+    return source != nullptr ? source->next_intent(team_id) : PlayerIntent{};
+}
+
+void MatchSteering::step(double dt) {
+    MatchAiming& aim = _mc._aiming;
+    aim._strike_input_grace = std::max(0.0, aim._strike_input_grace - dt);
+    aim._homing_input_grace = std::max(0.0, aim._homing_input_grace - dt);
+    aim._teleport_input_grace = std::max(0.0, aim._teleport_input_grace - dt);
+    if (_mc._spawning._placing) {
+        _apply_placement(dt);
+        return;
+    }
+    ZorpActor* z = _mc._active_zorp();
+    if (z == nullptr || !_mc._turn_machine) {
+        _last = {};
+        return;
+    }
+    const PlayerIntent in = _next(z->team_id);
+    intent_taken.emit(z->team_id, in);
+    // A client shows what the server sends; its own intents only travel.
+    if (!_mc._simulates()) return;
+    _last = in;
+    z->take_intent(in);
+    _apply(*z, in, dt);
+}
+
+void MatchSteering::_apply_placement(double /*dt*/) {
+    MatchSpawning& sp = _mc._spawning;
+    if (sp._place_index >= static_cast<int>(sp._place_queue.size())) return;
+    const int team = sp._place_queue[static_cast<std::size_t>(sp._place_index)].team_id();
+    const PlayerIntent in = _next(team);
+    intent_taken.emit(team, in);
+    if (in.mark && in.aim_point_set) sp._place_at(in.aim_point);
+    else if (in.fire_pressed && !_mc._is_pointer_over_blocking_ui())
+        sp._place_at(_mc._screen_to_world(_mc._pointer_screen()));
+}
+
+void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
+    TurnMachine& tm = *_mc._turn_machine;
+    const bool active = tm.state == TurnMachine::State::ACTIVE;
+    const bool retreat = tm.state == TurnMachine::State::RETREAT;
+    MatchAiming& aim = _mc._aiming;
+
+    if (!in.weapon.empty() && (active || retreat)) _mc._on_weapon_selected(in.weapon);
+    _apply_aim_point(in, dt);
+
+    if (active) {
+        bool spent = _apply_marks(in);
+        if (!spent && in.skip) {
+            if (_mc._is_async() && _mc._async_mode) _mc._async_mode->record_skip(&z, "skip");
+            tm.skip_turn();
+            spent = true;
+        }
+        if (!spent && !aim.in_mark_mode()) {
+            if (aim._homing_armed && aim.is_homing_weapon()) {
+                aim.aim_reticle_world = aim._homing_target;
+                aim.show_aim_reticle(true, false, true);
+            }
+            _mc._input._handle_weapon_input(in, dt);
+        }
+    }
+    if ((active || retreat) && steering_of(z.team_id) == Steering::LOCAL)
+        _mc._frame_loop._maybe_lock_camera_from_zorp_input(in);
+    if (tm.state == TurnMachine::State::SETTLE && in.fire_pressed) _mc._input.try_detonate_walkers();
+}
+
+void MatchSteering::_apply_aim_point(const PlayerIntent& in, double dt) {
+    MatchAiming& aim = _mc._aiming;
+    const bool tool = static_cast<bool>(_mc._world._active_tool);
+    if (in.aim_point_set && (aim.in_mark_mode() || tool)) aim.aim_reticle_world = aim._clamp_aim(in.aim_point);
+    if (in.aim_stick.length() <= 0.2) return;
+    if (aim.in_mark_mode() || tool) {
+        aim.move_aim_reticle(in.aim_stick * (420.0 * dt));
+        aim.show_aim_reticle(true, aim._strike_targeting, aim._homing_marking || aim._homing_armed);
+        return;
+    }
+    // Outside a mark the stick looks around, as the pointer at the screen's edge does.
+    CameraFX* cam = _mc._camera.get();
+    if (cam != nullptr && cam->edge_scroll_enabled) {
+        _mc._frame_loop._cam_follow_locked = false;
+        cam->pan_by(in.aim_stick * (480.0 * dt / std::max(cam->zoom(), 0.01)));
+    }
+}
+
+bool MatchSteering::_apply_marks(const PlayerIntent& in) {
+    MatchAiming& aim = _mc._aiming;
+    MatchFrameLoop& frame = _mc._frame_loop;
+    const auto point_at = [&] { aim.aim_reticle_world = aim._clamp_aim(in.aim_point); };
+    const auto keep_in_view = [&](bool strike, bool homing) {
+        aim.get_aim_world_position();
+        aim.show_aim_reticle(true, strike, homing);
+        if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
+    };
+
+    if (aim._strike_targeting) {
+        keep_in_view(true, false);
+        const bool ready = aim._strike_input_grace <= 0.0;
+        if (in.mark && in.aim_point_set && ready) {
+            point_at();
+            aim.confirm_strike_targeting();
+        } else if (in.unmark || in.cancel || in.skip) {
+            aim.cancel_strike_targeting();
+        } else if (in.fire_pressed && ready) {
+            aim.confirm_strike_targeting();
+        }
+        return true;
+    }
+    if (aim._teleport_targeting) {
+        keep_in_view(false, false);
+        const bool ready = aim._teleport_input_grace <= 0.0;
+        if (in.mark && in.aim_point_set && ready) {
+            point_at();
+            aim.confirm_teleport_targeting();
+        } else if (in.unmark || in.cancel || in.skip) {
+            aim.cancel_teleport_targeting();
+        } else if (in.fire_pressed && ready) {
+            aim.confirm_teleport_targeting();
+        }
+        return true;
+    }
+    if (!aim.is_homing_weapon() || _mc._input._charging) return false;
+    if (aim._homing_marking) keep_in_view(false, true);
+    const bool on = aim._homing_marking || aim._homing_armed;
+    if (in.mark && in.aim_point_set) {
+        if (aim._homing_marking && aim._homing_input_grace <= 0.0) {
+            point_at();
+            aim.confirm_homing_mark();
+            return true;
+        }
+        if (aim._homing_armed && !aim._homing_marking) {
+            // One click moves a locked mark to the clicked point.
+            aim.begin_homing_marking();
+            aim._homing_input_grace = 0.0;
+            point_at();
+            aim.confirm_homing_mark();
+            return true;
+        }
+    }
+    if (in.unmark && on) {
+        frame.clear_homing_targeting();
+        aim.begin_homing_marking();
+        return true;
+    }
+    if ((in.cancel || in.skip) && on) {
+        frame.clear_homing_targeting();
+        if (in.cancel && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
+            if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = hands_controls(z->team_id);
+        frame._request_camera_recenter(false);
+        return true;
+    }
+    if (aim._homing_marking) {
+        if (in.fire_pressed && aim._homing_input_grace <= 0.0) aim.confirm_homing_mark();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zorps
