@@ -104,7 +104,7 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
     _sync_weapon_tip(weapon_id);
     _mc._world.release_tool(false);
 
-    const bool marks_allowed = _mc._human_controls_active_zorp() && _mc._turn_machine &&
+    const bool marks_allowed = _mc._player_controls_active_zorp() && _mc._turn_machine &&
                                _mc._turn_machine->state == TurnMachine::State::ACTIVE;
     MatchFrameLoop& frame = _mc._frame_loop;
     if (marks_allowed && is_strike_weapon(weapon_id)) {
@@ -236,7 +236,7 @@ bool MatchAiming::weapon_uses_charge(const std::string& weapon_id) const {
 void MatchAiming::begin_girder_placement() {
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE) return;
-    if (!_mc._human_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
+    if (!_mc._player_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
     ZorpActor* z = _mc._active_zorp();
     if (z == nullptr || !z->is_alive()) return;
     if (!_mc._weapon_runtime.can_use(z->team_id, "scaffold")) {
@@ -269,7 +269,7 @@ void MatchAiming::_enter_mark_mode(double zoom, Vec2 pan) {
 
 void MatchAiming::begin_strike_targeting() {
     TurnMachine* tm = _mc._turn_machine.get();
-    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._human_controls_active_zorp()) return;
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._player_controls_active_zorp()) return;
     if (!is_strike_weapon()) return;
     _strike_targeting = true;
     _strike_input_grace = 0.22;
@@ -295,7 +295,7 @@ void MatchAiming::cancel_strike_targeting() {
     _leave_click_mark();
     if (ZorpActor* z = _mc._active_zorp();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._human_controls_active_zorp();
+        z->input_enabled = _mc._steering.hands_controls(z->team_id);
     _mc._request_camera_recenter(false);
 }
 
@@ -317,7 +317,7 @@ void MatchAiming::confirm_strike_targeting() {
 
 void MatchAiming::begin_teleport_targeting() {
     TurnMachine* tm = _mc._turn_machine.get();
-    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._human_controls_active_zorp()) return;
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._player_controls_active_zorp()) return;
     if (!is_teleport_weapon()) return;
     _teleport_targeting = true;
     _teleport_input_grace = 0.18;
@@ -337,7 +337,7 @@ void MatchAiming::cancel_teleport_targeting() {
     _leave_click_mark();
     if (ZorpActor* z = _mc._active_zorp();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._human_controls_active_zorp();
+        z->input_enabled = _mc._steering.hands_controls(z->team_id);
     _mc._request_camera_recenter(false);
 }
 
@@ -366,7 +366,7 @@ void MatchAiming::confirm_teleport_targeting() {
 
 void MatchAiming::begin_homing_marking() {
     TurnMachine* tm = _mc._turn_machine.get();
-    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._human_controls_active_zorp()) return;
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE || !_mc._player_controls_active_zorp()) return;
     if (!is_homing_weapon()) return;
     _homing_marking = true;
     _homing_armed = false;

@@ -218,6 +218,8 @@ public:
     // --- teams, scheme and control ---
     void _configure_mode();
     bool _human_controls_active_zorp() const;
+    // A player's intents steer the active creature (local, remote or replay), not the computer.
+    bool _player_controls_active_zorp() const { return _teams._player_controls_active_zorp(); }
     bool _is_ai_turn_active() const;
     bool _team_is_ai(int team_id) const;
     void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;

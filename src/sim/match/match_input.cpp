@@ -143,6 +143,10 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
     }
 }
 
+void MatchInput::_record_skip(ZorpActor& zorp) {
+    if (_mc._is_async() && _mc._async_mode) _mc._async_mode->record_skip(&zorp, "skip");
+}
+
 bool MatchInput::try_detonate_walkers() {
     SceneTree* st = _mc.tree();
     if (st == nullptr) return false;

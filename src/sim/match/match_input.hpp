@@ -30,6 +30,8 @@ public:
     void _handle_weapon_input(const PlayerIntent& in, double dt);
     // Ends a running charge without a shot.
     void _drop_charge();
+    // A skip asked in the turn: an asynchronous match keeps it as the turn's pending action.
+    void _record_skip(ZorpActor& zorp);
     // Asks every walker to go off; true when one did.
     bool try_detonate_walkers();
 

@@ -37,7 +37,6 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
-#include "ui/hud/local_player_input.hpp"
 #include "ui/hud/match_hud.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -63,9 +62,6 @@ Task<void> MatchStartup::_run_start_up() {
     SceneTree& st = *_mc.tree();
     const int w = _mc.terrain_size.x;
     const int h = _mc.terrain_size.y;
-
-    // This machine's keys, pad and touch steer its own teams, and leave the match at any moment.
-    _mc.emplace_child<LocalPlayerInput>()->setup(&_mc);
 
     // The asynchronous companion loads the match before anything else.
     if (_mc._is_async()) {
@@ -375,7 +371,8 @@ Task<void> MatchStartup::_run_start_up() {
         }
         _mc._step("online_bridge");
     }
-    _mc._steering.choose();
+    _mc._steering.choose(_mc._online_bridge ? _mc._online_bridge->local_team_id : -1,
+                         _mc._async_mode ? _mc._async_mode->local_team_id : -1);
 
     // The opening reveal, or everyone seated at once.
     if (!has_checkpoint && !client && _reveal_allowed()) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "modes/async_match.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/game.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
@@ -12,22 +10,15 @@
 
 namespace zorps {
 
-void MatchSteering::choose() {
+void MatchSteering::choose(int online_team, int async_team) {
     const Game* game = _mc._game();
     const bool online = game != nullptr && game->is_online;
     const bool async = game != nullptr && game->mode == Game::Mode::ASYNC;
     _steering.clear();
     for (const TeamRecord& team : _mc._teams.match_teams) {
         Steering s = team.is_ai ? Steering::COMPUTER : Steering::LOCAL;
-        if (online) {
-            const OnlineMatchBridge* bridge = _mc._online_bridge.get();
-            s = bridge != nullptr && bridge->local_team_id >= 0 && bridge->local_team_id == team.id ? Steering::LOCAL
-                                                                                                    : Steering::REMOTE;
-        } else if (async) {
-            const AsyncMatch* am = _mc._async_mode.get();
-            s = am != nullptr && am->local_team_id >= 0 && am->local_team_id == team.id ? Steering::LOCAL
-                                                                                        : Steering::REPLAY;
-        }
+        if (online) s = online_team >= 0 && online_team == team.id ? Steering::LOCAL : Steering::REMOTE;
+        else if (async) s = async_team >= 0 && async_team == team.id ? Steering::LOCAL : Steering::REPLAY;
         _steering[team.id] = s;
     }
     std::string line = "steering:";
@@ -128,7 +119,7 @@ void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
     if (active) {
         bool spent = _apply_marks(in);
         if (!spent && in.skip) {
-            if (_mc._is_async() && _mc._async_mode) _mc._async_mode->record_skip(&z, "skip");
+            _mc._input._record_skip(z);
             tm.skip_turn();
             spent = true;
         }
@@ -173,32 +164,28 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
         if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
     };
 
-    if (aim._strike_targeting) {
-        keep_in_view(true, false);
-        const bool ready = aim._strike_input_grace <= 0.0;
+    // Strike and teleport marks: a click confirms at its point, fire at the reticle, after the
+    // grace; the other button, the cancel key or skip leaves the mark at any time.
+    const auto point_mark = [&](bool strike, double grace, void (MatchAiming::*confirm)(),
+                                void (MatchAiming::*cancel)()) {
+        keep_in_view(strike, false);
+        const bool ready = grace <= 0.0;
         if (in.mark && in.aim_point_set && ready) {
             point_at();
-            aim.confirm_strike_targeting();
+            (aim.*confirm)();
         } else if (in.unmark || in.cancel || in.skip) {
-            aim.cancel_strike_targeting();
+            (aim.*cancel)();
         } else if (in.fire_pressed && ready) {
-            aim.confirm_strike_targeting();
+            (aim.*confirm)();
         }
         return true;
-    }
-    if (aim._teleport_targeting) {
-        keep_in_view(false, false);
-        const bool ready = aim._teleport_input_grace <= 0.0;
-        if (in.mark && in.aim_point_set && ready) {
-            point_at();
-            aim.confirm_teleport_targeting();
-        } else if (in.unmark || in.cancel || in.skip) {
-            aim.cancel_teleport_targeting();
-        } else if (in.fire_pressed && ready) {
-            aim.confirm_teleport_targeting();
-        }
-        return true;
-    }
+    };
+    if (aim._strike_targeting)
+        return point_mark(true, aim._strike_input_grace, &MatchAiming::confirm_strike_targeting,
+                          &MatchAiming::cancel_strike_targeting);
+    if (aim._teleport_targeting)
+        return point_mark(false, aim._teleport_input_grace, &MatchAiming::confirm_teleport_targeting,
+                          &MatchAiming::cancel_teleport_targeting);
     if (!aim.is_homing_weapon() || _mc._input._charging) return false;
     if (aim._homing_marking) keep_in_view(false, true);
     const bool on = aim._homing_marking || aim._homing_armed;

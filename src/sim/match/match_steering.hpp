@@ -22,8 +22,9 @@ class MatchSteering {
 public:
     explicit MatchSteering(MatchController& mc) : _mc(mc) {}
 
-    // Once, when the teams, the mode's companion and the online bridge are known.
-    void choose();
+    // Once, when the teams are known: the team this machine plays online (-1: none, a
+    // spectator or the dedicated server) and in an asynchronous match (-1: none).
+    void choose(int online_team, int async_team);
     Steering steering_of(int team_id) const;
     // Whether a creature of the team gets its controls at its turn's start and in its retreat;
     // the computer opponent switches its own on for the moves of its turn.

@@ -175,6 +175,11 @@ bool MatchTeams::_human_controls_active_zorp() const {
     return z != nullptr && _mc._steering.steering_of(z->team_id) == Steering::LOCAL;
 }
 
+bool MatchTeams::_player_controls_active_zorp() const {
+    const ZorpActor* z = _active_zorp();
+    return z != nullptr && _mc._steering.steering_of(z->team_id) != Steering::COMPUTER;
+}
+
 bool MatchTeams::_is_ai_turn_active() const {
     const ZorpActor* z = _active_zorp();
     if (z == nullptr) return false;

@@ -22,7 +22,10 @@ public:
     void _configure_mode();
     void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
     bool _team_is_ai(int team_id) const;
+    // This machine's keys steer the active creature.
     bool _human_controls_active_zorp() const;
+    // A player's intents steer it (this machine's, a peer's or a replay's), not the computer.
+    bool _player_controls_active_zorp() const;
     bool _is_ai_turn_active() const;
     ZorpActor* _active_zorp() const;
     bool _is_online() const;

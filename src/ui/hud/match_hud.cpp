@@ -21,7 +21,9 @@
 #include "engine/ui/v_box_container.hpp"
 #include "services/audio_bus.hpp"
 #include "services/services.hpp"
+#include "sim/match/match_controller.hpp"
 #include "ui/hud/hud_theme.hpp"
+#include "ui/hud/local_player_input.hpp"
 #include "ui/hud/result_card.hpp"
 #include "ui/hud/touch_controls.hpp"
 #include "ui/hud/touch_platform.hpp"
@@ -224,6 +226,9 @@ void MatchHUD::enter_tree() {
     CanvasLayer::enter_tree();
     if (_decided) return;
     _decided = true;
+    // The HUD of a match brings this machine's player: its keys, pad and touch steer the teams
+    // the match lets it steer.
+    if (auto* match = dynamic_cast<MatchController*>(parent())) emplace_child<LocalPlayerInput>()->setup(match);
     _touch_layout = TouchPlatform::detect(tree());
     if (_touch_layout) {
         _slider = _root->emplace_child<HSlider>("ZoomSlider");

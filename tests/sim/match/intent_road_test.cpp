@@ -262,6 +262,35 @@ TEST(IntentRoad, ScriptedIntentsThroughTheSeamPlayATurnExactlyAsLocalKeysDo) {
     EXPECT_EQ(replay.taken, script);
 }
 
+// A team steered from outside chooses a strike, marks its drop point and the strike falls, as a
+// local player's choice and click do.
+TEST(IntentRoad, AFedTeamMarksAStrikeAsAPlayerWould) {
+    RoadRun run(/*first_team_fed=*/true);
+    ASSERT_NE(run.player, nullptr);
+    ASSERT_GT(run.mc->weapon_runtime().get_ammo(0, "air_strike"), 0);
+    PlayerIntent choose;
+    choose.weapon = "air_strike";
+    run.mc->feed_intent(0, choose);
+    run.tree.step(1);
+    ASSERT_TRUE(run.mc->in_mark_mode());
+    // A click during the mark's grace marks nothing.
+    PlayerIntent click;
+    click.mark = true;
+    click.aim_point_set = true;
+    click.aim_point = run.player->global_position() + Vec2{400.0, -200.0};
+    run.mc->feed_intent(0, click);
+    run.tree.step(1);
+    EXPECT_TRUE(run.mc->in_mark_mode());
+    for (int i = 0; i < 20; ++i) run.mc->feed_intent(0, PlayerIntent{});
+    run.tree.step(20);
+    run.mc->feed_intent(0, click);
+    run.tree.step(1);
+    EXPECT_FALSE(run.mc->in_mark_mode());
+    EXPECT_NEAR(run.mc->aim_reticle_world().x, click.aim_point.x, 1e-9);
+    EXPECT_EQ(run.mc->turn_machine()->state, TurnMachine::State::SETTLE);
+    EXPECT_FALSE(run.tree.nodes_in_group("projectiles").empty());
+}
+
 // --- the weapon panel opens on its action ----------------------------------------------------------
 
 TEST(WeaponPanelAction, EachBindingOfTheActionOpensAndClosesThePanel) {

@@ -84,6 +84,8 @@ protected:
         run_start_up(mc);
         EXPECT_TRUE(mc->startup_finished());
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
+        // Who steers is chosen at start-up; here every team is this machine's.
+        MatchProbe::steering(*mc).choose(-1, -1);
         if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();
         tree.step(1);
         return mc;

@@ -47,6 +47,7 @@ struct MatchProbe {
     static MatchAiming& aiming(MatchController& mc) { return mc._aiming; }
     static MatchFrameLoop& frame_loop(MatchController& mc) { return mc._frame_loop; }
     static MatchInput& input(MatchController& mc) { return mc._input; }
+    static MatchSteering& steering(MatchController& mc) { return mc._steering; }
     static MatchFiring& firing(MatchController& mc) { return mc._firing; }
     static WorldSpawners& world(MatchController& mc) { return mc._world; }
     static CrateDrops& crate_drops(MatchController& mc) { return mc._crate_drops; }

@@ -36,6 +36,8 @@ protected:
     MatchController* started_by_hand(int team_count = 2) {
         MatchController* mc = started(team_count);
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
+        // Who steers is chosen at start-up; here every team is this machine's.
+        MatchProbe::steering(*mc).choose(-1, -1);
         if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();
         tree.step(1);
         return mc;
