@@ -16,8 +16,8 @@ class ZorpActor;
 
 // What the computer opponent asks of the match it plays in; the match controller answers it
 // through MatchAiLink. Every call is made on the main loop between the opponent's waits, for a
-// creature that still exists. Nothing here moves a creature: the opponent steers its creature
-// only through the creature's own pad, facing and aim, and every shot goes through
+// creature that still exists. Nothing here moves a creature: the opponent walks and jumps it
+// only through its pad (the team's intents), sets its facing and aim, and every shot goes through
 // `fire_ai_weapon`, which applies the same ammo and firing rules a player meets.
 class AiMatchHost : public ShotPlanner::Host {
 public:
