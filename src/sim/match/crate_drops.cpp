@@ -82,7 +82,7 @@ void CrateDrops::_maybe_drop_crate() {
     _mc._play_sfx("crate");
 }
 
-SupplyCrate* CrateDrops::_spawn_crate_at(Vec2 position, CrateType type, int team_lock) {
+SupplyCrate* CrateDrops::_spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting) {
     auto made = std::make_unique<SupplyCrate>();
     PixelTerrain* t = _mc._terrain.get();
     made->terrain = t;
@@ -91,6 +91,7 @@ SupplyCrate* CrateDrops::_spawn_crate_at(Vec2 position, CrateType type, int team
     made->water_line_y = t != nullptr ? t->water_line_y : NO_TERRAIN_WATER_Y;
     made->set_position(position);
     made->velocity = {0.0, 40.0};
+    if (resting) made->rest_from_start();
     made->picked_up.connect(_mc.handle(), [this](SupplyCrate* crate, ZorpActor* zorp) { _on_crate_picked(crate, zorp); });
     return _mc.add_child(std::move(made));
 }

@@ -37,7 +37,8 @@ public:
     // HEALTH 30 %, UTILITY 20 %, WEAPON 50 %, open to every team, from the sky over a random x.
     void _maybe_drop_crate();
     // A crate under its chute at `position` moving down at 40 px/s; `team_lock` -1 for any team.
-    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock);
+    // A resting crate lies still where it is put, without its chute (a restored one).
+    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting = false);
     // A HEALTH crate only team 0 may take, 140 px above the middle spawn place of five.
     SupplyCrate* spawn_objective_crate();
     void _on_crate_picked(SupplyCrate* crate, ZorpActor* zorp);

@@ -252,7 +252,7 @@ void MatchController::_quake_shove_world(double bias, double strength) { _world.
 // --- CrateDrops --------------------------------------------------------------------------------
 
 void MatchController::_maybe_drop_crate() { _crate_drops._maybe_drop_crate(); }
-SupplyCrate* MatchController::_spawn_crate_at(Vec2 position, CrateType type, int team_lock) { return _crate_drops._spawn_crate_at(position, type, team_lock); }
+SupplyCrate* MatchController::_spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting) { return _crate_drops._spawn_crate_at(position, type, team_lock, resting); }
 SupplyCrate* MatchController::spawn_objective_crate() { return _crate_drops.spawn_objective_crate(); }
 void MatchController::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) { _crate_drops._on_crate_picked(crate, zorp); }
 void MatchController::_rise_water(double delta) { _crate_drops._rise_water(delta); }

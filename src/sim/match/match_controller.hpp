@@ -140,6 +140,10 @@ public:
     std::function<void(std::string_view)> _trace;
 
     Signal<const std::string&, const ObjectiveData&> objective_updated;
+    // Raised by the one firing entry just before a weapon's behaviour fires (whoever steers may
+    // seed the turn's draws here), and after a shot was accepted, with its weapon and charge.
+    Signal<ZorpActor*, const std::string&> shot_starting;
+    Signal<ZorpActor*, const std::string&, double> shot_fired;
 
     // --- the match objects (none until the start-up made them) ---
     PixelTerrain* terrain() const;
@@ -166,6 +170,12 @@ public:
     void set_selected_weapon_id(std::string weapon_id) { _aiming.selected_weapon_id = std::move(weapon_id); }
     nlohmann::json& mission_flags() { return _mission_flags; }
     int match_winner_id() const { return _end.match_winner_id; }
+    void set_match_winner_id(int winner_id) { _end.match_winner_id = winner_id; }
+    // The weapon each team last chose or fired.
+    const std::map<int, std::string>& selected_weapon_by_team() const { return _aiming._selected_weapon_by_team; }
+    void set_selected_weapon_by_team(std::map<int, std::string> table) { _aiming._selected_weapon_by_team = std::move(table); }
+    bool homing_armed() const { return _aiming._homing_armed; }
+    Vec2 homing_target() const { return _aiming._homing_target; }
     // What the results show once they are presented (winner -2 before).
     const MatchResults& match_results() const { return _end.results; }
     bool results_shown() const { return _end._results_shown; }
@@ -327,7 +337,7 @@ public:
 
     // --- crates, water and the HUD feed ---
     void _maybe_drop_crate();
-    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock);
+    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting = false);
     SupplyCrate* spawn_objective_crate();
     void _on_crate_picked(SupplyCrate* crate, ZorpActor* zorp);
     void _rise_water(double delta);
