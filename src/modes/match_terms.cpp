@@ -112,4 +112,19 @@ PowerScales MatchTerms::preset_values(std::string_view name) {
     return {1.0, 1.15};
 }
 
+int MatchTerms::nearest_preset_index(double damage_scale, double blast_scale) {
+    int index = 0;
+    double best = 0.0;
+    for (int i = 0; i < static_cast<int>(POWER_PRESETS.size()); ++i) {
+        const auto& p = POWER_PRESETS[static_cast<std::size_t>(i)];
+        const double error = std::abs(p.damage_scale - damage_scale) + std::abs(p.blast_scale - blast_scale);
+        // A later preset wins only when clearly nearer, so a tie keeps the first.
+        if (i == 0 || error < best - 1e-9) {
+            best = error;
+            index = i;
+        }
+    }
+    return index;
+}
+
 }  // namespace zorps

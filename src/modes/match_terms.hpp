@@ -64,6 +64,9 @@ public:
     static std::vector<std::string> power_preset_names();
     // "Standard" for a name that is not a preset.
     static PowerScales preset_values(std::string_view name);
+    // The index of the preset nearest these scales (smallest sum of the two differences); on a
+    // tie the earlier preset.
+    static int nearest_preset_index(double damage_scale, double blast_scale);
 };
 
 }  // namespace zorps

@@ -15,7 +15,9 @@
 #include "engine/platform/sdl/render_backend_sdl.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "engine/ui/control.hpp"
 #include "engine/ui/gui_system.hpp"
 #include "services/input_bootstrap.hpp"
 #include "services/game.hpp"
@@ -81,6 +83,15 @@ protected:
         tree.step(1);
         GuiSystem::of(tree).layout_now();
         return screen;
+    }
+    // A pointer press and release at the middle of the control, as a player clicks it.
+    void click(Control* c) {
+        GuiSystem::of(tree).layout_now();
+        const Rect2 r = c->canvas_rect();
+        const Vec2 at{r.position.x + r.size.x / 2, r.position.y + r.size.y / 2};
+        tree.dispatch_input(InputEvent::mouse_button(1, true, at));
+        tree.dispatch_input(InputEvent::mouse_button(1, false, at));
+        tree.step(1);
     }
     std::string scene_name() const { return tree.current_scene() ? tree.current_scene()->name() : std::string(); }
     void tap(std::int32_t code) {

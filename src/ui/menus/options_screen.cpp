@@ -136,17 +136,7 @@ void OptionsScreen::_load_terms() {
     if (settings != nullptr) {
         for (int i = 0; i < 4; ++i)
             if (settings->default_scheme_id == SCHEME_CHOICES[i]) scheme_index = i;
-        double best = 0.0;
-        for (int i = 0; i < static_cast<int>(MatchTerms::POWER_PRESETS.size()); ++i) {
-            const auto& p = MatchTerms::POWER_PRESETS[static_cast<std::size_t>(i)];
-            const double error = std::abs(p.damage_scale - settings->default_damage_scale) +
-                                 std::abs(p.blast_scale - settings->default_blast_scale);
-            // A later preset wins only when clearly nearer, so a tie keeps the first.
-            if (i == 0 || error < best - 1e-9) {
-                best = error;
-                power_index = i;
-            }
-        }
+        power_index = MatchTerms::nearest_preset_index(settings->default_damage_scale, settings->default_blast_scale);
     }
     _scheme->select(scheme_index);
     _power->select(power_index);

@@ -11,6 +11,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "services/zorps_api.hpp"
+#include "tests/support/api_wait.hpp"
 #include "tests/support/screen_fixture.hpp"
 #include "webservice/local_web_service.hpp"
 
@@ -51,25 +52,10 @@ protected:
     // Steps the game (60 frames a second of game time) until the condition holds, giving the
     // service real time to answer; at most 20 s of real time.
     bool step_until(const std::function<bool()>& done, int max_frames = 2000) {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        for (int i = 0; i < max_frames && std::chrono::steady_clock::now() < end; ++i) {
-            if (done()) return true;
-            tree.step(1);
-            std::this_thread::sleep_for(1ms);
-        }
-        return done();
+        return testing::step_until(tree, done, max_frames);
     }
     void settle() {
         step_until([this] { return api->in_flight_count() == 0; });
-    }
-    // A pointer press and release at the middle of the control, as a player clicks it.
-    void click(Control* c) {
-        GuiSystem::of(tree).layout_now();
-        const Rect2 r = c->canvas_rect();
-        const Vec2 at{r.position.x + r.size.x / 2, r.position.y + r.size.y / 2};
-        tree.dispatch_input(InputEvent::mouse_button(1, true, at));
-        tree.dispatch_input(InputEvent::mouse_button(1, false, at));
-        tree.step(1);
     }
     void type(LineEdit* field, const std::string& text) {
         click(field);
