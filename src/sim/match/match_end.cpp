@@ -45,8 +45,13 @@ void MatchEnd::_on_match_over(int winner_id) {
 
     // An asynchronous match that ends during play is submitted by its driver instead.
     if (_mc._is_async()) {
-        const AsyncMatch* am = _mc._async_mode.get();
-        if (am != nullptr && am->ready_to_play && !am->replaying) return;
+        AsyncMatch* am = _mc._async_mode.get();
+        if (am != nullptr && am->_session_ready && !am->replaying && !am->submitting) {
+            am->on_match_over(winner_id);
+            return;
+        }
+        // A replay shows how the opponent's turn went; its outcome is the checkpoint after it.
+        if (am != nullptr && am->replaying) return;
     }
 
     const int local = _local_player_team_id();

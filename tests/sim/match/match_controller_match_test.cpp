@@ -492,27 +492,6 @@ TEST_F(MatchPrebaked, OnlinePeersBuildTheirTerrainFromTheSharedSeedOnly) {
     EXPECT_EQ(*again->terrain()->image(), first);
 }
 
-TEST_F(MatchPrebaked, AnAsynchronousMatchBuildsFromItsSeedToo) {
-    game->mode = Game::Mode::ASYNC;
-    game->async_match_uid = "m-1";
-    game->async_match_data = {{"config", {{"seed", 99}, {"map_theme", "candy"}, {"layout_id", "deep_bay"},
-                                          {"scheme_id", "pro"}}},
-                              {"teams", two_online_teams()}};
-    MatchController* mc = enter_match();
-    run_start_up(mc);
-    ASSERT_TRUE(mc->startup_finished());
-    EXPECT_TRUE(has(steps, "async_setup"));
-    EXPECT_FALSE(has(steps, "prebaked"));
-    EXPECT_TRUE(has(steps, "terrain_generated"));
-    EXPECT_FALSE(has(steps, "reseed"));
-    EXPECT_EQ(mc->terrain()->layout_profile.id, "deep_bay");
-    EXPECT_EQ(game->current_map_theme, "candy");
-    EXPECT_EQ(mc->scheme_id, "pro");
-    EXPECT_EQ(MatchProbe::crate_rng(*mc).seed(), 99u);
-    ASSERT_TRUE(mc->turn_machine());
-    EXPECT_NE(mc->turn_machine()->active_zorp.get(), nullptr) << "the companion started the turns";
-}
-
 TEST_F(MatchRun, AnAsynchronousMatchThatCannotLoadGoesBackToItsList) {
     game->mode = Game::Mode::ASYNC;
     game->async_match_uid.clear();

@@ -1,0 +1,248 @@
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/base64.hpp"
+#include "engine/io/image.hpp"
+#include "modes/async_match.hpp"
+#include "modes/async_snapshot.hpp"
+#include "services/screens.hpp"
+#include "services/zorps_api.hpp"
+#include "tests/sim/match/match_fixture.hpp"
+#include "tests/support/api_wait.hpp"
+#include "webservice/local_web_service.hpp"
+
+namespace zorps {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::MatchWorld;
+
+class AsyncScreenStandIn : public Node {
+public:
+    AsyncScreenStandIn() : Node("AsyncScreen") {}
+};
+
+// Two players take turns at one asynchronous match through the real web service on loopback;
+// every visit is a fresh match scene, as the asynchronous match screen opens it.
+class AsyncMatchPlay : public MatchWorld {
+protected:
+    void SetUp() override {
+        MatchWorld::SetUp();
+        ASSERT_TRUE(service.running());
+        Screens::register_screen(MatchController::SCENE_PATH, [] {
+            auto mc = std::make_unique<MatchController>();
+            mc->terrain_size = {1400, 700};
+            return mc;
+        });
+        Screens::register_screen(AsyncMatch::SCREEN, [] { return std::make_unique<AsyncScreenStandIn>(); });
+        ZorpsAPI::Options o;
+        o.auth_file = dir.path() / "user" / "zorps_auth.cfg";
+        o.api_base = service.base();
+        api = tree.root().add_child(std::make_unique<ZorpsAPI>(o));
+        tree.set_current_scene(std::make_unique<AsyncScreenStandIn>());
+    }
+    void TearDown() override {
+        tree.set_current_scene(std::make_unique<Node>("Empty"));
+        tree.step(1);
+        Screens::unregister_screen(AsyncMatch::SCREEN);
+        MatchController::register_screen();
+        MatchWorld::TearDown();
+    }
+    bool step_until(const std::function<bool()>& done, int max_frames = 20000) {
+        return testing::step_until(tree, done, max_frames, 120s);
+    }
+    ApiResult wait(const ApiCall& call) {
+        EXPECT_TRUE(step_until([&] { return call.done(); }));
+        return call.result();
+    }
+    void be(const std::string& who) {
+        api->clear_auth();
+        ApiResult r = wait(api->login(who + "@example.test", "pass word 1"));
+        if (!r.ok()) r = wait(api->register_account(who + "@example.test", "pass word 1", who));
+        ASSERT_TRUE(api->is_logged_in()) << r.error_or("?");
+    }
+    json record() {
+        const ApiResult r = wait(api->get_match(uid));
+        EXPECT_TRUE(r.ok()) << r.error_or("?");
+        return r["match"];
+    }
+    MatchController* match() { return dynamic_cast<MatchController*>(tree.current_scene()); }
+    AsyncMatch* driver() {
+        MatchController* mc = match();
+        return mc != nullptr ? mc->async_mode() : nullptr;
+    }
+    bool on_screen() { return dynamic_cast<AsyncScreenStandIn*>(tree.current_scene()) != nullptr; }
+    // Opens the match as a row of the screen does and waits until the driver has resumed it.
+    AsyncMatch* visit() {
+        game->start_async_match(uid);
+        EXPECT_TRUE(step_until([&] { return match() != nullptr; }));
+        EXPECT_TRUE(step_until([&] { return on_screen() || (driver() != nullptr && driver()->_session_ready && !driver()->replaying); }));
+        return on_screen() ? nullptr : driver();
+    }
+    ZorpActor* active() {
+        TurnMachine* tm = match()->turn_machine();
+        return tm != nullptr ? tm->active_zorp_as<ZorpActor>() : nullptr;
+    }
+    // The submission after the local turn, then the way back to the screen.
+    json finish_visit() {
+        EXPECT_TRUE(step_until([&] { return on_screen(); }));
+        return record();
+    }
+
+    web::LocalWebService service;
+    ZorpsAPI* api = nullptr;
+    std::string uid;
+};
+
+TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
+    be("bob");
+    be("ann");
+    const json config = {{"seed", 4242},        {"scheme_id", "beginner"}, {"map_theme", "classic"},
+                         {"layout_id", "twin_shores"}, {"weather", "clear"},   {"damage_scale", 1.0},
+                         {"blast_scale", 1.15}, {"sudden_death", false},  {"zorp_health", 100},
+                         {"terms", {{"turn_time", 10}}}};
+    const ApiResult made = wait(api->create_match(config));
+    ASSERT_TRUE(made.ok()) << made.error_or("?");
+    uid = made["match"]["uid"].get<std::string>();
+    const std::string invite = made["match"]["invite_code"].get<std::string>();
+
+    // Still open: nothing starts, and the visit ends after 2.4 s.
+    game->start_async_match(uid);
+    ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->freeze_turns; }));
+    EXPECT_EQ(match()->turn_machine()->state, TurnMachine::State::WAITING);
+    int frames = 0;
+    ASSERT_TRUE(step_until([&] { return ++frames, on_screen(); }));
+    EXPECT_NEAR(frames / 60.0, AsyncMatch::LEAVE_OPEN_SEC, 0.3);
+
+    be("bob");
+    ASSERT_TRUE(wait(api->join_match(invite)).ok());
+
+    // Ann opens first: a fresh start, the opening checkpoint, her turn; she fires.
+    be("ann");
+    AsyncMatch* am = visit();
+    ASSERT_NE(am, nullptr);
+    const int ann_team = am->local_team_id;
+    EXPECT_EQ(ann_team, 0);
+    ASSERT_TRUE(step_until([&] { return am->_bootstrapped && api->in_flight_count() == 0; }));
+    EXPECT_TRUE(am->your_turn);
+    ZorpActor* shooter = active();
+    ASSERT_NE(shooter, nullptr);
+    EXPECT_EQ(shooter->team_id, ann_team);
+    EXPECT_TRUE(am->local_controls_team(ann_team));
+    shooter->aim_angle = -35.0;
+    ASSERT_TRUE(match()->fire_ai_weapon(shooter, "spore_bazooka", 0.8));
+    ASSERT_EQ(am->pending_action["type"], "fire");
+    json rec = finish_visit();
+    EXPECT_EQ(rec["turn_index"], 1);
+    EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "spore_bazooka");
+    EXPECT_TRUE(rec["pending_replay"]["action"].contains("seed"));
+    EXPECT_EQ(rec["checkpoint"]["state"]["active_team_id"], 1) << "the next creature's turn had begun";
+
+    // Bob watches her shot land where it landed for her, then skips.
+    be("bob");
+    game->start_async_match(uid);
+    ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->replaying; }));
+    std::vector<std::uint8_t> replayed;
+    ASSERT_TRUE(step_until([&] {
+        if (driver() != nullptr && driver()->replaying) replayed = match()->terrain()->image()->bytes();
+        return driver() != nullptr && !driver()->replaying;
+    }));
+    const auto png = base64_decode(rec["checkpoint"]["terrain_b64"].get<std::string>());
+    ASSERT_TRUE(png);
+    const auto after = Image::decode_png(*png);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(replayed == after->bytes()) << "the replayed shot carved the same crater";
+    am = driver();
+    ASSERT_NE(am, nullptr);
+    EXPECT_TRUE(am->your_turn);
+    ZorpActor* bob_zorp = active();
+    ASSERT_NE(bob_zorp, nullptr);
+    EXPECT_EQ(bob_zorp->team_id, am->local_team_id);
+    EXPECT_FALSE(match()->results_shown());
+    am->record_skip(bob_zorp, "skip");
+    match()->turn_machine()->skip_turn();
+    rec = finish_visit();
+    EXPECT_EQ(rec["pending_replay"]["action"]["type"], "skip");
+    EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "skip_go");
+
+    // Opening the match again right away: the opponent's turn, back after 2.2 s.
+    game->start_async_match(uid);
+    ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->_session_ready; }));
+    EXPECT_FALSE(driver()->your_turn);
+    frames = 0;
+    ASSERT_TRUE(step_until([&] { return ++frames, on_screen(); }));
+    EXPECT_NEAR(frames / 60.0, AsyncMatch::LEAVE_WAITING_SEC, 0.3);
+    EXPECT_EQ(record()["turn_index"], 2) << "waiting sends nothing";
+
+    // Ann lets her turn run out.
+    be("ann");
+    am = visit();
+    ASSERT_NE(am, nullptr);
+    EXPECT_TRUE(am->local_controls_team(ann_team));
+    rec = finish_visit();
+    EXPECT_EQ(rec["pending_replay"]["action"]["type"], "timeout");
+    EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "skip_go");
+
+    // Bob's shot ends the match: sent once, with him as the winner, and no results card.
+    be("bob");
+    am = visit();
+    ASSERT_NE(am, nullptr);
+    const int bob_team = am->local_team_id;
+    bob_zorp = active();
+    ASSERT_NE(bob_zorp, nullptr);
+    ASSERT_EQ(bob_zorp->team_id, bob_team);
+    const Vec2 at = bob_zorp->global_position();
+    for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
+        if (z->team_id == bob_team || !z->is_alive()) continue;
+        z->health = 1.0;
+        z->set_global_position(at + Vec2{bob_zorp->facing * 40.0, 0.0});
+    }
+    bob_zorp->aim_angle = 10.0;
+    ASSERT_TRUE(match()->fire_ai_weapon(bob_zorp, "spore_bazooka", 0.3));
+    ASSERT_TRUE(step_until([&] { return on_screen() || (driver() != nullptr && driver()->submitting); }));
+    const int turn_before = 3;
+    EXPECT_FALSE(match() != nullptr && match()->results_shown());
+    rec = finish_visit();
+    EXPECT_EQ(rec["status"], "finished");
+    EXPECT_EQ(rec["winner_team_id"], bob_team);
+    EXPECT_EQ(rec["turn_index"], turn_before + 1) << "submitted once";
+
+    // Ann finds it finished: the last checkpoint and the results card, nothing sent.
+    be("ann");
+    game->start_async_match(uid);
+    ASSERT_TRUE(step_until([&] { return match() != nullptr && match()->results_shown(); }));
+    EXPECT_EQ(match()->match_results().title, "DEFEAT");
+    EXPECT_EQ(match()->match_winner_id(), bob_team);
+    for (int i = 0; i < 240; ++i) tree.step(1);
+    EXPECT_FALSE(on_screen()) << "the results card leads back";
+    EXPECT_EQ(record()["turn_index"], turn_before + 1);
+}
+
+TEST_F(AsyncMatchPlay, TheMatchIsBuiltFromItsStoredConfiguration) {
+    be("bob");
+    be("ann");
+    const ApiResult made = wait(api->create_match(json{{"seed", 99}, {"map_theme", "candy"}, {"layout_id", "deep_bay"},
+                                                       {"scheme_id", "pro"}, {"damage_scale", 1.0}}));
+    ASSERT_TRUE(made.ok()) << made.error_or("?");
+    uid = made["match"]["uid"].get<std::string>();
+    be("bob");
+    ASSERT_TRUE(wait(api->join_match(made["match"]["invite_code"].get<std::string>())).ok());
+    be("ann");
+    AsyncMatch* am = visit();
+    ASSERT_NE(am, nullptr);
+    MatchController* mc = match();
+    EXPECT_EQ(mc->terrain()->layout_profile.id, "deep_bay");
+    EXPECT_EQ(game->current_map_theme, "candy");
+    EXPECT_EQ(mc->scheme_id, "pro");
+    EXPECT_EQ(testing::MatchProbe::crate_rng(*mc).seed(), 99u);
+    EXPECT_EQ(mc->match_teams().size(), 2u);
+    ASSERT_NE(active(), nullptr) << "the companion started the turns";
+}
+
+}  // namespace
+}  // namespace zorps
