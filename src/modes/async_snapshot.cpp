@@ -314,7 +314,8 @@ json AsyncSnapshot::export_checkpoint(const MatchController& mc) {
 
     json mines = json::array();
     for (ZorpMine* m : group_as<ZorpMine>(mc, "mines")) {
-        if (!m->is_live()) continue;
+        // Mines and crates a restore replaced are gone at the frame's end.
+        if (!m->is_live() || m->is_queued_for_deletion()) continue;
         const Vec2 p = m->global_position();
         mines.push_back(json{{"x", p.x},
                              {"y", p.y},
@@ -326,7 +327,7 @@ json AsyncSnapshot::export_checkpoint(const MatchController& mc) {
 
     json crates = json::array();
     for (SupplyCrate* c : group_as<SupplyCrate>(mc, "crates")) {
-        if (c->is_collected()) continue;
+        if (c->is_collected() || c->is_queued_for_deletion()) continue;
         const Vec2 p = c->global_position();
         crates.push_back(json{{"x", p.x},
                               {"y", p.y},

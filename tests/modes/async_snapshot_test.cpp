@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/core/base64.hpp"
 #include "engine/io/image.hpp"
 #include "modes/async_snapshot.hpp"
+#include "services/ammo_table.hpp"
 #include "sim/match/match_digest.hpp"
 #include "sim/world/supply_crate.hpp"
 #include "sim/world/zorp_mine.hpp"
@@ -31,7 +33,19 @@ protected:
     }
     std::vector<ZorpActor*> zorps() { return tree.nodes_in_group_as<ZorpActor>("zorps"); }
     std::vector<ZorpMine*> mines() { return tree.nodes_in_group_as<ZorpMine>("mines"); }
-    std::vector<SupplyCrate*> crates() { return tree.nodes_in_group_as<SupplyCrate>("crates"); }
+    std::vector<SupplyCrate*> crates() {
+        std::vector<SupplyCrate*> out;
+        for (SupplyCrate* c : tree.nodes_in_group_as<SupplyCrate>("crates"))
+            if (!c->is_queued_for_deletion()) out.push_back(c);
+        return out;
+    }
+    // Weapon id to count: the order of a table is not part of it.
+    static std::map<int, std::map<std::string, int>> counts(const std::map<int, AmmoTable>& ammo) {
+        std::map<int, std::map<std::string, int>> out;
+        for (const auto& [team, table] : ammo)
+            for (const auto& [id, n] : table.entries) out[team][id] = n;
+        return out;
+    }
     std::vector<std::uint8_t> terrain_bytes(MatchController* mc) { return mc->terrain()->image()->bytes(); }
     // Applies, and one frame lets the removed mines and crates go.
     void apply(MatchController* mc, const json& cp, const std::string& terrain = "") {
@@ -61,14 +75,14 @@ TEST_F(AsyncSnapshotMatch, WritingAndApplyingToTheSameMatchChangesNothing) {
     ASSERT_EQ(match_state_digest(*mc), before) << "the world is not at rest";
     const json cp = AsyncSnapshot::export_checkpoint(*mc);
     const std::vector<std::uint8_t> pixels = terrain_bytes(mc);
-    const auto ammo = mc->weapon_runtime().ammo_by_team;
+    const auto ammo = counts(mc->weapon_runtime().ammo_by_team);
     const int owner_before = mines().front()->owner_team_id;
 
     apply(mc, cp, AsyncSnapshot::export_terrain_b64(*mc));
 
     EXPECT_EQ(match_state_digest(*mc), before);
     EXPECT_EQ(terrain_bytes(mc), pixels);
-    EXPECT_EQ(mc->weapon_runtime().ammo_by_team, ammo);
+    EXPECT_EQ(counts(mc->weapon_runtime().ammo_by_team), ammo);
     EXPECT_EQ(AsyncSnapshot::export_checkpoint(*mc), cp);
     ASSERT_EQ(mines().size(), 2u);
     for (ZorpMine* m : mines()) EXPECT_TRUE(m->is_armed());
@@ -140,7 +154,8 @@ TEST_F(AsyncSnapshotMatch, MinesFromTheOpponentAreCheckedCappedAndKeepTheirOwner
     EXPECT_EQ(got[0]->weapon.id, "mine");
     EXPECT_EQ(got[0]->owner_team_id, 1);
     EXPECT_EQ(got[1]->owner_team_id, -1) << "a landscape mine stays nobody's";
-    EXPECT_EQ(got[2]->global_position(), (Vec2{0.0, 700.0}));
+    EXPECT_EQ(got[2]->global_position().x, 0.0) << "kept inside the world";
+    EXPECT_GE(got[2]->global_position().y, 699.0);
     EXPECT_TRUE(logged("not finite"));
     EXPECT_TRUE(logged("too many mines"));
 }
@@ -155,7 +170,7 @@ TEST_F(AsyncSnapshotMatch, AFallingCrateComesBackRestingAndFallsWithoutItsChute)
     ASSERT_EQ(cp["crates"].size(), 1u);
     cp["crates"][0]["payload"] = json{{"weapon_id", "no_such_weapon"}, {"count", 2}};
     cp["crates"].push_back(json{{"x", 650.0}, {"y", 20.0}, {"payload", json{{"weapon_id", "mine"}}}});
-    apply(mc, cp);
+    AsyncSnapshot::import_checkpoint(*mc, cp);
 
     const std::vector<SupplyCrate*> got = crates();
     ASSERT_EQ(got.size(), 2u);

@@ -229,10 +229,10 @@ void AsyncSelect::_click() {
     if (AudioBus* bus = services::audio_bus(*this)) bus->play_sfx("ui_click");
 }
 
-Task<void> AsyncSelect::_refresh_list() {
+Task<void> AsyncSelect::_refresh_list(bool keep_status) {
     ZorpsAPI* api = services::zorps_api(*this);
     if (api == nullptr) co_return;
-    _set_status("Loading…");
+    if (!keep_status) _set_status("Loading…");
     const ApiResult r = co_await api->list_matches();
     for (const auto& row : _list->children()) row->queue_free();
     if (!r.ok()) {
@@ -242,7 +242,7 @@ Task<void> AsyncSelect::_refresh_list() {
     const json& matches = r["matches"].is_array() ? r["matches"] : json::array();
     char line[64];
     std::snprintf(line, sizeof line, "%d match(es)", static_cast<int>(matches.size()));
-    _set_status(line);
+    if (!keep_status) _set_status(line);
     const Schemes* schemes = services::schemes(*this);
     for (const json& m : matches) {
         if (!m.is_object()) continue;
@@ -282,7 +282,7 @@ Task<void> AsyncSelect::_create_match() {
     }
     _set_status("Created. Invite: " + text_or(object_or_empty(r.data, "match"), "invite_code", "") +
                 " — opponent must agree to terms to join.");
-    start(_refresh_list());
+    start(_refresh_list(true));
 }
 
 Task<void> AsyncSelect::_look_up() {
@@ -324,7 +324,7 @@ Task<void> AsyncSelect::_join_agreed() {
     const Schemes* schemes = services::schemes(*this);
     const MatchTermsRecord terms = MatchTerms::merge_from_config(object_or_empty(object_or_empty(r.data, "match"), "config"));
     _set_status("Joined. Terms: " + (schemes != nullptr ? MatchTerms::summary(terms, *schemes) : terms.scheme_id));
-    start(_refresh_list());
+    start(_refresh_list(true));
 }
 
 void AsyncSelect::_close_dialog() {

@@ -60,7 +60,8 @@ private:
     void _refresh_terms_line();
     void _set_status(const std::string& text);
     void _click();
-    Task<void> _refresh_list();
+    // After a create or join the status keeps its news (the invite code) unless the list fails.
+    Task<void> _refresh_list(bool keep_status = false);
     Task<void> _create_match();
     Task<void> _look_up();
     Task<void> _join_agreed();

@@ -103,8 +103,8 @@ TEST_F(AsyncSelectTest, CreateSavesTheOfferedTermsFirstAndAnUnknownSchemeOffersB
     EXPECT_EQ(settings->default_damage_scale, 1.3);
     ASSERT_TRUE(step_until([this] { return status().rfind("Created. Invite: ", 0) == 0; }));
     EXPECT_NE(status().find(" — opponent must agree to terms to join."), std::string::npos);
-    ASSERT_TRUE(step_until([this] { return status() == "1 match(es)"; }));
-    ASSERT_EQ(rows().size(), 1u);
+    ASSERT_TRUE(step_until([this] { return rows().size() == 1; }));
+    EXPECT_EQ(status().rfind("Created. Invite: ", 0), 0u) << "the invite code stays in view";
     EXPECT_NE(rows()[0]->text().find(" · open · turn 0 · Beginner"), std::string::npos) << rows()[0]->text();
     EXPECT_NE(rows()[0]->text().find(" · invite "), std::string::npos);
 }
@@ -154,8 +154,8 @@ TEST_F(AsyncSelectTest, TheInviteIsLookedUpTrimmedInUpperCaseAndJoinedOnlyAfterA
     EXPECT_FALSE(screen->dialog_open());
     EXPECT_EQ(status(), "Joining…");
     ASSERT_TRUE(step_until([this] { return status().rfind("Joined. Terms: Pro", 0) == 0; })) << status();
-    ASSERT_TRUE(step_until([this] { return status() == "1 match(es)"; }));
-    ASSERT_EQ(rows().size(), 1u);
+    ASSERT_TRUE(step_until([this] { return rows().size() == 1; }));
+    EXPECT_EQ(status().rfind("Joined. Terms: Pro", 0), 0u);
     EXPECT_NE(rows()[0]->text().find(" · playing · "), std::string::npos) << rows()[0]->text();
 
     // The old rows stay and can be pressed until the new list arrives.
