@@ -3,7 +3,9 @@
 // file, a map editor picture, a sound), so the fuzzer starts from inputs the readers accept.
 #include <httplib.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +18,22 @@
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "fuzz/fuzz_support.hpp"
+#include "fuzz/running_match.hpp"
+#include "modes/async_match.hpp"
+#include "sim/creature/zorp_actor.hpp"
+#include "sim/world/supply_crate.hpp"
+#include "engine/core/base64.hpp"
 #include "tests/support/match_services.hpp"
 #include "modes/deathmatch_mode.hpp"
 #include "services/settings.hpp"
 #include "services/zorps_api.hpp"
+#include "services/game.hpp"
+#include "services/net.hpp"
+#include "services/net_calls.hpp"
+#include "services/room_record.hpp"
 #include "services/teams.hpp"
 #include "sim/maps/map_layouts.hpp"
+#include "sim/match/player_intent.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "tools/assetgen/audio.hpp"
 #include "ui/editors/map_editor.hpp"
@@ -39,6 +51,26 @@ std::string read_all(const fs::path& p) {
 }
 
 int g_written = 0;
+
+// Steps the tree until the web call is answered, for at most 20 s.
+ApiResult wait_for(SceneTree& tree, const ApiCall& call) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!call.done() && std::chrono::steady_clock::now() < end) {
+        tree.step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return call.result();
+}
+
+// A room as the network service publishes it.
+std::string published_room() {
+    RoomRecord room;
+    room.name = "Seed room";
+    room.host = "127.0.0.1";
+    room.port = 24680;
+    room.players = 1;
+    return room.to_publish_json().dump();
+}
 
 void put(const fs::path& out, const std::string& target, const std::string& name, const std::string& bytes) {
     fs::create_directories(out / target);
@@ -106,6 +138,21 @@ int main(int argc, char** argv) {
             for (const std::string& name : list_files(*dir, ".json")) put(out, "mission", name, read_all(*dir / name));
     }
     {
+        // Command lines as the scripts and the usage text write them.
+        const std::vector<std::vector<std::string>> lines = {
+            {"--headless", "--quit-after", "120", "--screenshot", "frame.png"},
+            {"--user-data=/tmp/zorps_user", "--", "--skip-intro"},
+            {"--quit-after=600", "--server", "--ws", "--port=7782", "--bind", "127.0.0.1"},
+            {"--server", "--enet", "--port", "7777"},
+        };
+        int n = 0;
+        for (const auto& line : lines) {
+            std::string bytes;
+            for (const std::string& word : line) bytes += (bytes.empty() ? "" : std::string(1, '\0')) + word;
+            put(out, "command_line", "line_" + std::to_string(n++), bytes);
+        }
+    }
+    {
         // Small maps baked as the pool bakes its cache, with their side files.
         const fs::path cache = user / "seed_cache";
         int n = 0;
@@ -148,6 +195,7 @@ int main(int argc, char** argv) {
         struct Exchange {
             int route;       // index in the webservice target's table
             int call;        // index of the api_reply target's call, -1: none
+            int lobby;       // the lobby_reply target's choice: 0 the listing, 1 a publish, -1: none
             const char* method;
             const char* path;
             std::string body;
@@ -155,14 +203,13 @@ int main(int argc, char** argv) {
         const std::string account =
             R"({"email":"seed@example.invalid","password":"correct horse battery","display_name":"Seed"})";
         const Exchange exchanges[] = {
-            {0, 0, "POST", "register.php", account},
-            {1, 0, "POST", "login.php", R"({"email":"seed@example.invalid","password":"correct horse battery"})"},
-            {2, 1, "GET", "me.php", ""},
-            {7, 2, "GET", "matches_list.php", ""},
-            {13, -1, "GET", "lobby.php", ""},
-            {14, -1, "POST", "lobby.php",
-             R"({"name":"Seed room","host":"127.0.0.1","port":24680,"mode":"enet","max_players":2,"players":1,"version":"0.4.14"})"},
-            {16, -1, "POST", "client_log.php", R"({"entries":[{"t":"2026-12-31 10:00:00","level":"I","tag":"boot","msg":"hello"}]})"},
+            {0, 0, -1, "POST", "register.php", account},
+            {1, 0, -1, "POST", "login.php", R"({"email":"seed@example.invalid","password":"correct horse battery"})"},
+            {2, 1, -1, "GET", "me.php", ""},
+            {7, 2, -1, "GET", "matches_list.php", ""},
+            {14, -1, 1, "POST", "lobby.php", published_room()},
+            {13, -1, 0, "GET", "lobby.php", ""},
+            {16, -1, -1, "POST", "client_log.php", R"({"entries":[{"t":"2026-12-31 10:00:00","level":"I","tag":"boot","msg":"hello"}]})"},
         };
         std::string token;
         for (const Exchange& e : exchanges) {
@@ -176,6 +223,14 @@ int main(int argc, char** argv) {
             if (!res) continue;
             if (const auto j = nlohmann::json::parse(res->body, nullptr, false); j.is_object() && j.contains("token"))
                 token = j["token"].get<std::string>();
+            if (e.lobby >= 0) {
+                constexpr int LOBBY_STATUSES[] = {200, 201, 400, 404, 500, 502};
+                int status_index = 0;
+                for (int i = 0; i < 6; ++i)
+                    if (LOBBY_STATUSES[i] == res->status) status_index = i;
+                put(out, "lobby_reply", std::string(e.path) + "_" + e.method,
+                    std::string(1, static_cast<char>(status_index + 6 * e.lobby)) + res->body);
+            }
             if (e.call < 0) continue;
             constexpr int STATUSES[] = {200, 201, 400, 401, 403, 404, 409, 500};
             int status_index = 0;
@@ -196,6 +251,142 @@ int main(int argc, char** argv) {
                                            {"user", {{"id", 7}, {"email", "seed@example.invalid"}, {"display_name", "Seed"}}}});
         put(out, "auth", "signed_in.cfg", read_all(user / ZorpsAPI::AUTH_FILE));
         tree.root().remove_child(api);
+    }
+    {
+        // A host and a client of an online game on scripted links, each passed what the other
+        // sent until both are quiet: the host's script (all the client sent it) and the client's
+        // (all the host sent) seed the network service, each remote call carried the decoders.
+        SceneTree host_tree, client_tree;
+        host_tree.root().add_child(std::make_unique<Game>());
+        client_tree.root().add_child(std::make_unique<Game>());
+        auto host_script = std::make_shared<fuzz::LinkScript>();
+        auto client_script = std::make_shared<fuzz::LinkScript>();
+        Net* host = host_tree.root().add_child(std::make_unique<Net>());
+        Net* client = client_tree.root().add_child(std::make_unique<Net>());
+        auto* host_links = new fuzz::ScriptedLinks(true, host_script, net_calls::MAX_FRAME_BYTES);
+        host->peer.reset(host_links);
+        host->is_server = true;
+        host->set_player_name("Seed Host");
+        host->peer_names[TransportPeer::SERVER_ID] = host->player_name;
+        auto* client_links = new fuzz::ScriptedLinks(false, client_script, net_calls::MAX_FRAME_BYTES);
+        client->peer.reset(client_links);
+        client->set_player_name("Seed Guest");
+        std::vector<NetBytes> frames;
+        const auto exchange = [&] {
+            for (int round = 0; round < 16; ++round) {
+                while (!host_script->done() && host->peer) host->poll_transport();
+                while (!client_script->done() && client->peer) client->poll_transport();
+                if (host_links->sent.empty() && client_links->sent.empty()) return;
+                for (const auto& [link, frame] : host_links->sent) {
+                    if (link == 0) client_script->frame(0, frame);
+                    frames.push_back(frame);
+                }
+                for (const auto& [link, frame] : client_links->sent) {
+                    host_script->frame(0, frame);
+                    frames.push_back(frame);
+                }
+                host_links->sent.clear();
+                client_links->sent.clear();
+            }
+        };
+        host_script->link_up(0);
+        client_script->link_up(0);
+        exchange();
+        client->set_ready(true);
+        client->broadcast_chat("hello from the guest");
+        exchange();
+        host->set_ready(true);
+        host->broadcast_chat("welcome");
+        host->begin_match(host->build_match_config());
+        exchange();
+        PlayerIntent intent;
+        intent.move_axis = 1.0;
+        intent.weapon = "spore_bazooka";
+        intent.fire_held = true;
+        nlohmann::json wire_intent;
+        to_json(wire_intent, intent);
+        client->send_intent(wire_intent);
+        host->broadcast_state(nlohmann::json{{"type", "intent"}, {"intent", wire_intent}, {"from", 2}});
+        exchange();
+        put(out, "net_service", "host_session", std::string(1, '\0') + host_script->bytes);
+        put(out, "net_service", "client_session", std::string(1, '\1') + client_script->bytes);
+        // The host's script again with a second client that comes, and the first one leaving.
+        fuzz::LinkScript busier = *host_script;
+        busier.link_up(1);
+        busier.link_down(0);
+        put(out, "net_service", "host_two_clients", std::string(1, '\0') + busier.bytes);
+        // The remote calls inside the frames: the tail of a data frame, after its header.
+        int n = 0;
+        for (const NetBytes& frame : frames) {
+            const std::span<const std::uint8_t> bytes(frame);
+            for (std::size_t skip = 1; skip < bytes.size() && skip <= 16; ++skip) {
+                const std::span<const std::uint8_t> payload = bytes.subspan(skip);
+                if (!net_calls::decode_call(payload)) continue;
+                put(out, "net_codec", "call_" + std::to_string(n++), std::string(payload.begin(), payload.end()));
+                break;
+            }
+        }
+    }
+    {
+        // Records of an asynchronous match as a visit writes them, from a match in play (last:
+        // it plays without the game's resources): the checkpoint with the terrain picture as a
+        // PNG and as the Base64 text it travels as, one with mines and a crate, and the local
+        // turn's last action as the match's companion records a shot and a skip.
+        const std::unique_ptr<fuzz::RunningMatch> m = fuzz::RunningMatch::start();
+        if (m) {
+            MatchController* mc = m->mc;
+            const std::string state = m->start_state.dump();
+            const auto png = base64_decode(m->start_terrain_b64);
+            if (png) put(out, "async_checkpoint", "start_png", state + "\n--png--\n" + std::string(png->begin(), png->end()));
+            put(out, "async_checkpoint", "start_b64", state + "\n--b64--\n" + m->start_terrain_b64);
+            const std::vector<ZorpActor*> zorps = m->tree.nodes_in_group_as<ZorpActor>("zorps");
+            if (zorps.size() >= 2) {
+                mc->spawn_mine({120.0, 60.0}, m->services.weapons->get_weapon("mine"), zorps[1], {}, true);
+                if (SupplyCrate* crate = mc->_spawn_crate_at({260.0, 40.0}, CrateType::HEALTH, 1, true))
+                    crate->payload = nlohmann::json{{"health", 25}};
+                zorps[0]->health = 41.5;
+                put(out, "async_checkpoint", "mines_and_crate", AsyncSnapshot::export_checkpoint(*mc).dump());
+                auto* am = mc->add_child(std::make_unique<AsyncMatch>());
+                am->setup(mc);
+                zorps[0]->aim_angle = -30.0;
+                am->record_fire(zorps[0], "spore_bazooka", 0.7);
+                put(out, "async_action", "fire", am->pending_action.dump());
+                am->record_skip(zorps[1], "skip");
+                put(out, "async_action", "skip", am->pending_action.dump());
+                am->record_fire(zorps[1], "culture_grenade", 0.4);
+                put(out, "async_action", "grenade", am->pending_action.dump());
+
+                // The match's record as the web service keeps it: made by one player, joined by
+                // another, the first one's turn sent with its action and checkpoint.
+                web::LocalWebService service;
+                SceneTree players;
+                ZorpsAPI* api[2];
+                const char* names[2] = {"ann", "bob"};
+                for (int i = 0; i < 2; ++i) {
+                    ZorpsAPI::Options o;
+                    o.auth_file = user / (std::string(names[i]) + "_auth.cfg");
+                    o.api_base = service.base();
+                    api[i] = players.root().add_child(std::make_unique<ZorpsAPI>(o));
+                    api[i]->set_name(std::string("API_") + names[i]);
+                    (void)wait_for(players, api[i]->register_account(std::string(names[i]) + "@example.invalid",
+                                                                     "correct horse battery", names[i]));
+                }
+                const nlohmann::json config = {{"seed", 4242}, {"scheme_id", "beginner"}, {"map_theme", "classic"},
+                                               {"layout_id", "twin_shores"}, {"weather", "clear"}};
+                const ApiResult made = wait_for(players, api[0]->create_match(config));
+                if (made.ok() && made["match"].is_object()) {
+                    const std::string uid = made["match"].value("uid", "");
+                    (void)wait_for(players, api[1]->join_match(made["match"].value("invite_code", "")));
+                    put(out, "async_record", "joined", wait_for(players, api[0]->get_match(uid)).data.dump());
+                    (void)wait_for(players, api[0]->submit_turn(uid, am->pending_action, AsyncSnapshot::export_checkpoint(*mc),
+                                                                AsyncSnapshot::export_terrain_b64(*mc)));
+                    const ApiResult rec = wait_for(players, api[1]->get_match(uid));
+                    put(out, "async_record", "after_turn", rec.data.dump());
+                    // The same reply for the client's own call (status 200, the get_match call).
+                    put(out, "api_reply", "match_get.php_reply", std::string(1, static_cast<char>(3 << 3)) + rec.data.dump());
+                }
+            }
+        }
     }
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, out.string().c_str());
     return 0;
