@@ -206,7 +206,8 @@ private:
     void _handle_movement(double dt, bool grounded);
     void _drop_step_intent();
     void _stop_walking_unless_moving();
-    bool _try_step_up(const PixelTerrain* terrain, double walk_vx);
+    // `moved_x`: how far this tick's slide took the creature along x.
+    bool _try_step_up(const PixelTerrain* terrain, double walk_vx, double moved_x, double dt);
     bool _safe_to_stick(const PixelTerrain* terrain) const;
     void _stick_to_local_floor(const PixelTerrain* terrain);
     void _resolve_embed(const PixelTerrain* terrain);

@@ -29,6 +29,13 @@ constexpr double LAND_SQUASH_SPEED = 80.0;
 constexpr double STICK_MAX_SPEED = 220.0;
 
 constexpr int STEP_HEIGHTS[] = {3, 6, 9, 12, 16};
+// How far the slide may raise a walking creature on the corner of a collision block it cannot
+// climb before the floor stick takes it back down.
+constexpr double SLIDE_RISE_MAX = 6.0;
+// How far ahead a step-up looks for the ledge's top: a collision block counts as solid from
+// two solid corner samples, so it may begin up to its size less 2 (at most 14 px) before the
+// ledge's pixels, and the body's round foot stops 7 px before the block.
+constexpr int STEP_REACH = 22;
 constexpr int EMBED_DX[] = {0, -4, 4, -8, 8, -12, 12, -16, 16, -24, 24, -32, 32};
 constexpr int EMBED_FALLBACK_DX[] = {-20, 20, -40, 40, -60, 60};
 constexpr int EMBED_MAX_DY = 70;
@@ -311,14 +318,16 @@ void ZorpActor::_tick_normal(double dt) {
     // A wall met by the slide takes the walk out of the velocity; the step-up goes by the walk.
     const double walk_vx = velocity.x;
     const bool free_before_slide = !_torso_embedded(terrain);
-    const double y_before_slide = global_position().y;
+    const Vec2 before_slide = global_position();
+    const double y_before_slide = before_slide.y;
     _slide(terrain, dt);
     // A contact too steep for a floor that lets the body move nowhere leaves the fall speed
     // unspent, and a creature its pixels hold up would keep it, and stay busy, for ever.
     if (grounded && is_on_wall() && !is_on_floor() && get_position_delta().length() < 1e-9)
         velocity.y = std::min(velocity.y, 0.0);
 
-    const bool stepped = state == State::ACTIVE && !knocked && _try_step_up(terrain, walk_vx);
+    const bool stepped = state == State::ACTIVE && !knocked &&
+                         _try_step_up(terrain, walk_vx, global_position().x - before_slide.x, dt);
     // Falling past a pixel bump too thin for the collision boxes catches a side torso point, and
     // lifting the creature out would hold it there for ever, so the fall goes on beside it.
     const bool fell_into_flank = !knocked && !stepped && free_before_slide &&
@@ -378,44 +387,60 @@ void ZorpActor::_check_drowning() {
 // ---------------------------------------------------------------------------------------------
 // Step-up, floor stick, embed escape
 
-bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx) {
+bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx, double moved_x, double dt) {
     if (!terrain || std::abs(walk_vx) < 16.0) return false;
     const double dir = walk_vx > 0.0 ? 1.0 : -1.0;
-    const bool blocked =
-        is_on_wall() || _solid_at_local(terrain, {9.0 * dir, 10.0}) || _solid_at_local(terrain, {9.0 * dir, 4.0});
+    // A ledge lower than the probes can still stop the walk: the collision block that holds its
+    // top may reach up to a block higher, and the rounded foot meets its corner as a slope it
+    // cannot climb, neither a wall nor progress.
+    const bool held_back = moved_x * dir < 0.5 * std::abs(walk_vx) * dt;
+    const bool blocked = is_on_wall() || held_back || _solid_at_local(terrain, {9.0 * dir, 10.0}) ||
+                         _solid_at_local(terrain, {9.0 * dir, 4.0});
     if (!blocked) return false;
+    // Lifts count from the floor the creature stands on: the slide may have raised it a little on
+    // the corner of that block, and lifts from there would reach over the ledge's top.
+    Vec2 base{};
+    {
+        const Vec2 pos = global_position();
+        const double stand = terrain->floor_y_near(pos.x, pos.y + 16.0) - FLOOR_OFFSET;
+        if (stand > pos.y && stand - pos.y <= SLIDE_RISE_MAX) base.y = stand - pos.y;
+    }
+    const auto solid = [&](Vec2 offset) { return _solid_at_local(terrain, base + offset); };
     // The floor stick finishes a lift that leaves the feet a little inside the ledge, so a lift
     // of 16 would seat the creature on a ledge of up to 21 px; the highest step is a ceiling on
     // the ledge itself, measured from the floor the creature stands on.
     const double highest_ledge_row = FLOOR_OFFSET - STEP_HEIGHTS[std::size(STEP_HEIGHTS) - 1] - 1.0;
-    if (_solid_at_local(terrain, {10.0 * dir, highest_ledge_row})) return false;
+    // The block that stops the walk may begin up to a block before the ledge's pixels, so the
+    // footing is looked for from 10 px ahead up to STEP_REACH, never past a higher wall.
+    int reach = 10;
+    if (solid({10.0 * dir, highest_ledge_row})) return false;
+    while (reach < STEP_REACH && !solid({(reach + 1) * dir, highest_ledge_row})) ++reach;
     for (const int s : STEP_HEIGHTS) {
-        const Vec2 b{10.0 * dir, -static_cast<double>(s)};
-        const bool free = !_solid_at_local(terrain, b + Vec2{0, -8}) && !_solid_at_local(terrain, b + Vec2{0, -16}) &&
-                          !_solid_at_local(terrain, b + Vec2{-5, -8}) && !_solid_at_local(terrain, b + Vec2{5, -8});
-        if (!free) continue;
-        const bool footed = _solid_at_local(terrain, b + Vec2{0, 14}) || _solid_at_local(terrain, b + Vec2{0, 18});
-        if (!footed) continue;
-        // Footing must be the ledge's top, not the inside of it: with ground already 12 px under
-        // the lifted origin the creature would still be in the ledge, and every low lift would
-        // pass, climbing nothing.
-        if (_solid_at_local(terrain, b + Vec2{0, 12})) continue;
-        // Where the collision blocks stop the walk, 5 px may still leave the origin short of the
-        // ledge's edge, and the next floor stick would pull it back onto the floor below: go on to
-        // the first column with footing, at most as far as the probe that found it.
-        Vec2 lift{5.0 * dir, -static_cast<double>(s)};
-        for (int extra = 0; extra < 5; ++extra) {
-            if (_solid_at_local(terrain, lift + Vec2{0, 14}) || _solid_at_local(terrain, lift + Vec2{0, 18})) break;
-            lift.x += dir;
+        for (int ahead = 10; ahead <= reach; ++ahead) {
+            const Vec2 b{ahead * dir, -static_cast<double>(s)};
+            const bool free = !solid(b + Vec2{0, -8}) && !solid(b + Vec2{0, -16}) && !solid(b + Vec2{-5, -8}) &&
+                              !solid(b + Vec2{5, -8});
+            if (!free) continue;
+            const bool footed = solid(b + Vec2{0, 14}) || solid(b + Vec2{0, 18});
+            if (!footed) continue;
+            // Footing must be the ledge's top, not the inside of it: with ground already 12 px
+            // under the lifted origin the creature would still be in the ledge, and every low
+            // lift would pass, climbing nothing.
+            if (solid(b + Vec2{0, 12})) break;
+            // 5 px may still leave the origin short of the ledge's edge, and the next floor stick
+            // would pull it back onto the floor below: go on to the first column with footing, at
+            // most as far as the probe that found it.
+            Vec2 lift{5.0 * dir, -static_cast<double>(s)};
+            while (std::abs(lift.x) < ahead && !solid(lift + Vec2{0, 14}) && !solid(lift + Vec2{0, 18})) lift.x += dir;
+            set_global_position(global_position() + base + lift);
+            // Seated on the ledge's top at once: feet left inside it would meet its collision
+            // block, which pushes the creature back off the edge.
+            const Vec2 p = global_position();
+            const double seat = terrain->floor_y_near(p.x, p.y + 16.0) - FLOOR_OFFSET;
+            if (seat < p.y && p.y - seat <= 6.0) set_global_position({p.x, seat});
+            velocity.y = std::min(velocity.y, 0.0);
+            return true;
         }
-        set_global_position(global_position() + lift);
-        // Seated on the ledge's top at once: feet left inside it would meet its collision block,
-        // which pushes the creature back off the edge.
-        const Vec2 p = global_position();
-        const double seat = terrain->floor_y_near(p.x, p.y + 16.0) - FLOOR_OFFSET;
-        if (seat < p.y && p.y - seat <= 6.0) set_global_position({p.x, seat});
-        velocity.y = std::min(velocity.y, 0.0);
-        return true;
     }
     return false;
 }

@@ -166,46 +166,50 @@ TEST(ZorpMotion, JumpLandsBackOnTheFloor) {
 }
 
 // Walking into a ledge of h px climbs it when h is within the lifts (3 to 16 px); higher walls stop
-// the creature. Ledge edges at every one of the twelve places against the 12 px collision blocks,
-// both ways. Ledges of 17 to 19 px are left out: whether the body's slide climbs them as a slope
-// depends on where the collision blocks fall, which is the physics layer's business.
-TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAndRefusesWalls) {
-    for (const int dir : {1, -1}) {
-        for (int edge = 192; edge < 192 + 12; ++edge) {
-            for (const int h : {3, 4, 6, 9, 12, 14, 16, 20, 22, 24, 30, 40}) {
-                Image img = testing::flat_terrain_image(400, 300, FLOOR);
-                if (dir > 0) testing::fill_solid(img, edge, FLOOR - h, 400, FLOOR);
-                else testing::fill_solid(img, 0, FLOOR - h, 400 - edge, FLOOR);
-                SyntheticWorld w(img);
-                ZorpActor* z = w.add_zorp_on_floor(dir > 0 ? 150 : 250, FLOOR);
-    PlayerIntent& pad = padded(z);
-                pad.move_axis = dir;
-                const std::string where =
-                    "dir " + std::to_string(dir) + " edge " + std::to_string(edge) + " h " + std::to_string(h);
-                const double on_ledge = FLOOR - h - ZorpActor::FLOOR_OFFSET;
-                // Once lifted the creature never drops back to the floor below (no jitter against
-                // the edge); a wall never lifts it at all.
-                int lifted_at = -1;
-                int dropped = 0;
-                for (int tick = 0; tick < 60; ++tick) {
-                    w.tree.step(1);
-                    const bool up = z->global_position().y < STAND_Y - 1.0;
-                    if (up && lifted_at < 0) lifted_at = tick;
-                    if (!up && lifted_at >= 0) ++dropped;
-                }
-                EXPECT_EQ(dropped, 0) << where;
-                const double x = z->global_position().x;
-                if (h <= 16) {
-                    EXPECT_DOUBLE_EQ(z->global_position().y, on_ledge) << where;
-                    EXPECT_GT(dir > 0 ? x : 400 - x, 260.0) << where;
-                } else {
-                    EXPECT_EQ(lifted_at, -1) << where;
-                    EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y) << where;
-                    EXPECT_LT(dir > 0 ? x : 400 - x, 205.0) << where;
+// the creature. The floor stands at every height against the 12 px collision blocks (each residue
+// of 12) and the ledge's edge at every place across two blocks, both ways. Ledges of 17 to 19 px
+// are left out: whether the body's slide climbs them as a slope depends on where the collision
+// blocks fall, which is the physics layer's business.
+TEST(ZorpMotion, StepsUpLedgesOfThreeToSixteenAtEveryAlignmentAndRefusesWalls) {
+    constexpr int BLOCK = 12;
+    std::string failures;
+    int failed = 0;
+    for (int floor = 240; floor < 240 + BLOCK; ++floor) {
+        const double stand_y = floor - ZorpActor::FLOOR_OFFSET;
+        for (const int dir : {1, -1}) {
+            for (int edge = 192; edge < 192 + 2 * BLOCK; ++edge) {
+                for (const int h : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 24, 40}) {
+                    Image img = testing::flat_terrain_image(420, 300, floor);
+                    if (dir > 0) testing::fill_solid(img, edge, floor - h, 420, floor);
+                    else testing::fill_solid(img, 0, floor - h, 420 - edge, floor);
+                    SyntheticWorld w(img);
+                    ZorpActor* z = w.add_zorp_on_floor(dir > 0 ? 150 : 270, floor);
+                    PlayerIntent& pad = padded(z);
+                    pad.move_axis = dir;
+                    // Once lifted the creature never drops back to the floor below (no jitter
+                    // against the edge); a wall never lifts it at all.
+                    int lifted_at = -1;
+                    int dropped = 0;
+                    for (int tick = 0; tick < 60; ++tick) {
+                        w.tree.step(1);
+                        const bool up = z->global_position().y < stand_y - 1.0;
+                        if (up && lifted_at < 0) lifted_at = tick;
+                        if (!up && lifted_at >= 0) ++dropped;
+                    }
+                    const double x = z->global_position().x, y = z->global_position().y;
+                    const double past_edge = dir > 0 ? x - edge : (420 - edge) - x;
+                    const bool ok = h <= 16 ? dropped == 0 && y == floor - h - ZorpActor::FLOOR_OFFSET && past_edge > 40.0
+                                            : lifted_at == -1 && y == stand_y && past_edge < 0.0;
+                    if (ok) continue;
+                    if (++failed <= 30)
+                        failures += "floor " + std::to_string(floor) + " dir " + std::to_string(dir) + " edge " +
+                                    std::to_string(edge) + " h " + std::to_string(h) + ": x " + std::to_string(x) +
+                                    " y " + std::to_string(y) + " dropped " + std::to_string(dropped) + "\n";
                 }
             }
         }
     }
+    EXPECT_EQ(failed, 0) << failures;
 }
 
 // A hill whose sides rise `rise` px per `run` px: the walk goes up one side and down the other,
