@@ -11,8 +11,8 @@ struct LoopOptions {
     int quit_after_frames = 0;     // stop after this many frames; 0 runs until the tree quits
     std::string screenshot_path;   // when set, the last frame is saved here as PNG
     std::string title = "Zorps";
-    int width = 1280;              // window size; the canvas stays 1280 x 720 and is scaled
-    int height = 720;
+    int width = 1280;              // window size at opening; the viewport follows the window's
+    int height = 720;              // size from then on
     bool fullscreen = false;
     bool vsync = true;
     bool real_time = false;        // headless frames paced to the wall clock at 60 Hz

@@ -12,8 +12,8 @@ namespace zorps {
 class Camera2D;
 class SceneTree;
 
-// The tree's view of the screen: the logical canvas size (1280 x 720 by default, scaled to the
-// window by the back end), the current camera, the pointer and the clear colour.
+// The tree's view of the screen: the canvas size (the window's own size in a windowed run,
+// 1280 x 720 by default), the current camera, the pointer and the clear colour.
 class Viewport : public TreeExtension {
 public:
     static constexpr double DESIGN_WIDTH = 1280.0;

@@ -131,10 +131,33 @@ Color Button::state_font_color() const {
     return get_theme_color("font_color");
 }
 
+void Button::set_autowrap(bool on) {
+    if (on == _wrap) return;
+    _wrap = on;
+    queue_layout();
+    queue_redraw();
+}
+
+void Button::size_changed() {
+    if (_wrap) queue_layout();
+}
+
+std::vector<std::string> Button::text_lines() const {
+    if (!_wrap) return {_text};
+    const auto box = get_theme_stylebox("normal");
+    const double room = size().x - (box ? box->minimum_size().x : 0.0) - content_lead();
+    return TextLayout::wrap(_text, get_theme_font_size("font_size"), std::max(1.0, room));
+}
+
 Vec2 Button::get_minimum_size() const {
     const auto box = get_theme_stylebox("normal");
     const Vec2 m = box ? box->minimum_size() : Vec2{};
     const int fs = get_theme_font_size("font_size");
+    if (_wrap && !_text.empty()) {
+        // As narrow as the caller likes; as tall as the text wrapped to the width it has.
+        const double lines = static_cast<double>(text_lines().size());
+        return {std::ceil(m.x + content_lead() + 1.0), std::ceil(m.y + TextLayout::line_height(fs) * lines)};
+    }
     const Vec2 t = _text.empty() ? Vec2{0.0, TextLayout::line_height(fs)} : TextLayout::measure(_text, fs);
     return {std::ceil(m.x + t.x + content_lead()), std::ceil(m.y + t.y)};
 }
@@ -142,24 +165,30 @@ Vec2 Button::get_minimum_size() const {
 void Button::draw_text_in(Canvas& canvas, Rect2 area) const {
     if (_text.empty()) return;
     const int fs = get_theme_font_size("font_size");
-    const Vec2 t = TextLayout::measure(_text, fs);
-    double x = area.position.x;
-    if (_align == HAlign::CENTER) x += std::floor((area.size.x - t.x) * 0.5);
-    else if (_align == HAlign::RIGHT) x += area.size.x - t.x;
-    const double y = area.position.y + std::floor((area.size.y - t.y) * 0.5);
+    const double lh = TextLayout::line_height(fs);
+    const std::vector<std::string> lines = text_lines();
+    const double block = _wrap ? lh * static_cast<double>(lines.size()) : TextLayout::measure(_text, fs).y;
+    double y = area.position.y + std::floor((area.size.y - block) * 0.5);
     TextStyle style;
     style.size = fs;
     style.color = state_font_color();
     const double outline = get_theme_constant("outline_size");
-    if (outline > 0.0) {
-        TextStyle o = style;
-        o.color = get_theme_color("font_outline_color");
-        for (int k = 0; k < 8; ++k) {
-            const double a = k * 0.785398163397448;
-            canvas.draw_text({x + std::cos(a) * outline, y + std::sin(a) * outline}, _text, o);
+    for (const std::string& line : lines) {
+        const Vec2 t = TextLayout::measure(line, fs);
+        double x = area.position.x;
+        if (_align == HAlign::CENTER) x += std::floor((area.size.x - t.x) * 0.5);
+        else if (_align == HAlign::RIGHT) x += area.size.x - t.x;
+        if (outline > 0.0) {
+            TextStyle o = style;
+            o.color = get_theme_color("font_outline_color");
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * 0.785398163397448;
+                canvas.draw_text({x + std::cos(a) * outline, y + std::sin(a) * outline}, line, o);
+            }
         }
+        canvas.draw_text({x, y}, line, style);
+        y += lh;
     }
-    canvas.draw_text({x, y}, _text, style);
 }
 
 void Button::draw(Canvas& canvas) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/control.hpp"
 #include "engine/ui/text_layout.hpp"
@@ -24,6 +25,10 @@ public:
     void set_text(std::string text);
     HAlign alignment() const { return _align; }
     void set_alignment(HAlign a);
+    // Breaks the text at spaces to the button's width: the minimum width is then no longer the
+    // text's, and the button grows a line at a time instead.
+    bool autowrap() const { return _wrap; }
+    void set_autowrap(bool on);
     bool disabled() const { return _disabled; }
     void set_disabled(bool on);
     bool toggle_mode() const { return _toggle; }
@@ -51,6 +56,7 @@ public:
     std::vector<std::string_view> theme_types() const override { return {"Button"}; }
 
 protected:
+    void size_changed() override;
     // What a press does before `pressed` is raised (option buttons open their list).
     virtual void on_pressed() {}
     // Room the subclass keeps left of the text (check boxes).
@@ -59,11 +65,14 @@ protected:
     std::shared_ptr<const StyleBox> state_box() const;
     Color state_font_color() const;
     void draw_text_in(Canvas& canvas, Rect2 area) const;
+    // The text as drawn at the current width: one line unless it wraps.
+    std::vector<std::string> text_lines() const;
 
 private:
     std::string _text;
     HAlign _align = HAlign::CENTER;
     bool _disabled = false;
+    bool _wrap = false;
     bool _toggle = false;
     bool _on = false;
     bool _pointer_down = false;

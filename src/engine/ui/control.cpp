@@ -64,7 +64,14 @@ Rect2 Control::canvas_rect() const {
 Rect2 Control::parent_area() const {
     if (const Control* p = parent_control()) return Rect2{{}, p->size()};
     if (parent() != nullptr && parent()->as_node2d()) return {};
+    if (_window_pixels && _gui != nullptr) return Rect2{{}, _gui->window_size()};
     return Rect2{{}, GuiSystem::DESIGN_SIZE};
+}
+
+void Control::set_window_pixels(bool on) {
+    if (on == _window_pixels) return;
+    _window_pixels = on;
+    queue_layout();
 }
 
 void Control::set_position(Vec2 p) {

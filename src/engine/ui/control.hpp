@@ -51,8 +51,9 @@ enum class LayoutPreset : unsigned char {
 //   calls queue_redraw();
 // - enter_tree()/exit_tree() overrides call the base versions (the controls register there).
 // A control whose parent is not a control is a top-level control: the GUI lays it out on the
-// interface canvas (1280 x 720 units scaled to the window), unless its parent is a 2D world node,
-// in which case it sits in that node's space with no canvas scale.
+// interface canvas (1280 x 720 units scaled to the window), or on the window's own pixels when
+// it is set to, unless its parent is a 2D world node, in which case it sits in that node's space
+// with no canvas scale.
 class Control : public Node2D {
 public:
     explicit Control(std::string name = {});
@@ -175,6 +176,10 @@ public:
     // The rectangle the parent offers: its size, or the canvas for a top-level control.
     Rect2 parent_area() const;
     bool is_top_level_control() const;
+    // A top-level control laid out in window pixels, one unit a pixel, anchored to the whole
+    // window, instead of on the scaled 1280 x 720 canvas.
+    bool window_pixels() const { return _window_pixels; }
+    void set_window_pixels(bool on);
     Control* parent_control() const;
 
     Signal<> resized;
@@ -223,6 +228,7 @@ private:
     int _flags_v = size_flags::FILL;
     double _stretch = 1.0;
     bool _clip = false;
+    bool _window_pixels = false;
     FocusMode _focus_mode = FocusMode::NONE;
     MouseFilter _mouse_filter = MouseFilter::STOP;
     std::string _tooltip;

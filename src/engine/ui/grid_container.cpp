@@ -64,7 +64,9 @@ void GridContainer::layout_children() {
         for (std::size_t c = 0; c < t.widths.size(); ++c) {
             const std::size_t i = r * cols + c;
             if (i >= kids.size()) break;
-            fit_child_in_rect(*kids[i], Rect2{std::round(x), std::round(y), std::round(t.widths[c]), std::round(t.heights[r])});
+            // Edges are rounded, not sizes, so a cell never reaches past the next cell or the grid.
+            const double x0 = std::round(x), y0 = std::round(y);
+            fit_child_in_rect(*kids[i], Rect2{x0, y0, std::round(x + t.widths[c]) - x0, std::round(y + t.heights[r]) - y0});
             x += t.widths[c] + hs;
         }
         y += t.heights[r] + vs;

@@ -98,6 +98,8 @@ void GuiSystem::unregister_control(Control* control) {
         if (inside(held)) held = {};
 }
 
+Vec2 GuiSystem::window_size() const { return _tree ? Viewport::of(*_tree).size() : DESIGN_SIZE; }
+
 void GuiSystem::update_canvas() {
     if (!_tree) return;
     const Vec2 vp = Viewport::of(*_tree).size();
@@ -127,17 +129,20 @@ void GuiSystem::layout_now() {
             Control* c = ref.get();
             if (c == nullptr || !c->is_inside_tree()) continue;
             const bool world = sits_in_world(*c);
-            c->set_canvas_transform(world ? Transform2D{} : _canvas_xform);
+            const bool pixels = !world && c->window_pixels();
+            c->set_canvas_transform(world || pixels ? Transform2D{} : _canvas_xform);
             if (!c->visible()) continue;
-            c->apply_anchors(world ? Vec2{} : DESIGN_SIZE);
+            c->apply_anchors(world ? Vec2{} : pixels ? _viewport_size : DESIGN_SIZE);
             layout_branch(*c);
         }
     }
     _dirty = false;
     // Compared with the size last announced, not the one before this pass: the frame may have
-    // taken the new viewport size in before it asked for the layout.
-    if (_announced_visible != _visible.size) {
-        _announced_visible = _visible.size;
+    // taken the new viewport size in before it asked for the layout. A resize that keeps the
+    // shape leaves the visible area in canvas units as it was, yet screens laid out in window
+    // pixels must hear of it.
+    if (_tree != nullptr && _announced_viewport != _viewport_size) {
+        _announced_viewport = _viewport_size;
         visible_area_changed.emit();
     }
 }
@@ -485,8 +490,14 @@ void GuiSystem::update_tooltip(double dt) {
     if (!_tree) return;
     auto* layer = _tree->root().emplace_child<CanvasLayer>("GuiTooltip", TooltipPopup::LAYER);
     auto* popup = layer->emplace_child<TooltipPopup>(want);
-    const Vec2 at = _canvas_xform.affine_inverse().xform(Viewport::of(*_tree).pointer_position());
-    popup->place_near(at, _visible);
+    // In the units of the control that asked for it.
+    const Control* root = h;
+    while (root->parent_control() != nullptr) root = root->parent_control();
+    const bool pixels = root->window_pixels() && !sits_in_world(*root);
+    popup->set_window_pixels(pixels);
+    const Transform2D to_canvas = pixels ? Transform2D{} : _canvas_xform;
+    const Vec2 at = to_canvas.affine_inverse().xform(Viewport::of(*_tree).pointer_position());
+    popup->place_near(at, pixels ? Rect2{{}, _viewport_size} : _visible);
     _tooltip_layer = NodeRef<Node>(layer);
     _tooltip_text = want;
 }

@@ -24,6 +24,8 @@ class TooltipPopup;
 // The interface canvas is DESIGN_SIZE units (1280 x 720) scaled by one factor to fit the
 // viewport, centred: the aspect is kept and the canvas always fits. The visible area is the
 // whole viewport in canvas units, so on a narrow window it reaches above and below the canvas.
+// A top-level control set to window pixels skips the canvas: its unit is one viewport pixel and
+// its anchors span the whole viewport.
 //
 // Input order (the tree's gui_input turn, after the nodes' input()): a pointer press goes to the
 // topmost control under it that does not ignore the pointer, then up its PASS parents; a control
@@ -44,7 +46,9 @@ public:
     double canvas_scale() const { return _scale; }
     // The whole viewport in interface units.
     Rect2 visible_rect() const { return _visible; }
-    // Raised after a layout in which the visible area changed size.
+    // The viewport in its own pixels: the area of controls laid out in window pixels.
+    Vec2 window_size() const;
+    // Raised after a layout in which the viewport changed size, whether or not its shape did.
     Signal<> visible_area_changed;
 
     // --- layout ---
@@ -115,7 +119,7 @@ private:
     Transform2D _canvas_xform;
     double _scale = 1.0;
     Rect2 _visible{{0.0, 0.0}, DESIGN_SIZE};
-    Vec2 _announced_visible = DESIGN_SIZE;
+    Vec2 _announced_viewport = DESIGN_SIZE;
     Vec2 _viewport_size;
     bool _dirty = true;
     NodeRef<Control> _focus;

@@ -19,6 +19,8 @@ int ItemList::add_item(std::string text, bool disabled) {
     auto row = std::make_unique<Button>(std::move(text), "Row" + std::to_string(index));
     row->set_toggle_mode(true);
     row->set_alignment(HAlign::LEFT);
+    // A long row takes more lines, never more width than the list has.
+    row->set_autowrap(true);
     row->set_focus_mode(FocusMode::ALL);
     row->set_disabled(disabled);
     Button* b = _column->add_child(std::move(row));

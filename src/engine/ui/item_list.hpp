@@ -13,6 +13,7 @@ class VBoxContainer;
 
 // A scrolling column of rows of which at most one is selected. Rows are focusable buttons, so
 // the list is driven by pointer, touch, keys and pad alike; a disabled row cannot be selected.
+// Rows wrap their text to the list's width.
 class ItemList : public ScrollContainer {
 public:
     explicit ItemList(std::string name = {});

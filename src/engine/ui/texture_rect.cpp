@@ -37,16 +37,22 @@ Rect2 TextureRect::picture_rect() const {
     const Vec2 ts{static_cast<double>(_texture->width()), static_cast<double>(_texture->height())};
     if (ts.x <= 0.0 || ts.y <= 0.0) return full;
     Vec2 s = ts;
-    if (_stretch == Stretch::KEEP_ASPECT_CENTERED) {
-        const double k = std::min(size().x / ts.x, size().y / ts.y);
-        s = ts * k;
-    }
+    if (_stretch == Stretch::KEEP_ASPECT_CENTERED) s = ts * std::min(size().x / ts.x, size().y / ts.y);
+    if (_stretch == Stretch::KEEP_ASPECT_COVERED) s = ts * std::max(size().x / ts.x, size().y / ts.y);
     return Rect2{(size() - s) * 0.5, s};
 }
 
 void TextureRect::draw(Canvas& canvas) {
     if (!_texture) return;
-    canvas.draw_texture_rect(_texture, picture_rect(), colors::WHITE, false, false, TextureFilter::Linear);
+    const Rect2 at = picture_rect();
+    if (_stretch != Stretch::KEEP_ASPECT_COVERED || at.size.x <= 0.0 || at.size.y <= 0.0) {
+        canvas.draw_texture_rect(_texture, at, colors::WHITE, false, false, TextureFilter::Linear);
+        return;
+    }
+    // Only the part over the control is drawn: the picture's pixels per unit, from the cut edge.
+    const Vec2 per{_texture->width() / at.size.x, _texture->height() / at.size.y};
+    const Rect2 src{{-at.position.x * per.x, -at.position.y * per.y}, {size().x * per.x, size().y * per.y}};
+    canvas.draw_texture_region(_texture, Rect2{{}, size()}, src, colors::WHITE, false, false, TextureFilter::Linear);
 }
 
 }  // namespace zorps

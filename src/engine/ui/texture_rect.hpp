@@ -9,10 +9,11 @@ namespace zorps {
 class Texture;
 
 // A picture in a control. Its minimum size is the picture's unless `expand` is set; the
-// picture is stretched to the rectangle, or kept in proportion inside it, centred.
+// picture is stretched to the rectangle, kept in proportion inside it, centred, or kept in
+// proportion covering it, centred, with what sticks out cut off.
 class TextureRect : public Control {
 public:
-    enum class Stretch : unsigned char { SCALE, KEEP_ASPECT_CENTERED, KEEP_CENTERED };
+    enum class Stretch : unsigned char { SCALE, KEEP_ASPECT_CENTERED, KEEP_CENTERED, KEEP_ASPECT_COVERED };
 
     explicit TextureRect(std::string name = {});
 
@@ -22,7 +23,7 @@ public:
     void set_stretch_mode(Stretch s);
     bool expand() const { return _expand; }
     void set_expand(bool on);
-    // Where the picture lands inside the control.
+    // Where the picture lands inside the control (past its edges when covering).
     Rect2 picture_rect() const;
 
     Vec2 get_minimum_size() const override;

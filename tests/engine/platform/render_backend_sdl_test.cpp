@@ -183,6 +183,44 @@ TEST_F(SoftwareWindow, APartialFrameShowsItsPartOnly) {
     EXPECT_EQ(window_pixel(52, 20).r, 255);
 }
 
+// A resized window's canvas takes the window's size: the frame fills it pixel for pixel, with
+// no bars, and a canvas of the new size is read back.
+TEST_F(SoftwareWindow, AResizedCanvasFillsTheWindowPixelForPixel) {
+    auto backend = SdlRenderBackend::create_for_window(window, {64, 32}, false);
+    ASSERT_TRUE(backend);
+    SDL_SetWindowSize(window, 128, 96);
+    ASSERT_TRUE(backend->resize_canvas({128, 96}));
+    EXPECT_EQ(backend->logical_size(), (Vec2{128, 96}));
+    std::vector<std::uint8_t> img(8 * 8 * 4, 255);
+    auto tex = std::make_shared<Texture>(8, 8, img.data());
+    draw_rect_frame(*backend, *tex, TextureFilter::Nearest, Rect2{0, 0, 128, 8}, {1, 0, 0, 1}, {0, 1, 0, 1});
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(backend->read_pixels(px, w, h));
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 96);
+    EXPECT_EQ(window_pixel(127, 4).r, 255);  // the strip reaches the right edge
+    EXPECT_EQ(window_pixel(64, 90).g, 255);  // the clear colour to the bottom: no bars
+    EXPECT_FALSE(backend->resize_canvas({0, 96}));
+    EXPECT_EQ(backend->logical_size(), (Vec2{128, 96}));
+}
+
+// The loop's window sets the tree's viewport: screens lay out for the window they are in.
+TEST(WindowLoop, TheViewportIsTheWindowsOwnSize) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SceneTree tree;
+    LoopOptions options;
+    options.width = 800;
+    options.height = 600;
+    options.quit_after_frames = 2;
+    options.vsync = false;
+    EXPECT_EQ(run_main_loop(tree, options), 0);
+    EXPECT_EQ(Viewport::of(tree).size(), (Vec2{800, 600}));
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+}
+
 // Without a renderer of SDL's on the window, the pointer's window pixels are mapped back onto
 // the letterboxed canvas here.
 TEST_F(SoftwareWindow, PointerMapsOntoTheLetterboxedCanvas) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/center_container.hpp"
@@ -204,6 +206,60 @@ TEST_F(Layout, AResizedWindowIsAnnouncedOnce) {
     tree.step(1);
     EXPECT_EQ(announced, 1);
     EXPECT_GT(gui().visible_rect().size.y, GuiSystem::DESIGN_SIZE.y);
+}
+
+// Cells of an expanding grid split a width that does not divide evenly without reaching past
+// the grid or into each other.
+TEST_F(Layout, GridCellsStayInsideAnUnevenWidth) {
+    auto* grid = layer->emplace_child<GridContainer>(2);
+    grid->add_theme_constant_override("h_separation", 8.0);
+    grid->set_offsets(0, 0, 683, 40);
+    Control* a = sized(grid, {100, 20}, size_flags::EXPAND_FILL);
+    Control* b = sized(grid, {100, 20}, size_flags::EXPAND_FILL);
+    layout();
+    EXPECT_LE(b->position().x + b->size().x, 683.0);
+    EXPECT_LE(a->position().x + a->size().x + 8.0, b->position().x + 0.5);
+    EXPECT_NEAR(a->size().x, b->size().x, 1.0);
+}
+
+// A resize that keeps the window's shape leaves the canvas units as they were, yet it is
+// announced, so screens laid out in window pixels follow it.
+TEST_F(Layout, AResizeThatKeepsTheShapeIsAnnounced) {
+    layer->emplace_child<Label>("c");
+    int announced = 0;
+    gui().visible_area_changed.connect(probe->handle(), [&announced] { ++announced; });
+    Viewport::of(tree).set_size({1000.0, 500.0});
+    tree.step(1);
+    const Vec2 units = gui().visible_rect().size;
+    Viewport::of(tree).set_size({2000.0, 1000.0});
+    tree.step(1);
+    EXPECT_EQ(gui().visible_rect().size, units);
+    EXPECT_EQ(announced, 2);
+}
+
+// A control in window pixels spans the whole viewport one unit a pixel, while one on the canvas
+// is scaled to fit it.
+TEST_F(Layout, AWindowPixelControlSpansTheViewportUnscaled) {
+    auto* screen = tree.root().emplace_child<Control>("Screen");
+    screen->set_window_pixels(true);
+    screen->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    auto* button = screen->emplace_child<Control>("Button");
+    button->set_anchors_and_offsets_preset(LayoutPreset::BOTTOM_RIGHT);
+    button->set_offsets(-100.0, -48.0, 0.0, 0.0);
+    auto* canvas = tree.root().emplace_child<Control>("Canvas");
+    canvas->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    for (const Vec2 window : {Vec2{800.0, 600.0}, Vec2{1600.0, 1200.0}, Vec2{720.0, 1280.0}}) {
+        Viewport::of(tree).set_size(window);
+        tree.step(1);
+        layout();
+        EXPECT_EQ(screen->canvas_rect().size, window);
+        const Rect2 r = button->canvas_rect();
+        EXPECT_DOUBLE_EQ(r.end().x, window.x);
+        EXPECT_DOUBLE_EQ(r.end().y, window.y);
+        EXPECT_DOUBLE_EQ(r.size.y, 48.0);
+        const double scale = std::min(window.x / 1280.0, window.y / 720.0);
+        EXPECT_NEAR(canvas->canvas_rect().size.x, 1280.0 * scale, 1e-6);
+    }
 }
 
 }  // namespace zorps::test

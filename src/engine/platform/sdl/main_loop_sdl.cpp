@@ -26,6 +26,15 @@ namespace {
 
 bool limit_reached(const LoopOptions& o, int frames) { return o.quit_after_frames > 0 && frames >= o.quit_after_frames; }
 
+// The tree's viewport is the window's own size, so that screens lay out for the window they are
+// shown in rather than for a fixed canvas shown letterboxed. A minimised window (no size) keeps
+// the last one.
+void follow_window_size(SceneTree& tree, const SdlWindow& window, SdlRenderBackend& backend) {
+    const Vec2 size = window.size();
+    if (size.x < 1.0 || size.y < 1.0 || size == Viewport::of(tree).size()) return;
+    if (backend.resize_canvas(size)) Viewport::of(tree).set_size(size);
+}
+
 // The refresh rate of the display the window is on; 0 when the system does not say.
 double display_refresh_hz(SDL_Window* window) {
     SDL_DisplayMode mode;
@@ -114,6 +123,7 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
     {
         SdlWindow window;
         if (window.open(options.title, options.width, options.height, options.fullscreen)) {
+            if (const Vec2 opened = window.size(); opened.x >= 1.0 && opened.y >= 1.0) Viewport::of(tree).set_size(opened);
             auto backend = SdlRenderBackend::create_for_window(window.handle(), Viewport::of(tree).size(), options.vsync);
             if (backend) {
                 tree.set_window(&window);
@@ -126,7 +136,10 @@ int run_main_loop(SceneTree& tree, const LoopOptions& options) {
                 FrameLimiter limiter(display_refresh_hz(window.handle()));
                 while (!tree.quit_requested() && !limit_reached(options, frames) && !stopped()) {
                     events.pump(tree);
-                    if (events.take_window_changed()) renderer.invalidate();
+                    if (events.take_window_changed()) {
+                        follow_window_size(tree, window, *backend);
+                        renderer.invalidate();
+                    }
                     const Uint64 now = SDL_GetPerformanceCounter();
                     // A stall (window drag, debugger) must not become one enormous step.
                     const double dt = std::clamp(static_cast<double>(now - last) / freq, 0.0, 0.25);

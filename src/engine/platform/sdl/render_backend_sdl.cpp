@@ -142,6 +142,23 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create_for_window(SDL_Window
     return b;
 }
 
+bool SdlRenderBackend::resize_canvas(Vec2 size) {
+    if (_window == nullptr || size.x < 1.0 || size.y < 1.0) return false;
+    if (size == _logical) return true;
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    if (_frame) {
+        std::unique_ptr<SdlRenderBackend> frame = create_offscreen(w, h);
+        if (!frame) return false;
+        frame->_workers = 1;
+        SDL_SetSurfaceBlendMode(frame->_surface, SDL_BLENDMODE_NONE);
+        _frame = std::move(frame);
+    } else if (_renderer != nullptr) {
+        SDL_RenderSetLogicalSize(_renderer, w, h);
+    }
+    _logical = size;
+    return true;
+}
+
 SdlRenderBackend::~SdlRenderBackend() {
     for (auto& [id, t] : _textures) SDL_DestroyTexture(t);
     if (_renderer) SDL_DestroyRenderer(_renderer);

@@ -30,10 +30,15 @@ class SdlRenderBackend : public RenderBackend {
 public:
     // Offscreen: a surface of width x height that every frame is drawn into.
     static std::unique_ptr<SdlRenderBackend> create_offscreen(int width, int height);
-    // On a window: the logical canvas is scaled (letterboxed) to the window.
+    // On a window: the canvas of `logical_size` is shown scaled (letterboxed) to the window
+    // until resize_canvas gives it the window's size.
     static std::unique_ptr<SdlRenderBackend> create_for_window(SDL_Window* window, Vec2 logical_size,
                                                                bool vsync = true);
     ~SdlRenderBackend() override;
+
+    // A window's canvas takes the window's new size, one canvas pixel a window pixel; false
+    // when the frame for it cannot be made (the old size stays). Offscreen back ends keep theirs.
+    bool resize_canvas(Vec2 size);
 
     Vec2 logical_size() const override { return _logical; }
     void begin_frame(Color clear_color) override;
