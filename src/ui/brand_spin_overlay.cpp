@@ -21,10 +21,13 @@ constexpr double DEG = std::numbers::pi / 180.0;
 
 BrandSpinOverlay::BrandSpinOverlay(std::shared_ptr<const Texture> logo, std::function<void()> completion)
     : CanvasLayer(BrandMotion::SPIN_NAME, BrandMotion::SPIN_LAYER), _completion(std::move(completion)) {
+    // In window pixels, as the screens it covers: the logo's side is a share of the window's.
     _veil = emplace_child<Panel>("Veil");
+    _veil->set_window_pixels(true);
     _veil->set_mouse_filter(MouseFilter::STOP);
     set_veil_alpha(0.0);
     _logo = emplace_child<TextureRect>("Logo");
+    _logo->set_window_pixels(true);
     _logo->set_texture(std::move(logo));
     _logo->set_expand(true);
     _logo->set_stretch_mode(TextureRect::Stretch::KEEP_ASPECT_CENTERED);
@@ -45,7 +48,7 @@ void BrandSpinOverlay::set_logo_alpha(double a) { _logo->set_modulate(colors::WH
 void BrandSpinOverlay::ready() {
     GuiSystem& gui = GuiSystem::of(*tree());
     gui.layout_now();
-    const Rect2 visible = gui.visible_rect();
+    const Rect2 visible{{}, gui.window_size()};
     _veil->set_position(visible.position);
     _veil->set_size(visible.size);
     const double side = BrandMotion::spin_logo_side(visible.size.x, visible.size.y);

@@ -27,6 +27,8 @@ void walk_descendants(Node& node, double min_h) {
 }
 
 Button* first_usable_button(Node& node) {
+    // A page being replaced is queued for freeing at the frame's end; its buttons are gone.
+    if (node.is_queued_for_deletion()) return nullptr;
     if (auto* b = dynamic_cast<Button*>(&node); b && !b->disabled() && b->visible()) return b;
     for (const auto& child : node.children())
         if (Button* found = first_usable_button(*child)) return found;
@@ -42,11 +44,14 @@ std::shared_ptr<Theme> ZorpsTheme::make_theme() {
     const auto hover = box({0.12, 0.32, 0.16, 0.95}, {0.7, 1.0, 0.45, 1.0}, 10.0);
     const auto pressed = box({0.05, 0.16, 0.08, 0.98}, {0.95, 1.0, 0.4, 1.0}, 10.0);
     // The focus frame is the brightest and roundest, so keyboard and pad users see where they are.
-    const auto focus = box({0.14, 0.36, 0.18, 0.98}, {1.0, 0.95, 0.35, 1.0}, 12.0);
+    const auto focus = box({0.14, 0.36, 0.18, 0.98}, FOCUS_BORDER, 12.0);
     t->set_stylebox("normal", "Button", normal);
     t->set_stylebox("hover", "Button", hover);
     t->set_stylebox("pressed", "Button", pressed);
     t->set_stylebox("focus", "Button", focus);
+    // Disabled (locked ranks, spent choices): the palette dimmed, not the engine's grey.
+    t->set_stylebox("disabled", "Button", box({0.04, 0.1, 0.06, 0.8}, {0.3, 0.5, 0.32, 0.5}, 10.0));
+    t->set_color("font_disabled_color", "Button", {0.55, 0.68, 0.55, 0.85});
     t->set_font_size("font_size", "Button", 22);
     t->set_color("font_color", "Button", {0.92, 1.0, 0.85});
     t->set_color("font_hover_color", "Button", {1.0, 1.0, 0.92});
@@ -75,6 +80,15 @@ std::shared_ptr<Theme> ZorpsTheme::make_theme() {
     t->set_stylebox("normal", "CheckButton", box({0.06, 0.16, 0.1, 0.9}, {0.45, 0.85, 0.4, 0.8}, 8.0));
     // Toggles keep the engine's ordinary text size rather than the push buttons' large one.
     t->set_font_size("font_size", "CheckButton", 16);
+
+    // Sliders in the palette: a dark green track filled in light green up to a pale grabber,
+    // and the focus frame around the whole slider.
+    t->set_stylebox("slider", "HSlider", StyleBoxFlat::make({0.05, 0.14, 0.08, 0.95}, {0.4, 0.8, 0.45, 0.7}, 1.0, 3.0, 0.0, 3.0));
+    t->set_stylebox("grabber_area", "HSlider", StyleBoxFlat::make({0.45, 0.9, 0.35, 0.95}, {0, 0, 0, 0}, 0.0, 3.0, 0.0, 3.0));
+    t->set_color("grabber_color", "HSlider", {0.92, 1.0, 0.85});
+    const auto slider_focus = StyleBoxFlat::make({0, 0, 0, 0}, FOCUS_BORDER, BORDER, 8.0);
+    slider_focus->draw_center = false;
+    t->set_stylebox("focus", "HSlider", slider_focus);
     return t;
 }
 

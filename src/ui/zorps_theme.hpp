@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/core/color.hpp"
+
 namespace zorps {
 
 class Node;
@@ -13,6 +15,8 @@ class Theme;
 class ZorpsTheme {
 public:
     static constexpr double LARGE_BUTTON_HEIGHT = 52.0;
+    // The border of the focus frame: where keyboard and pad users are.
+    static constexpr Color FOCUS_BORDER{1.0, 0.95, 0.35, 1.0};
 
     // A fresh theme on each call.
     static std::shared_ptr<Theme> make_theme();
@@ -20,7 +24,8 @@ public:
     // the focus from pointer, keyboard and pad; widths are left alone.
     static void apply_large_buttons(Node& root, double min_h = LARGE_BUTTON_HEIGHT);
     // The first enabled button whose own visibility flag is set, in pre-order from root itself,
-    // takes the focus; nothing happens when there is none.
+    // takes the focus; nothing happens when there is none. Branches queued for freeing are
+    // passed over.
     static void focus_first_button(Node& root);
 };
 

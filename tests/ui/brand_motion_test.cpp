@@ -152,6 +152,25 @@ TEST_F(BrandMotionTest, ALostDrawSkipsTheSpin) {
     EXPECT_EQ(overlay(), nullptr);
 }
 
+// The veil covers the window and the logo's side is a share of the window's own pixels, at any
+// window size: 420 px in a 1920 x 1080 window, 252 px in an 800 x 600 one.
+TEST_F(BrandMotionTest, TheSpinIsSizedInWindowPixels) {
+    use_logo(true);
+    for (const auto& [window, side] : {std::pair{Vec2{1920, 1080}, 420.0}, std::pair{Vec2{800, 600}, 252.0}}) {
+        Viewport::of(tree).set_size(window);
+        tree.step(1);
+        BrandMotion::spin_out(layer, true, 1.0, [] {});
+        BrandSpinOverlay* o = overlay();
+        ASSERT_NE(o, nullptr);
+        GuiSystem::of(tree).layout_now();
+        EXPECT_EQ(o->veil()->canvas_rect(), (Rect2{{}, window}));
+        EXPECT_NEAR(o->logo()->size().x, side, 1e-9);
+        EXPECT_NEAR(o->logo()->position().x + side * 0.5, window.x * 0.5, 1e-9);
+        BrandMotion::clear_spin(tree);
+        tree.step(1);
+    }
+}
+
 TEST_F(BrandMotionTest, SpinDarkensWhirlsAndCompletesOnceAfterItsTime) {
     use_logo(true);
     int done = 0;

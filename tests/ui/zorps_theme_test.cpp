@@ -9,6 +9,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
 #include "engine/ui/gui_system.hpp"
+#include "engine/ui/h_slider.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/option_button.hpp"
 #include "engine/ui/style_box_flat.hpp"
@@ -110,6 +111,37 @@ TEST_F(ZorpsThemeTest, FocusGoesToTheFirstEnabledShownButtonInPreOrder) {
     other->grab_focus();
     ZorpsTheme::focus_first_button(*root);
     EXPECT_TRUE(other->has_focus());
+}
+
+// Sliders on a themed screen are drawn in its palette, not in the engine's grey and blue.
+TEST_F(ZorpsThemeTest, SlidersTakeThePalette) {
+    auto* slider = root->emplace_child<HSlider>("Volume");
+    auto* plain = layer->emplace_child<HSlider>("Plain");
+    for (const char* name : {"slider", "grabber_area", "focus"}) {
+        const StyleBoxFlat& themed = flat(*slider, name);
+        const StyleBoxFlat& engine = flat(*plain, name);
+        EXPECT_FALSE(themed.bg_color == engine.bg_color && themed.border_color == engine.border_color) << name;
+    }
+    // The fill is the palette's green and the focus frame the theme's focus colour.
+    const Color fill = flat(*slider, "grabber_area").bg_color;
+    EXPECT_GT(fill.g, fill.r);
+    EXPECT_GT(fill.g, fill.b);
+    EXPECT_EQ(flat(*slider, "focus").border_color, ZorpsTheme::FOCUS_BORDER);
+    EXPECT_NE(slider->get_theme_color("grabber_color"), plain->get_theme_color("grabber_color"));
+}
+
+// A page being replaced stays in the tree until the frame ends, its buttons' own flags still
+// set: the focus goes to the new page, not to a button about to be freed.
+TEST_F(ZorpsThemeTest, FocusPassesOverABranchQueuedForFreeing) {
+    auto* old_page = root->emplace_child<VBoxContainer>("Old");
+    auto* row = old_page->emplace_child<HBoxContainer>("Row");
+    row->emplace_child<Button>("Old button")->set_focus_mode(FocusMode::ALL);
+    old_page->hide();
+    old_page->queue_free();
+    auto* fresh = root->emplace_child<Button>("New button");
+    fresh->set_focus_mode(FocusMode::ALL);
+    ZorpsTheme::focus_first_button(*root);
+    EXPECT_TRUE(fresh->has_focus());
 }
 
 }  // namespace

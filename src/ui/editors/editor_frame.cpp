@@ -9,12 +9,14 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/v_box_container.hpp"
+#include "ui/menu_backdrop.hpp"
 
 namespace zorps {
 
 EditorFrame EditorFrame::build(Control& screen, const std::string& heading, const std::string& list_name,
                                double list_width, const std::string& scroll_name, const std::string& column_name) {
     EditorFrame frame;
+    MenuBackdrop::add_to(screen);
     auto* margin = screen.add_child(std::make_unique<MarginContainer>("Margin"));
     margin->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
     for (const char* side : {"margin_left", "margin_right", "margin_top", "margin_bottom"})
@@ -30,7 +32,10 @@ EditorFrame EditorFrame::build(Control& screen, const std::string& heading, cons
     list_panel->set_custom_minimum_size({list_width, 0.0});
     frame.list = list_panel->add_child(std::make_unique<ItemList>(list_name));
 
-    auto* scroll = body->add_child(std::make_unique<ScrollContainer>(scroll_name));
+    // On a panel of its own, as the list is, so its texts stand on the theme's dark green.
+    auto* detail_panel = body->add_child(std::make_unique<PanelContainer>("DetailPanel"));
+    detail_panel->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    auto* scroll = detail_panel->add_child(std::make_unique<ScrollContainer>(scroll_name));
     scroll->set_horizontal_enabled(false);
     scroll->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     frame.column = scroll->add_child(std::make_unique<VBoxContainer>(column_name));

@@ -8,8 +8,8 @@ class Control;
 class ItemList;
 class VBoxContainer;
 
-// The frame the team and scheme editors share: a margin, a heading, a list on the left and a
-// scrolling column on the right. The screen fills the list and the column and appends
+// The frame the team and scheme editors share: the menus' backdrop, a margin, a heading, a list
+// on the left and a scrolling column on the right, each on a panel. The screen fills the list and the column and appends
 // what follows the body (its footer) to `outer`.
 struct EditorFrame {
     ItemList* list = nullptr;

@@ -9,12 +9,14 @@
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/png_writer.hpp"
+#include "engine/render/camera_2d.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
+#include "engine/ui/gui_system.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel_container.hpp"
@@ -23,6 +25,7 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "ui/menu_backdrop.hpp"
 
 namespace zorps {
 
@@ -61,6 +64,15 @@ std::optional<std::string> MapEditor::map_file_name(std::string_view typed) {
 std::filesystem::path MapEditor::maps_dir() { return user_data_dir() / MAPS_DIR; }
 
 MapEditor::MapEditor() : Node2D("MapEditor") {
+    // The sky behind the terrain is the menus' backdrop, over the map's own rectangle.
+    auto backdrop = std::make_unique<MenuBackdrop>();
+    backdrop->set_anchors(0.0, 0.0, 0.0, 0.0);
+    backdrop->set_offsets(0.0, 0.0, MAP_W, MAP_H);
+    add_child(std::move(backdrop));
+    auto view = std::make_unique<Camera2D>("View");
+    view->set_position({MAP_W * 0.5, MAP_H * 0.5});
+    _view = add_child(std::move(view));
+
     auto terrain = std::make_unique<PixelTerrain>("Terrain");
     terrain->auto_generate = false;
     terrain->gen_size = {MAP_W, MAP_H};
@@ -68,6 +80,7 @@ MapEditor::MapEditor() : Node2D("MapEditor") {
 
     auto layer = std::make_unique<CanvasLayer>("PanelLayer", 5);
     auto panel = std::make_unique<PanelContainer>("Panel");
+    panel->set_window_pixels(true);
     panel->set_position({12.0, 12.0});
     auto column = std::make_unique<VBoxContainer>("Controls");
     column->add_child(std::make_unique<Label>("Brush size", "BrushCaption"));
@@ -115,6 +128,20 @@ void MapEditor::enter_tree() {
     if (!_terrain->has_image()) generate();
     _brush_field->set_text("28");
     _brush = BRUSH_DEFAULT;
+}
+
+void MapEditor::ready() {
+    Node2D::ready();
+    _view->make_current();
+    _fit_view();
+    if (tree() != nullptr) GuiSystem::of(*tree()).visible_area_changed.connect(handle(), [this] { _fit_view(); });
+}
+
+void MapEditor::_fit_view() {
+    if (tree() == nullptr) return;
+    // The whole map in view: pixel for pixel in a 1280 x 720 window, scaled to fit any other.
+    const Vec2 window = Viewport::of(*tree()).size();
+    _view->set_zoom(std::max(0.05, std::min(window.x / MAP_W, window.y / MAP_H)));
 }
 
 void MapEditor::generate() { _terrain->generate_hills(MAP_W, MAP_H); }

@@ -10,13 +10,15 @@
 namespace zorps {
 
 class Button;
+class Camera2D;
 class CheckButton;
 class Label;
 class LineEdit;
 class PixelTerrain;
 
-// Map Editor: a 1280 x 720 terrain seen pixel for pixel, carved or built up with a round
-// brush, and saved as a picture in the user-data folder's maps folder.
+// Map Editor: a 1280 x 720 terrain seen whole (pixel for pixel in a window of that size),
+// carved or built up with a round brush, and saved as a picture in the user-data folder's maps
+// folder.
 class MapEditor : public Node2D {
 public:
     static constexpr const char* SCENE_PATH = "scenes/editors/map_editor";
@@ -38,6 +40,7 @@ public:
     static std::filesystem::path maps_dir();
 
     void enter_tree() override;
+    void ready() override;
     void unhandled_input(const InputEvent& event) override;
 
     // What the panel and the pointer do.
@@ -64,8 +67,10 @@ public:
 private:
     // The brush takes the field's number whenever it is one.
     void _read_brush();
+    void _fit_view();
 
     PixelTerrain* _terrain = nullptr;
+    Camera2D* _view = nullptr;
     LineEdit* _brush_field = nullptr;
     Label* _status = nullptr;
     CheckButton* _mode = nullptr;

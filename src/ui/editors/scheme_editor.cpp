@@ -112,9 +112,15 @@ SchemeEditor::SchemeEditor() : Control("SchemeEditor") {
     column->add_child(std::make_unique<Label>("New scheme", "NewCaption"));
     _name = add_field(*column, "Name", "SchemeName", "");
     _name->set_max_length(40);
-    _turn = add_field(*column, "Turn time (s)", "TurnTime", std::to_string(TURN_DEFAULT));
+    // The two times side by side keep the create button in view in a short window.
+    auto* times = column->add_child(std::make_unique<HBoxContainer>("Times"));
+    times->add_theme_constant_override("separation", 12.0);
+    auto* turn = times->add_child(std::make_unique<VBoxContainer>("TurnColumn"));
+    auto* retreat = times->add_child(std::make_unique<VBoxContainer>("RetreatColumn"));
+    for (VBoxContainer* c : {turn, retreat}) c->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _turn = add_field(*turn, "Turn time (s)", "TurnTime", std::to_string(TURN_DEFAULT));
     _turn->set_max_length(4);
-    _retreat = add_field(*column, "Retreat time (s)", "RetreatTime", std::to_string(RETREAT_DEFAULT));
+    _retreat = add_field(*retreat, "Retreat time (s)", "RetreatTime", std::to_string(RETREAT_DEFAULT));
     _retreat->set_max_length(3);
     _create = column->add_child(std::make_unique<Button>("Create Scheme", "Create"));
 
@@ -221,7 +227,9 @@ void SchemeEditor::_fill_list() {
     const Schemes* schemes = services::schemes(*this);
     _ids = schemes ? schemes->list_ids() : std::vector<std::string>{};
     for (const std::string& id : _ids) {
-        const int row = _list->add_item(id);
+        // The player reads names; the row stands for its id.
+        const std::string name = schemes->get_scheme(id).display_name;
+        const int row = _list->add_item(name.empty() ? id : name);
         _list->item_button(row)->set_custom_minimum_size({0.0, ZorpsTheme::LARGE_BUTTON_HEIGHT});
     }
     _selected = -1;

@@ -11,6 +11,7 @@
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/check_button.hpp"
+#include "engine/ui/grid_container.hpp"
 #include "engine/ui/h_box_container.hpp"
 #include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
@@ -123,11 +124,15 @@ TeamEditor::TeamEditor() : Control("TeamEditor") {
     preview->set_clip_contents(true);
     _preview_area = column->add_child(std::move(preview));
 
-    auto buttons = std::make_unique<HBoxContainer>("Buttons");
+    // Two by two, so that the column fits beside the list in a narrow window.
+    auto buttons = std::make_unique<GridContainer>(2, "Buttons");
+    buttons->add_theme_constant_override("h_separation", 8.0);
+    buttons->add_theme_constant_override("v_separation", 8.0);
     _colour = buttons->add_child(std::make_unique<Button>("Team Colour", "TeamColour"));
     _save = buttons->add_child(std::make_unique<Button>("Save", "Save"));
     _add = buttons->add_child(std::make_unique<Button>("Add", "Add"));
     _delete = buttons->add_child(std::make_unique<Button>("Delete Team", "DeleteTeam"));
+    for (Button* b : {_colour, _save, _add, _delete}) b->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     column->add_child(std::move(buttons));
 
     auto footer = std::make_unique<HBoxContainer>("Footer");

@@ -62,9 +62,8 @@ const json& object_or_empty(const json& obj, const char* key) {
 }  // namespace
 
 AsyncSelect::AsyncSelect() : Control("AsyncSelect") {
-    VBoxContainer* column = CentredPanel::build(*this, "ASYNC MATCHES").column;
+    VBoxContainer* column = CentredPanel::build(*this, "ASYNC MATCHES", false, PANEL_SIZE).column;
     _status = column->add_child(std::make_unique<Label>("", "Status"));
-    _status->set_custom_minimum_size({760.0, 0.0});
     _status->set_autowrap(true);
     column->add_child(std::make_unique<Label>("Match terms (offered to opponent — change or keep defaults)", "TermsHeading"));
 
@@ -75,7 +74,6 @@ AsyncSelect::AsyncSelect() : Control("AsyncSelect") {
     _sudden_death = terms_row->add_child(std::make_unique<CheckButton>("Sudden death", "SuddenDeath"));
     _sudden_death->set_pressed(true, false);
     _terms = column->add_child(std::make_unique<Label>("", "Terms"));
-    _terms->set_custom_minimum_size({760.0, 0.0});
     _terms->set_autowrap(true);
 
     auto* actions = column->add_child(std::make_unique<HBoxContainer>("Actions"));
@@ -88,7 +86,7 @@ AsyncSelect::AsyncSelect() : Control("AsyncSelect") {
 
     auto* scroll = column->add_child(std::make_unique<ScrollContainer>("Matches"));
     scroll->set_horizontal_enabled(false);
-    scroll->set_custom_minimum_size({760.0, 260.0});
+    scroll->set_custom_minimum_size({0.0, 260.0});
     _list = scroll->add_child(std::make_unique<VBoxContainer>("Rows"));
     _list->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     _back = column->add_child(std::make_unique<Button>("Back", "Back"));

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/task.hpp"
+#include "engine/core/vec2.hpp"
 #include "engine/ui/control.hpp"
 #include "modes/match_terms_record.hpp"
 
@@ -23,6 +24,8 @@ class VBoxContainer;
 // wait is a task of the screen, so a reply that arrives after the screen was left is never seen.
 class AsyncSelect : public Control {
 public:
+    // The panel as wide as the window allows; its texts wrap to it.
+    static constexpr Vec2 PANEL_SIZE{800.0, 0.0};
     static constexpr const char* SCENE_PATH = "scenes/menus/async_select";
 
     AsyncSelect();

@@ -119,15 +119,22 @@ void BattleSetup::build_battle() {
     _menu._add_heading(BATTLE_HEADING);
     _menu._add_button("Teams: " + std::to_string(count))->pressed.connect(_menu.handle(), [this] { cycle_team_count(); });
     if (game) game->ensure_active_team_slots(count);
-    for (int slot = 0; slot < count; ++slot)
-        _menu._add_button(slot_label(slot))->pressed.connect(_menu.handle(), [this, slot] { press_slot(slot); });
+    // Two controls a row, in their order, so that Start Battle and Back stand in a 1280 x 720
+    // window with four teams.
+    HBoxContainer* row = nullptr;
+    for (int slot = 0; slot < count; ++slot) {
+        if (slot % 2 == 0) row = _menu._add_row();
+        _menu._add_button(slot_label(slot), row)->pressed.connect(_menu.handle(), [this, slot] { press_slot(slot); });
+    }
     const std::string arena = game ? game->arena_filter_label() : std::string("Any");
     const std::string spawn = game ? game->spawn_mode_label() : std::string("Sides");
-    _menu._add_button("Arena: " + arena)->pressed.connect(_menu.handle(), [this] { cycle_arena(); });
-    _menu._add_button("Spawn: " + spawn)->pressed.connect(_menu.handle(), [this] { cycle_spawn(); });
+    row = _menu._add_row();
+    _menu._add_button("Arena: " + arena, row)->pressed.connect(_menu.handle(), [this] { cycle_arena(); });
+    _menu._add_button("Spawn: " + spawn, row)->pressed.connect(_menu.handle(), [this] { cycle_spawn(); });
     _menu._add_button("Map: " + _map_label())->pressed.connect(_menu.handle(), [this] { cycle_map(); });
-    _menu._add_button("Start Battle")->pressed.connect(_menu.handle(), [this] { start_battle(); });
-    _menu._add_button("Back")->pressed.connect(_menu.handle(), [this] { _menu.show_page(MainMenu::Page::PLAY); });
+    row = _menu._add_row();
+    _menu._add_button("Start Battle", row)->pressed.connect(_menu.handle(), [this] { start_battle(); });
+    _menu._add_button("Back", row)->pressed.connect(_menu.handle(), [this] { _menu.show_page(MainMenu::Page::PLAY); });
     _menu._set_hint(BATTLE_HINT);
 }
 

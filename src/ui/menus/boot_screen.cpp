@@ -15,6 +15,7 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "ui/brand_motion.hpp"
+#include "ui/menu_backdrop.hpp"
 
 namespace zorps {
 
@@ -34,14 +35,7 @@ bool is_trigger(const InputEvent& e) {
 }  // namespace
 
 Boot::Boot() : Control("Boot") {
-    set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    auto splash = std::make_unique<TextureRect>("Splash");
-    splash->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    splash->set_stretch_mode(TextureRect::Stretch::SCALE);
-    splash->set_expand(true);
-    splash->set_mouse_filter(MouseFilter::IGNORE);
-    splash->hide();
-    _splash = add_child(std::move(splash));
+    _splash = MenuBackdrop::add_to(*this);
 
     auto title = std::make_unique<Label>("ZORPS", "Title");
     title->set_horizontal_alignment(HAlign::CENTER);
@@ -57,8 +51,9 @@ Boot::Boot() : Control("Boot") {
     hint->set_horizontal_alignment(HAlign::CENTER);
     hint->add_theme_font_size_override("font_size", 24);
     hint->add_theme_color_override("font_color", Color{0.85, 0.95, 0.8, 0.9});
-    hint->set_anchors(0.5, 1.0, 0.5, 1.0);
-    hint->set_offsets(-400.0, -120.0, 400.0, -80.0);
+    hint->set_anchors(0.0, 1.0, 1.0, 1.0);
+    hint->set_offsets(24.0, -120.0, -24.0, -80.0);
+    hint->set_autowrap(true);
     hint->set_mouse_filter(MouseFilter::IGNORE);
     _hint = add_child(std::move(hint));
 }
@@ -69,10 +64,6 @@ void Boot::register_screen() {
 
 void Boot::enter_tree() {
     Control::enter_tree();
-    if (resource_exists(SPLASH_PATH)) {
-        _splash->set_texture(load_resource_texture(SPLASH_PATH));
-        _splash->show();
-    }
     if (resource_exists(BrandMotion::LOGO_PATH)) {
         _show_logo();
     } else {

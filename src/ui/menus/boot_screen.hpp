@@ -12,7 +12,6 @@ class TextureRect;
 class Boot : public Control {
 public:
     static constexpr const char* SCENE_PATH = "scenes/menus/boot";
-    static constexpr const char* SPLASH_PATH = "assets/generated/splash/menu_backdrop.png";
     static constexpr double DELAY_SECONDS = 3.5;
     static constexpr double LOGO_WIDTH = 480.0;
     static constexpr double LOGO_TOP = 36.0;

@@ -8,6 +8,7 @@
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/gui_system.hpp"
 #include "engine/ui/h_box_container.hpp"
 #include "engine/ui/item_list.hpp"
 #include "engine/ui/label.hpp"
@@ -21,6 +22,7 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "services/settings.hpp"
+#include "ui/menu_backdrop.hpp"
 #include "ui/zorps_theme.hpp"
 
 namespace zorps {
@@ -47,7 +49,7 @@ LineEdit* field(VBoxContainer& column, const char* name, const std::string& plac
     return edit;
 }
 
-VBoxContainer* panel_column(HBoxContainer& row, const char* name, double min_width, bool expand) {
+VBoxContainer* panel_column(Control& row, const char* name, double min_width, bool expand) {
     auto* panel = row.add_child(std::make_unique<PanelContainer>(std::string(name) + "Panel"));
     panel->set_custom_minimum_size({min_width, 0.0});
     panel->set_size_flags_vertical(size_flags::EXPAND_FILL);
@@ -62,17 +64,19 @@ std::string error_text(int code) { return net_error_text(code); }
 }  // namespace
 
 LobbyScreen::LobbyScreen() : Control("LobbyScreen") {
-    set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    MenuBackdrop::add_to(*this);
     auto* page = add_child(std::make_unique<VBoxContainer>("Page"));
     page->set_anchors_preset(LayoutPreset::FULL_RECT);
     page->set_offsets(28.0, 20.0, -28.0, -20.0);
     _status = page->add_child(std::make_unique<Label>("", "Status"));
     _status->set_horizontal_alignment(HAlign::CENTER);
+    _status->set_autowrap(true);
     _status->add_theme_font_size_override("font_size", 20);
 
     auto* row = page->add_child(std::make_unique<HBoxContainer>("Columns"));
     row->set_size_flags_vertical(size_flags::EXPAND_FILL);
-    row->add_theme_constant_override("separation", 18.0);
+    row->add_theme_constant_override("separation", COLUMN_GAP);
+    _columns = row;
 
     VBoxContainer* connection = panel_column(*row, "Connection", 300.0, false);
     auto* heading = connection->add_child(std::make_unique<Label>("DIVEZUV", "Heading"));
@@ -91,7 +95,11 @@ LobbyScreen::LobbyScreen() : Control("LobbyScreen") {
     _ready_button = connection->add_child(std::make_unique<Button>("Ready Up", "Ready"));
     _back = connection->add_child(std::make_unique<Button>("Back", "Back"));
 
-    VBoxContainer* rooms = panel_column(*row, "Rooms", 300.0, true);
+    _side = row->add_child(std::make_unique<VBoxContainer>("Side"));
+    _side->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _side->set_size_flags_vertical(size_flags::EXPAND_FILL);
+    _side->add_theme_constant_override("separation", COLUMN_GAP);
+    VBoxContainer* rooms = panel_column(*_side, "Rooms", 280.0, true);
     auto* rooms_heading = rooms->add_child(std::make_unique<Label>("Rooms", "RoomsHeading"));
     rooms_heading->add_theme_font_size_override("font_size", 24);
     auto* room_scroll = rooms->add_child(std::make_unique<ScrollContainer>("RoomScroll"));
@@ -101,7 +109,8 @@ LobbyScreen::LobbyScreen() : Control("LobbyScreen") {
     _rooms->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     _refresh = rooms->add_child(std::make_unique<Button>("Refresh", "Refresh"));
 
-    VBoxContainer* chat = panel_column(*row, "Chat", 340.0, false);
+    VBoxContainer* chat = panel_column(*row, "Chat", 300.0, true);
+    _chat_panel = chat->parent_control();
     auto* chat_heading = chat->add_child(std::make_unique<Label>("Chat", "ChatHeading"));
     chat_heading->add_theme_font_size_override("font_size", 24);
     auto* chat_scroll = chat->add_child(std::make_unique<ScrollContainer>("ChatScroll"));
@@ -109,7 +118,7 @@ LobbyScreen::LobbyScreen() : Control("LobbyScreen") {
     chat_scroll->set_size_flags_vertical(size_flags::EXPAND_FILL);
     _chat_log = chat_scroll->add_child(std::make_unique<Label>("", "ChatLog"));
     _chat_log->set_autowrap(true);
-    _chat_log->set_custom_minimum_size({320.0, 0.0});
+    _chat_log->set_custom_minimum_size({260.0, 0.0});
     _chat_log->add_theme_font_size_override("font_size", 15);
     auto* entry_row = chat->add_child(std::make_unique<HBoxContainer>("EntryRow"));
     _chat_entry = entry_row->add_child(std::make_unique<LineEdit>("ChatEntry"));
@@ -135,10 +144,25 @@ void LobbyScreen::register_screen() {
 
 Net* LobbyScreen::_net() const { return services::net(*this); }
 
+void LobbyScreen::_fit_columns() {
+    if (tree() == nullptr || _chat_panel == nullptr) return;
+    // Under the rooms in a window too narrow for three columns, beside them otherwise.
+    const bool narrow = GuiSystem::of(*tree()).window_size().x < WIDE_WINDOW;
+    Node* want = narrow ? static_cast<Node*>(_side) : static_cast<Node*>(_columns);
+    if (_chat_panel->parent() == want) return;
+    std::unique_ptr<Node> chat = _chat_panel->parent()->remove_child(_chat_panel);
+    want->add_child(std::move(chat));
+}
+
 void LobbyScreen::enter_tree() {
     Control::enter_tree();
     set_theme(ZorpsTheme::make_theme());
     ZorpsTheme::apply_large_buttons(*this, 48.0);
+    _fit_columns();
+    if (!_connected_layout && tree() != nullptr) {
+        _connected_layout = true;
+        GuiSystem::of(*tree()).visible_area_changed.connect(handle(), [this] { _fit_columns(); });
+    }
     if (Net* net = _net()) {
         _name->set_text(net->player_name);
         if (!_connected_signals) _connect_signals(*net);

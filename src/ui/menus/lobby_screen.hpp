@@ -9,10 +9,12 @@
 namespace zorps {
 
 class Button;
+class HBoxContainer;
 class ItemList;
 class Label;
 class LineEdit;
 class Net;
+class VBoxContainer;
 
 // Where real-time online play starts: the lobby's room list, hosting on the local network,
 // joining by address, from the list or through the public relay, readying, chat, and the way
@@ -21,6 +23,9 @@ class Net;
 class LobbyScreen : public Control {
 public:
     static constexpr const char* SCENE_PATH = "scenes/menus/lobby";
+    // Narrower windows show the chat under the rooms instead of in a third column.
+    static constexpr double WIDE_WINDOW = 1000.0;
+    static constexpr double COLUMN_GAP = 18.0;
 
     LobbyScreen();
     static void register_screen();
@@ -69,8 +74,12 @@ private:
     void _on_roster_changed(int ready, int connected);
     void _on_match_started();
     void _show_ready();
+    void _fit_columns();
 
     Label* _status = nullptr;
+    HBoxContainer* _columns = nullptr;
+    VBoxContainer* _side = nullptr;
+    Control* _chat_panel = nullptr;
     ItemList* _rooms = nullptr;
     LineEdit* _name = nullptr;
     LineEdit* _address = nullptr;
@@ -88,6 +97,7 @@ private:
     bool _ready = false;
     bool _focus_pending = false;
     bool _connected_signals = false;
+    bool _connected_layout = false;
 };
 
 }  // namespace zorps

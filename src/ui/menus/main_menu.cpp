@@ -29,7 +29,7 @@
 #include "sim/maps/map_pool.hpp"
 #include "ui/brand_float_driver.hpp"
 #include "ui/brand_motion.hpp"
-#include "ui/menus/boot_screen.hpp"
+#include "ui/menu_backdrop.hpp"
 #include "ui/zorps_theme.hpp"
 
 namespace zorps {
@@ -77,12 +77,19 @@ double MainMenu::logo_width_for(Vec2 window) {
     return window.x >= 900.0 ? 420.0 : 280.0;
 }
 
+double MainMenu::parade_label_room(int n, Vec2 pane) {
+    n = std::max(n, 1);
+    const double spacing = std::min(96.0, pane.x / (n + 0.55));
+    // Two neighbours drift toward each other by at most 8 px each.
+    return std::max(24.0, spacing - 2.0 * PARADE_DRIFT - 2.0);
+}
+
 Vec2 MainMenu::parade_point(int i, int n, Vec2 pane, double t) {
     n = std::max(n, 1);
     const double spacing = std::min(96.0, pane.x / (n + 0.55));
     const double first_x = pane.x * 0.5 - spacing * (n - 1) * 0.5;
     const double base_y = std::clamp(pane.y * 0.58, 70.0, std::max(70.0, pane.y - 40.0));
-    return {first_x + i * spacing + 8.0 * std::sin(t + i), base_y + 7.0 * std::sin(1.5 * t + 1.3 * i)};
+    return {first_x + i * spacing + PARADE_DRIFT * std::sin(t + i), base_y + 7.0 * std::sin(1.5 * t + 1.3 * i)};
 }
 
 MainMenu::MainMenu() : Control("MainMenu"), _battle(*this) { _build_frame(); }
@@ -92,13 +99,7 @@ void MainMenu::register_screen() {
 }
 
 void MainMenu::_build_frame() {
-    auto backdrop = std::make_unique<TextureRect>("Backdrop");
-    backdrop->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
-    backdrop->set_stretch_mode(TextureRect::Stretch::SCALE);
-    backdrop->set_expand(true);
-    backdrop->set_mouse_filter(MouseFilter::IGNORE);
-    backdrop->hide();
-    _backdrop = add_child(std::move(backdrop));
+    _backdrop = MenuBackdrop::add_to(*this);
 
     auto frame = std::make_unique<MarginContainer>("SafeArea");
     frame->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
@@ -171,10 +172,6 @@ void MainMenu::enter_tree() {
     Game* game = services::game(*this);
     _battle_team_count = std::clamp(game ? game->local_match_team_count : 2, 2, Game::MAX_MATCH_TEAMS);
     if (game) game->ensure_active_team_slots(_battle_team_count);
-    if (resource_exists(Boot::SPLASH_PATH)) {
-        _backdrop->set_texture(load_resource_texture(Boot::SPLASH_PATH));
-        _backdrop->show();
-    }
     _setup_logo();
     if (!_signals_connected && tree() != nullptr) {
         _signals_connected = true;
@@ -204,15 +201,13 @@ void MainMenu::exit_tree() {
 }
 
 Vec2 MainMenu::_window_size() const {
-    return tree() != nullptr ? Viewport::of(*tree()).size() : GuiSystem::DESIGN_SIZE;
+    return tree() != nullptr ? GuiSystem::of(*tree()).window_size() : GuiSystem::DESIGN_SIZE;
 }
 
 void MainMenu::run_layout() {
     const Vec2 window = _window_size();
     if (window.x < 8.0 || window.y < 8.0) return;
     _layout = layout_for(window);
-    // The screen covers the whole visible area, also where it reaches past the 16:9 canvas.
-    if (tree() != nullptr) set_rect(GuiSystem::of(*tree()).visible_rect());
     _frame->set_margins(_layout.margin_side, _layout.margin_top, _layout.margin_side, _layout.margin_bottom);
     if (_logo != nullptr) _title->hide();
     _tagline->add_theme_font_size_override("font_size", _layout.tagline_font);
@@ -315,21 +310,27 @@ void MainMenu::build_page(Page page, bool with_sound) {
     if (with_sound) _whoosh();
 }
 
-std::vector<std::string> MainMenu::button_texts() const {
-    std::vector<std::string> out;
+std::vector<Button*> MainMenu::_menu_buttons() const {
+    std::vector<Button*> out;
     for (const auto& child : _column->children()) {
         if (child->is_queued_for_deletion()) continue;
-        if (auto* b = dynamic_cast<Button*>(child.get())) out.push_back(b->text());
+        if (auto* b = dynamic_cast<Button*>(child.get())) out.push_back(b);
+        if (dynamic_cast<HBoxContainer*>(child.get()) == nullptr) continue;
+        for (const auto& inner : child->children())
+            if (auto* b = dynamic_cast<Button*>(inner.get()); b && !inner->is_queued_for_deletion()) out.push_back(b);
     }
     return out;
 }
 
+std::vector<std::string> MainMenu::button_texts() const {
+    std::vector<std::string> out;
+    for (const Button* b : _menu_buttons()) out.push_back(b->text());
+    return out;
+}
+
 Button* MainMenu::find_button(std::string_view prefix) const {
-    for (const auto& child : _column->children()) {
-        if (child->is_queued_for_deletion()) continue;
-        if (auto* b = dynamic_cast<Button*>(child.get()); b && std::string_view(b->text()).substr(0, prefix.size()) == prefix)
-            return b;
-    }
+    for (Button* b : _menu_buttons())
+        if (std::string_view(b->text()).substr(0, prefix.size()) == prefix) return b;
     return nullptr;
 }
 
@@ -340,11 +341,21 @@ void MainMenu::_add_heading(const std::string& text) {
     _heading = _column->add_child(std::move(heading));
 }
 
-Button* MainMenu::_add_button(const std::string& text) {
+Button* MainMenu::_add_button(const std::string& text, HBoxContainer* row) {
     auto b = std::make_unique<Button>(text);
     b->set_size_flags_horizontal(size_flags::EXPAND_FILL);
     b->set_custom_minimum_size({0.0, _layout.button_height});
-    return _column->add_child(std::move(b));
+    if (row == nullptr) return _column->add_child(std::move(b));
+    // Half a column: a long caption takes a second line rather than more width.
+    b->set_autowrap(true);
+    return row->add_child(std::move(b));
+}
+
+HBoxContainer* MainMenu::_add_row() {
+    auto row = std::make_unique<HBoxContainer>("Row");
+    row->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    row->add_theme_constant_override("separation", ROW_SEPARATION);
+    return _column->add_child(std::move(row));
 }
 
 void MainMenu::_set_hint(const std::string& text) { _hint->set_text(text); }
@@ -392,23 +403,27 @@ void MainMenu::_build_online() {
 void MainMenu::_build_more() {
     _add_heading("MORE");
     _add_roster_strip();
-    _add_button("Edit Teams")->pressed.connect(handle(), [this] { _open_team_editor(-1); });
-    _add_button("Options")->pressed.connect(handle(), [this] {
+    // In pairs, so that the page stands whole under the logo in a 1280 x 720 window.
+    HBoxContainer* row = _add_row();
+    _add_button("Edit Teams", row)->pressed.connect(handle(), [this] { _open_team_editor(-1); });
+    _add_button("Options", row)->pressed.connect(handle(), [this] {
         _click();
         if (Game* game = services::game(*this)) game->go_to(OPTIONS);
     });
-    const auto editor = [this](const char* text, const char* path) {
-        _add_button(text)->pressed.connect(handle(), [this, path] {
+    row = _add_row();
+    const auto editor = [this, row](const char* text, const char* path) {
+        _add_button(text, row)->pressed.connect(handle(), [this, path] {
             if (Game* game = services::game(*this)) game->mode = Game::Mode::EDITOR;
             go_to_screen(path, 0.45);
         });
     };
     editor("Scheme Editor", SCHEME_EDITOR);
     editor("Map Editor", MAP_EDITOR);
-    _add_button("Quit")->pressed.connect(handle(), [this] {
+    row = _add_row();
+    _add_button("Quit", row)->pressed.connect(handle(), [this] {
         if (SceneTree* t = tree()) t->quit();
     });
-    _add_button("Back")->pressed.connect(handle(), [this] { show_page(Page::HOME); });
+    _add_button("Back", row)->pressed.connect(handle(), [this] { show_page(Page::HOME); });
     _set_hint("Tinker here \u2014 most people never need this page");
 }
 

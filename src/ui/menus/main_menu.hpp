@@ -33,6 +33,7 @@ public:
     static constexpr double START_BUTTON_HEIGHT = 54.0;
     static constexpr int PARADE_TEAMS = 4;
     static constexpr Color STRIP_TITLE_COLOR{0.7, 0.9, 0.55, 0.85};
+    static constexpr double ROW_SEPARATION = 8.0;
 
     // What the layout pass makes of a visible window of that size.
     struct Layout {
@@ -49,6 +50,9 @@ public:
     static double logo_width_for(Vec2 window);
     // Figure i of n in a parade pane of that size at time t (milliseconds x 0.002).
     static Vec2 parade_point(int i, int n, Vec2 pane, double t);
+    // The widest a parade name may be among n figures, so that no two names meet.
+    static double parade_label_room(int n, Vec2 pane);
+    static constexpr double PARADE_DRIFT = 8.0;
 
     MainMenu();
     static void register_screen();
@@ -102,7 +106,12 @@ private:
     void _arm_busy();
     void _set_hint(const std::string& text);
     void _add_heading(const std::string& text);
-    Button* _add_button(const std::string& text);
+    // A menu button across the column, or in a row of the column.
+    Button* _add_button(const std::string& text, HBoxContainer* row = nullptr);
+    // A row of buttons sharing the column's width.
+    HBoxContainer* _add_row();
+    // The column's buttons in order, those of its rows included.
+    std::vector<Button*> _menu_buttons() const;
     void _build_home();
     void _build_play();
     void _build_online();

@@ -14,6 +14,7 @@
 #include "services/teams.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "ui/menus/main_menu.hpp"
+#include "ui/zorps_theme.hpp"
 
 namespace zorps {
 
@@ -48,7 +49,10 @@ void MainMenu::_add_roster_strip() {
         chip->set_size_flags_horizontal(size_flags::EXPAND_FILL);
         const auto box = StyleBoxFlat::make(c.with_alpha(0.28), c, 2.0, 10.0);
         box->set_content_margins(8.0, 6.0, 8.0, 6.0);
-        for (const char* state : {"normal", "hover", "pressed", "focus"}) chip->add_theme_stylebox_override(state, box);
+        for (const char* state : {"normal", "hover", "pressed"}) chip->add_theme_stylebox_override(state, box);
+        // The same look in every state hides the keyboard focus; the focus adds the theme's
+        // focus frame and a brighter fill, whatever the team's colour.
+        chip->add_theme_stylebox_override("focus", StyleBoxFlat::make(c.with_alpha(0.5), ZorpsTheme::FOCUS_BORDER, 3.0, 10.0));
         for (const char* color : {"font_color", "font_hover_color", "font_pressed_color", "font_focus_color"})
             chip->add_theme_color_override(color, c.lightened(0.35));
         chip->add_theme_font_size_override("font_size", _layout.narrow ? 13 : 14);
@@ -108,6 +112,7 @@ void MainMenu::_spawn_parade() {
         label->add_theme_constant_override("shadow_offset_x", 1.0);
         label->add_theme_constant_override("shadow_offset_y", 1.0);
         label->set_horizontal_alignment(HAlign::CENTER);
+        label->set_autowrap(true);
         label->set_mouse_filter(MouseFilter::IGNORE);
         _figure_labels.emplace_back(_parade_pane->add_child(std::move(label)));
     }
@@ -120,13 +125,19 @@ void MainMenu::_layout_parade() {
     if (pane.x < 8.0 || pane.y < 8.0) return;
     const double t = (tree() != nullptr ? static_cast<double>(tree()->now_msec()) : 0.0) * 0.002;
     const int n = static_cast<int>(_figures.size());
+    const double room = parade_label_room(n, pane);
     for (int i = 0; i < n; ++i) {
         const Vec2 p = parade_point(i, n, pane, t);
         if (ZorpActor* z = _figures[static_cast<std::size_t>(i)].get()) z->set_position(p);
         if (i < static_cast<int>(_figure_labels.size()))
             if (Label* l = _figure_labels[static_cast<std::size_t>(i)].get()) {
+                // Shrunk to its text, but never wider than the room between figures: a longer
+                // name takes a second line instead of running into its neighbour's.
+                const double width = std::min(room, TextLayout::measure(l->text(), l->font_size()).x + 2.0);
+                l->set_custom_minimum_size({width, 0.0});
+                l->set_size({width, 0.0});
                 const Vec2 size = l->combined_minimum_size();
-                l->set_rect({{p.x - size.x * 0.5, p.y + 28.0}, size});
+                l->set_rect({{p.x - width * 0.5, p.y + 28.0}, {width, size.y}});
             }
     }
 }

@@ -22,10 +22,10 @@ ModeSelectScreen::ModeSelectScreen(std::string name, std::string heading)
 }
 
 void ModeSelectScreen::_build() {
-    VBoxContainer* column = CentredPanel::build(*this, _heading_text).column;
+    VBoxContainer* column = CentredPanel::build(*this, _heading_text, false, PANEL_SIZE, true).column;
 
     auto list = std::make_unique<ItemList>("List");
-    list->set_custom_minimum_size({820.0, 420.0});
+    list->set_custom_minimum_size({0.0, LIST_MIN_HEIGHT});
     list->set_size_flags_vertical(size_flags::EXPAND_FILL);
     _list = column->add_child(std::move(list));
 

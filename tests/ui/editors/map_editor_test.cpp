@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -112,6 +113,37 @@ TEST_F(MapEditorTest, DragsBuildAndCarveTrenchesOfTheBrush) {
     // Once the button is up, moving paints nothing.
     tree.dispatch_input(InputEvent::mouse_motion({600, 100}, {0, 0}, 0));
     EXPECT_TRUE(e->terrain()->is_solid({600, 100}));
+}
+
+// In a window of another size the whole map is in view, and a click paints where the pointer
+// is on the map; the panel keeps its size in pixels.
+TEST_F(MapEditorTest, TheMapFitsAnyWindowAndClicksLandWhereTheyPoint) {
+    double back_height = 0.0;
+    for (const Vec2 window : {Vec2{800, 600}, Vec2{720, 1280}, Vec2{1920, 1080}}) {
+        Viewport::of(tree).set_size(window);
+        MapEditor* e = open_editor();
+        tree.step(1);
+        const Viewport& vp = Viewport::of(tree);
+        const Vec2 top_left = vp.world_to_screen({0, 0});
+        const Vec2 bottom_right = vp.world_to_screen({MapEditor::MAP_W, MapEditor::MAP_H});
+        EXPECT_GE(top_left.x, -0.5);
+        EXPECT_GE(top_left.y, -0.5);
+        EXPECT_LE(bottom_right.x, window.x + 0.5);
+        EXPECT_LE(bottom_right.y, window.y + 0.5);
+        // Fitted: the map meets two opposite edges of the window.
+        const bool across = std::abs(bottom_right.x - top_left.x - window.x) < 1.0;
+        const bool down = std::abs(bottom_right.y - top_left.y - window.y) < 1.0;
+        EXPECT_TRUE(across || down) << window.x << "x" << window.y;
+        const double h = e->back_button()->canvas_rect().size.y;
+        if (back_height == 0.0) back_height = h;
+        EXPECT_NEAR(h, back_height, 0.5) << "the panel is not scaled with the window";
+
+        e->mode_toggle()->press();
+        const Vec2 at = vp.world_to_screen({640, 60});
+        tree.dispatch_input(InputEvent::mouse_button(1, true, at));
+        tree.dispatch_input(InputEvent::mouse_button(1, false, at));
+        EXPECT_TRUE(e->terrain()->is_solid({640, 60})) << window.x << "x" << window.y;
+    }
 }
 
 TEST_F(MapEditorTest, GenerateDiscardsTheEdits) {

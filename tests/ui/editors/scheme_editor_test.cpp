@@ -229,5 +229,19 @@ TEST_F(SchemeEditorTest, UseShowsAndSetsTheNextMatchScheme) {
     EXPECT_EQ(scene_name(), Game::SCENE_MAIN_MENU);
 }
 
+// The list shows the schemes' names; each row still stands for its id.
+TEST_F(SchemeEditorTest, TheListShowsNamesNotIds) {
+    SchemeEditor* e = open_editor();
+    fill(e, "Fast Fight", "20", "3");
+    ASSERT_TRUE(e->create_scheme());
+    const std::vector<std::string> want{"Beginner", "Intermediate", "Pro", "Full Zorpage", "Training", "Fast Fight"};
+    ASSERT_EQ(e->scheme_list()->item_count(), static_cast<int>(want.size()));
+    for (int i = 0; i < e->scheme_list()->item_count(); ++i)
+        EXPECT_EQ(e->scheme_list()->item_text(i), want[static_cast<std::size_t>(i)]);
+    e->scheme_list()->item_button(3)->press();
+    EXPECT_EQ(e->listed_ids()[static_cast<std::size_t>(e->selected())], "full_zorpage");
+    EXPECT_EQ(e->title_label()->text(), "Full Zorpage");
+}
+
 }  // namespace
 }  // namespace zorps

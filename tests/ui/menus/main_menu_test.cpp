@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/gui_system.hpp"
+#include "engine/ui/texture_rect.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/v_box_container.hpp"
 #include "menu_fixture.hpp"
+#include "tests/support/frame_capture.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "ui/menus/battle_setup.hpp"
 
@@ -234,6 +238,80 @@ TEST_F(MainMenuTest, ABusyMenuIgnoresPageChangesAndDepartures) {
     menu->find_button("Training")->press();
     tree.step_seconds(1.2);
     EXPECT_EQ(scene_name(), "scenes/menus/campaign_select") << "only the first departure happened";
+}
+
+// The layout follows the window's own size at every change, also one that keeps the shape:
+// buttons, margins and logo in window pixels as the window's figures give them.
+TEST_F(MainMenuTest, EverySizeChangeLaysTheMenuOutInWindowPixels) {
+    start(true, {1000.0, 500.0});
+    MainMenu* menu = open_menu();
+    struct Step {
+        Vec2 window;
+        double button, margin_side, logo;
+    };
+    for (const Step& step : {Step{{1000, 500}, 48, 32, 240}, Step{{2000, 1000}, 56, 32, 420},
+                             Step{{800, 600}, 48, 18, 280}, Step{{1600, 1200}, 56, 32, 420},
+                             Step{{720, 1280}, 52, 18, 280}}) {
+        const std::string at = std::to_string(step.window.x) + "x" + std::to_string(step.window.y);
+        Viewport::of(tree).set_size(step.window);
+        tree.step(2);
+        GuiSystem::of(tree).layout_now();
+        EXPECT_EQ(menu->button_height(), step.button) << at;
+        const Rect2 screen = menu->canvas_rect();
+        EXPECT_EQ(screen.size, step.window) << at;
+        const Button* first = menu->find_button("Quick Game");
+        ASSERT_NE(first, nullptr);
+        const Rect2 b = first->canvas_rect();
+        EXPECT_NEAR(b.size.y, step.button, 0.5) << at;
+        EXPECT_NEAR(b.position.x, step.margin_side, 0.5) << at;
+        ASSERT_NE(menu->logo_holder(), nullptr);
+        EXPECT_NEAR(menu->logo_holder()->canvas_rect().size.x, step.logo, 0.5) << at;
+    }
+}
+
+// The keyboard focus that MORE puts on the first roster chip shows: the chip looks different
+// with the focus than without it, whatever colour its team has.
+TEST_F(MainMenuTest, TheFocusedRosterChipShows) {
+    start(true);
+    MainMenu* menu = open_menu();
+    menu->build_page(Page::MORE, false);
+    tree.step(2);
+    GuiSystem::of(tree).layout_now();
+    const auto* strip = menu->column()->get_node<Control>("RosterStrip");
+    ASSERT_NE(strip, nullptr);
+    std::vector<Button*> chips;
+    for (int i = 0; i < 4; ++i)
+        if (auto* chip = strip->get_node<Button>("Chips/Chip" + std::to_string(i))) chips.push_back(chip);
+    ASSERT_EQ(chips.size(), 4u);
+    const auto pixels_in = [&](const Button& chip, const std::string& png) {
+        const testing::Frame f = testing::render_frame(tree, {1280.0, 720.0}, png);
+        const Rect2 r = chip.canvas_rect();
+        std::vector<std::uint8_t> out;
+        for (int y = static_cast<int>(r.position.y); y < static_cast<int>(r.end().y); ++y)
+            for (int x = static_cast<int>(r.position.x); x < static_cast<int>(r.end().x); ++x)
+                for (int k = 0; k < 3; ++k) out.push_back(f.px[(static_cast<std::size_t>(y) * f.w + x) * 4 + k]);
+        return out;
+    };
+    for (Button* chip : chips) {
+        chip->grab_focus();
+        ASSERT_TRUE(chip->has_focus());
+        const auto focused = pixels_in(*chip, "main_menu_chip_focused.png");
+        menu->find_button("Back")->grab_focus();
+        const auto plain = pixels_in(*chip, "main_menu_chip_plain.png");
+        ASSERT_EQ(focused.size(), plain.size());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < plain.size(); i += 3)
+            if (std::abs(int(focused[i]) - int(plain[i])) + std::abs(int(focused[i + 1]) - int(plain[i + 1])) +
+                    std::abs(int(focused[i + 2]) - int(plain[i + 2])) > 60)
+                ++changed;
+        EXPECT_GT(changed, plain.size() / 3 / 10) << chip->text();
+    }
+    // MORE itself puts the focus on the first chip.
+    menu->build_page(Page::MORE, false);
+    tree.step(2);
+    const auto* first = menu->column()->get_node<Button>("RosterStrip/Chips/Chip0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->has_focus());
 }
 
 }  // namespace
