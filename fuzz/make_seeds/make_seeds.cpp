@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
         host->set_ready(true);
         host->broadcast_chat("welcome");
         host->begin_match(host->build_match_config());
+        put(out, "match_config", "from_host", host->match_config.dump());
         exchange();
         PlayerIntent intent;
         intent.move_axis = 1.0;
@@ -377,7 +378,10 @@ int main(int argc, char** argv) {
                 if (made.ok() && made["match"].is_object()) {
                     const std::string uid = made["match"].value("uid", "");
                     (void)wait_for(players, api[1]->join_match(made["match"].value("invite_code", "")));
-                    put(out, "async_record", "joined", wait_for(players, api[0]->get_match(uid)).data.dump());
+                    const ApiResult joined = wait_for(players, api[0]->get_match(uid));
+                    put(out, "async_record", "joined", joined.data.dump());
+                    if (joined["match"].is_object() && joined["match"].contains("config"))
+                        put(out, "match_config", "async_terms", joined["match"]["config"].dump());
                     (void)wait_for(players, api[0]->submit_turn(uid, am->pending_action, AsyncSnapshot::export_checkpoint(*mc),
                                                                 AsyncSnapshot::export_terrain_b64(*mc)));
                     const ApiResult rec = wait_for(players, api[1]->get_match(uid));
