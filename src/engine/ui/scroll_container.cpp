@@ -121,8 +121,8 @@ bool ScrollContainer::gui_input(const GuiEvent& event) {
 
 bool ScrollContainer::wants_pointer_drag(const GuiEvent& event) {
     if (!event.touch || max_scroll() == Vec2{}) return false;
-    const GuiSystem* g = gui();
-    const double scale = g ? g->canvas_scale() : 1.0;
+    // The start distance in this area's units, in canvas pixels.
+    const double scale = global_transform().scale().x;
     if ((event.canvas_position - event.press_origin).length() < TOUCH_DRAG_START * scale) return false;
     _dragging = true;
     return true;

@@ -218,6 +218,32 @@ TEST_F(GuiInput, WheelAndTouchDragScrollAndFocusBringsAControlIntoView) {
     EXPECT_DOUBLE_EQ(scroll->scroll().y, 100.0);
 }
 
+// The distance a finger moves before it scrolls is measured in the scroll area's own units,
+// which are window pixels on a screen laid out in them, whatever the canvas's scale.
+TEST_F(GuiInput, ATouchScrollStartsAfterTheDistanceInTheAreasOwnUnits) {
+    Viewport::of(tree).set_size({800.0, 600.0});  // the 1280 x 720 canvas at 0.625
+    auto* screen = tree.root().emplace_child<Control>("Screen");
+    screen->set_window_pixels(true);
+    screen->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    auto* scroll = screen->emplace_child<ScrollContainer>();
+    scroll->set_offsets(0, 0, 300, 300);
+    auto* column = scroll->emplace_child<VBoxContainer>();
+    auto* row = column->emplace_child<Button>("row");
+    row->set_custom_minimum_size({300, 200});
+    column->emplace_child<Button>("more")->set_custom_minimum_size({300, 400});
+    int presses = 0;
+    row->pressed.connect([&] { ++presses; });
+    tree.step(1);
+    layout();
+    ASSERT_GT(scroll->max_scroll().y, 0.0);
+    const double short_move = ScrollContainer::TOUCH_DRAG_START * 0.8;
+    touch(0, true, {100, 100});
+    drag(0, {100, 100 - short_move}, {0, -short_move});
+    touch(0, false, {100, 100 - short_move});
+    EXPECT_EQ(presses, 1) << "a short move still presses";
+    EXPECT_DOUBLE_EQ(scroll->scroll().y, 0.0);
+}
+
 TEST_F(GuiInput, SliderFollowsThePointerAndStepsWithTheKeys) {
     auto* slider = layer->emplace_child<HSlider>();
     slider->set_min(0.38);
