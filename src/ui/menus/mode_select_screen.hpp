@@ -16,7 +16,7 @@ class ModeSelectScreen : public Control {
 public:
     static constexpr double BUTTON_HEIGHT = 52.0;
     // The panel the three screens share, as large as the window allows; its list scrolls.
-    static constexpr Vec2 PANEL_SIZE{900.0, 640.0};
+    static constexpr Vec2 PANEL_SIZE{900.0, 1000.0};
     static constexpr double LIST_MIN_HEIGHT = 160.0;
 
     ModeSelectScreen(std::string name, std::string heading);
