@@ -9,6 +9,7 @@
 #include "engine/ui/option_button.hpp"
 #include "engine/ui/panel.hpp"
 #include "engine/ui/popup_list.hpp"
+#include "engine/ui/tooltip_popup.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/v_box_container.hpp"
 #include "gui_fixture.hpp"
@@ -242,6 +243,31 @@ TEST_F(GuiInput, ATouchScrollStartsAfterTheDistanceInTheAreasOwnUnits) {
     touch(0, false, {100, 100 - short_move});
     EXPECT_EQ(presses, 1) << "a short move still presses";
     EXPECT_DOUBLE_EQ(scroll->scroll().y, 0.0);
+}
+
+// A tooltip of a screen in window pixels stands next to the pointer in those pixels, at the
+// size its text needs, not shrunk with the 1280 x 720 canvas.
+TEST_F(GuiInput, ATooltipTakesTheUnitsOfItsScreen) {
+    Viewport::of(tree).set_size({800.0, 600.0});
+    auto* screen = tree.root().emplace_child<Control>("Screen");
+    screen->set_window_pixels(true);
+    screen->set_anchors_and_offsets_preset(LayoutPreset::FULL_RECT);
+    auto* button = screen->emplace_child<Button>("Save");
+    button->set_offsets(100, 100, 260, 148);
+    button->set_tooltip_text("Writes the settings file");
+    tree.step(1);
+    layout();
+    const Vec2 pointer{150, 120};
+    tree.dispatch_input(InputEvent::mouse_motion(pointer, {1, 1}));
+    tree.step_seconds(GuiSystem::TOOLTIP_DELAY + 0.2);
+    ASSERT_TRUE(gui().tooltip_visible());
+    const auto* popup = tree.root().get_node<TooltipPopup>("GuiTooltip/Tooltip");
+    ASSERT_NE(popup, nullptr);
+    layout();
+    const Rect2 r = popup->canvas_rect();
+    EXPECT_NEAR(r.position.x, pointer.x + 14.0, 0.5);
+    EXPECT_NEAR(r.position.y, pointer.y + 20.0, 0.5);
+    EXPECT_NEAR(r.size.y, popup->combined_minimum_size().y, 0.5);
 }
 
 TEST_F(GuiInput, SliderFollowsThePointerAndStepsWithTheKeys) {
