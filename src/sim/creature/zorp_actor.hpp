@@ -132,6 +132,9 @@ public:
     // What its player does in the coming physics step; the match hands it to the creature whose
     // turn it is before the creature's tick, and the creature and its tool read nothing else.
     void take_intent(const PlayerIntent& intent) { _intent = intent; }
+    // The facing and aim angle an intent's face and aim keys give over `dt`: part of every
+    // movement step, and all an online client shows of its own turn before the server answers.
+    void steer_aim(const PlayerIntent& intent, double dt);
     const PlayerIntent& intent() const { return _intent; }
     double read_move_axis();
     bool move_pad_ready();

@@ -155,8 +155,7 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
     }
 
     const double direction = read_move_axis();
-    if (_intent.face < 0) facing = -1;
-    else if (_intent.face > 0) facing = 1;
+    steer_aim(_intent, dt);
 
     if (direction != 0.0) {
         facing = direction > 0.0 ? 1 : -1;
@@ -178,10 +177,14 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
         velocity.y = -jump_speed;
         _play_sfx("jump");
     }
+}
 
+void ZorpActor::steer_aim(const PlayerIntent& in, double dt) {
+    if (in.face < 0) facing = -1;
+    else if (in.face > 0) facing = 1;
     const double rate = aim_free ? 120.0 : 100.0;
-    if (_intent.aim_up) aim_angle = std::clamp(aim_angle - rate * dt, AIM_MIN, AIM_MAX);
-    if (_intent.aim_down) aim_angle = std::clamp(aim_angle + rate * dt, AIM_MIN, AIM_MAX);
+    if (in.aim_up) aim_angle = std::clamp(aim_angle - rate * dt, AIM_MIN, AIM_MAX);
+    if (in.aim_down) aim_angle = std::clamp(aim_angle + rate * dt, AIM_MIN, AIM_MAX);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,30 +47,35 @@ void ExplosionRoutine::explode_at(Vec2 position, const WeaponRecord& weapon, Zor
     on_projectile_exploded(position, damage, radius, source, std::max(0, weapon.cluster_count), weapon.id);
 }
 
+void ExplosionRoutine::show_blast(Vec2 position, double radius, bool light) {
+    MatchController& mc = _mc;
+    RandomSource& rnd = cosmetic_random();
+    if (AudioBus* audio = services::audio_bus(mc)) {
+        audio->play_sfx("explode", light ? rnd.randf_range(0.88, 1.12) : rnd.randf_range(0.95, 1.12));
+        if (!light) audio->duck_music(0.45, 0.35);
+    }
+    VFX::explode(&mc, position, radius, mc._terrain.get(), light);
+    if (!light) VFX::screen_flash(&mc, flash_for(radius));
+    if (CameraFX* cam = mc._camera.get()) {
+        cam->shake(shake_for(radius, light));
+        if (!light) cam->punch_zoom(1.28, 0.22);
+    }
+    if (WorldBackdrop* backdrop = mc._backdrop.get()) backdrop->kick_dust(position, radius);
+    if (SoftProps* props = mc._soft_props.get()) props->on_blast(position, radius);
+}
+
 void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source,
                                               int cluster_count, const std::string& weapon_id) {
     MatchController& mc = _mc;
     SceneTree* st = mc.tree();
     if (st == nullptr) return;
-    RandomSource& rnd = cosmetic_random();
     NodeRef<ZorpActor> source_ref(source);
     if (!mc._frame_loop._follow_projectile) mc._frame_loop._follow_projectile = NodeRef<Node>();
     const bool bomblet = is_bomblet_id(weapon_id);
 
-    AudioBus* audio = services::audio_bus(mc);
-    if (audio != nullptr) {
-        audio->play_sfx("explode", bomblet ? rnd.randf_range(0.88, 1.12) : rnd.randf_range(0.95, 1.12));
-        if (!bomblet) audio->duck_music(0.45, 0.35);
-    }
+    show_blast(position, radius, bomblet);
+    mc.blasted.emit(position, radius, bomblet);
     PixelTerrain* terrain = mc._terrain.get();
-    VFX::explode(&mc, position, radius, terrain, bomblet);
-    if (!bomblet) VFX::screen_flash(&mc, flash_for(radius));
-    if (CameraFX* cam = mc._camera.get()) {
-        cam->shake(shake_for(radius, bomblet));
-        if (!bomblet) cam->punch_zoom(1.28, 0.22);
-    }
-    if (WorldBackdrop* backdrop = mc._backdrop.get()) backdrop->kick_dust(position, radius);
-    if (SoftProps* props = mc._soft_props.get()) props->on_blast(position, radius);
 
     if (ZorpActor* src = source_ref.get()) {
         const int team = src->team_id;

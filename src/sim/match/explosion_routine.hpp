@@ -28,6 +28,8 @@ public:
     void on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source, int cluster_count,
                                 const std::string& weapon_id);
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source);
+    // What a blast looks and sounds like, without its rules; `light` for a bomblet's.
+    void show_blast(Vec2 position, double radius, bool light);
     void on_mine_triggered(ZorpActor* by);
     FirePatch* spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius);
     EnergyBall* spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition);

@@ -213,6 +213,7 @@ Projectile* MatchController::_best_projectile_to_follow() const { return _shots.
 void MatchController::_on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source, int cluster_count,
                                               const std::string& weapon_id) { _explosions.on_projectile_exploded(position, damage, radius, source, cluster_count, weapon_id); }
 void MatchController::explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) { _explosions.explode_at(position, weapon, source); }
+void MatchController::show_blast(Vec2 position, double radius, bool light) { _explosions.show_blast(position, radius, light); }
 void MatchController::on_mine_triggered(ZorpActor* by) { _explosions.on_mine_triggered(by); }
 FirePatch* MatchController::spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius) { return _explosions.spawn_fire_patch(world_pos, burn_seconds, patch_radius); }
 EnergyBall* MatchController::spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition) { return _explosions.spawn_energy_ball(placer, definition); }

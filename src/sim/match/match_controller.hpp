@@ -144,6 +144,8 @@ public:
     // seed the turn's draws here), and after a shot was accepted, with its weapon and charge.
     Signal<ZorpActor*, const std::string&> shot_starting;
     Signal<ZorpActor*, const std::string&, double> shot_fired;
+    // Every blast the rules make (centre, radius, a bomblet's): what a watcher elsewhere is shown.
+    Signal<Vec2, double, bool> blasted;
 
     // --- the match objects (none until the start-up made them) ---
     PixelTerrain* terrain() const;
@@ -404,6 +406,8 @@ public:
     void _on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source = nullptr,
                                  int cluster_count = 0, const std::string& weapon_id = "");
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source = nullptr) override;
+    // A blast's sound and effects with none of its rules (one the server reported).
+    void show_blast(Vec2 position, double radius, bool light);
     void on_mine_triggered(ZorpActor* by) override;
     FirePatch* spawn_fire_patch(Vec2 world_pos, double burn_seconds = 18.0, double patch_radius = 22.0);
     EnergyBall* spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition);

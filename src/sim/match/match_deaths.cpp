@@ -149,8 +149,11 @@ void MatchDeaths::_show_local_elimination_card() {
 void MatchDeaths::_on_elimination_watch() {
     if (!_elimination_hold) return;
     _elimination_hold = false;
-    if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_physics_process(true);
-    if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
+    // An online client's turn machine and computer opponent stay off: the server plays on.
+    if (_mc._simulates()) {
+        if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_physics_process(true);
+        if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
+    }
     if (MatchHUD* hud = _mc._hud.get()) hud->hide_elimination();
     _mc._flash("SPECTATING", 1.6);
 }

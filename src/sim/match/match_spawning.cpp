@@ -362,7 +362,8 @@ void MatchSpawning::_release_intro_drops(bool snap_to_floor) {
     for (ZorpActor* z : _living_zorps()) {
         if (!z->get_meta<bool>("intro_drop", false)) continue;
         z->can_drown = false;
-        z->set_physics_process(true);
+        // An online client's creatures stand where the server's snapshots put them.
+        z->set_physics_process(_mc._simulates());
         if (snap_to_floor) {
             const double x = z->position().x;
             const double floor = z->get_meta<double>("spawn_floor_y", _mc._terrain ? _mc._terrain->spawn_y_at(x) : z->position().y);
@@ -399,7 +400,7 @@ void MatchSpawning::_ensure_living_roster_or_rescue() {
         if (ZorpActor* z = _spawn_zorp_entry(roster[i], spot, false, true)) {
             z->can_drown = false;
             z->set_meta("intro_drop", false);
-            z->set_physics_process(true);
+            z->set_physics_process(_mc._simulates());
         }
     }
 }

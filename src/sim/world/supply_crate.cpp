@@ -41,7 +41,14 @@ const char* texture_file(CrateType type) {
     return "crate_weapon.png";
 }
 
-Color box_color(CrateType type) {
+double move_toward(double from, double to, double delta) {
+    if (std::abs(to - from) <= delta) return to;
+    return from + (to > from ? delta : -delta);
+}
+
+}  // namespace
+
+Color SupplyCrate::box_color(CrateType type) {
     switch (type) {
         case CrateType::HEALTH: return Color::hex(0xe65b54ff);
         case CrateType::UTILITY: return Color::hex(0x62a9e8ff);
@@ -49,13 +56,6 @@ Color box_color(CrateType type) {
     }
     return Color::hex(0xe7c15bff);
 }
-
-double move_toward(double from, double to, double delta) {
-    if (std::abs(to - from) <= delta) return to;
-    return from + (to > from ? delta : -delta);
-}
-
-}  // namespace
 
 SupplyCrate::SupplyCrate(std::string name) : CharacterBody2D(std::move(name)) {
     set_collision_layer(COLLISION_LAYER);

@@ -43,6 +43,8 @@ public:
     static constexpr std::uint32_t COLLISION_MASK = 1;
     static constexpr std::uint32_t PICKUP_MASK = 2;
     static constexpr int DRAW_LAYER = 26;
+    // The box's colour for a crate of that type (also where a client shows one it only hears of).
+    static Color box_color(CrateType type);
     static constexpr double CHUTE_GRAVITY_SCALE = 0.22;
     static constexpr double CHUTE_SPEED_CAP = 140.0;
     // The chute opens only once the crate falls faster than this.
