@@ -147,11 +147,21 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     be("bob");
     game->start_async_match(uid);
     ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->replaying; }));
+    // The turn that follows the replayed shot is the one her machine started after it.
+    std::vector<std::pair<int, std::string>> started;
+    match()->turn_machine()->turn_started.connect([&](Node* n) {
+        if (const auto* z = dynamic_cast<ZorpActor*>(n); z != nullptr && driver()->replaying)
+            started.emplace_back(z->team_id, z->zorp_name);
+    });
     std::vector<std::uint8_t> replayed;
     ASSERT_TRUE(step_until([&] {
         if (driver() != nullptr && driver()->replaying) replayed = match()->terrain()->image()->bytes();
         return driver() != nullptr && !driver()->replaying;
     }));
+    const json& after_shot = rec["checkpoint"]["state"];
+    ASSERT_EQ(started.size(), 1u) << "one turn starts after the shot, and the watch ends with it";
+    EXPECT_EQ(started[0], std::make_pair(after_shot["active_team_id"].get<int>(),
+                                         after_shot["active_zorp_name"].get<std::string>()));
     const auto png = base64_decode(rec["checkpoint"]["terrain_b64"].get<std::string>());
     ASSERT_TRUE(png);
     const auto after = Image::decode_png(*png);
@@ -169,6 +179,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     rec = finish_visit();
     EXPECT_EQ(rec["pending_replay"]["action"]["type"], "skip");
     EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "skip_go");
+    EXPECT_EQ(rec["checkpoint"]["state"]["active_team_id"], ann_team) << "the turns alternate";
 
     // Opening the match again right away: the opponent's turn, back after 2.2 s.
     game->start_async_match(uid);
@@ -187,6 +198,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     rec = finish_visit();
     EXPECT_EQ(rec["pending_replay"]["action"]["type"], "timeout");
     EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "skip_go");
+    EXPECT_NE(rec["checkpoint"]["state"]["active_team_id"], ann_team) << "the turns alternate";
 
     // Bob's shot ends the match: sent once, with him as the winner, and no results card.
     be("bob");

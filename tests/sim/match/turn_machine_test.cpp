@@ -149,12 +149,20 @@ TEST_F(TurnMachineTest, OrderTakesOneDrawOfTheMatchStream) {
     EXPECT_EQ(order_names(), (std::vector<std::string>{"a1", "a2", "a3"}));
 }
 
-TEST_F(TurnMachineTest, AsyncMatchOpensWithTheRecordsActiveTeamWithoutDrawing) {
+TEST_F(TurnMachineTest, AsyncMatchOpensWithTheHostsTeamElseTheRecordsActiveTeamWithoutDrawing) {
     struct Case {
         nlohmann::json data;
         std::string first;
     };
+    const char* teams_of_7_and_8 = R"("teams": [{"id": 0, "user_id": 7}, {"id": 1, "user_id": 8}])";
+    const auto with_teams = [&](const std::string& keys) {
+        return nlohmann::json::parse("{" + keys + ", " + teams_of_7_and_8 + "}");
+    };
     const Case cases[] = {
+        // Every visit rebuilds the order; whoever is to move now, the host's team opens it.
+        {with_teams(R"("host_user_id": 7, "active_team_id": 1)"), "a1"},
+        {with_teams(R"("host_user_id": 8, "active_team_id": 0)"), "b1"},
+        {with_teams(R"("host_user_id": 9, "active_team_id": 1)"), "b1"},  // a host without a team
         {nlohmann::json::parse(R"({"active_team_id": 1})"), "b1"},
         {nlohmann::json::parse(R"({"active_team_id": 0})"), "a1"},
         {nlohmann::json::object(), "a1"},                               // absent: the first team opens
