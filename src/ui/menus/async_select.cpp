@@ -85,7 +85,8 @@ AsyncSelect::AsyncSelect() : Control("AsyncSelect") {
     _refresh = actions->add_child(std::make_unique<Button>("Refresh", "Refresh"));
 
     auto* scroll = column->add_child(std::make_unique<ScrollContainer>("Matches"));
-    scroll->set_horizontal_enabled(false);
+    // A row names the uid, the terms and the invite: wider than the panel, it scrolls sideways
+    // rather than widening the panel past the screen.
     scroll->set_custom_minimum_size({0.0, 260.0});
     _list = scroll->add_child(std::make_unique<VBoxContainer>("Rows"));
     _list->set_size_flags_horizontal(size_flags::EXPAND_FILL);

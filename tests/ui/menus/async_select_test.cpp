@@ -12,6 +12,9 @@
 #include "engine/ui/check_button.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/option_button.hpp"
+#include "engine/ui/scroll_container.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/ui/gui_system.hpp"
 #include "engine/ui/v_box_container.hpp"
 #include "services/zorps_api.hpp"
 #include "tests/support/api_wait.hpp"
@@ -166,6 +169,27 @@ TEST_F(AsyncSelectTest, TheInviteIsLookedUpTrimmedInUpperCaseAndJoinedOnlyAfterA
     EXPECT_EQ(game->mode, Game::Mode::ASYNC);
     EXPECT_FALSE(game->async_match_uid.empty());
     EXPECT_EQ(scene_name(), Game::SCENE_MATCH);
+}
+
+TEST_F(AsyncSelectTest, ALongMatchRowScrollsSidewaysInsideTheListAndThePanelStaysOnTheScreen) {
+    Viewport::of(tree).set_size({1280.0, 720.0});
+    sign_up("eve");
+    const ApiCall made = api->create_match(nlohmann::json{{"scheme_id", "full_zorpage"}, {"damage_scale", 1.3}});
+    ASSERT_TRUE(step_until([&] { return made.done(); }));
+    open_screen();
+    ASSERT_EQ(rows().size(), 1u);
+    GuiSystem::of(tree).layout_now();
+    const Rect2 row = rows()[0]->canvas_rect();
+    const auto* list = dynamic_cast<ScrollContainer*>(screen->match_list()->parent());
+    ASSERT_NE(list, nullptr);
+    for (const Control* c : {static_cast<const Control*>(screen->back_button()), static_cast<const Control*>(list),
+                             static_cast<const Control*>(screen->create_button())}) {
+        const Rect2 r = c->canvas_rect();
+        EXPECT_GE(r.position.x, 0.0) << c->name();
+        EXPECT_LE(r.position.x + r.size.x, 1280.0) << c->name();
+    }
+    EXPECT_GT(row.size.x, list->canvas_rect().size.x) << "the row is longer than the list is wide";
+    EXPECT_GT(list->max_scroll().x, 0.0) << "so the list scrolls sideways to its end";
 }
 
 TEST_F(AsyncSelectTest, AFailureShowsTheServicesErrorOrTheFallback) {
