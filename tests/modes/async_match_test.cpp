@@ -235,6 +235,96 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     EXPECT_EQ(record()["turn_index"], turn_before + 1);
 }
 
+// The replay of a shot may end the match where the checkpoint after it does not (the opponent's
+// machine saw it go otherwise): the replay then presents no outcome, and the checkpoint decides.
+TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold) {
+    be("bob");
+    be("ann");
+    const ApiResult made = wait(api->create_match(json{{"seed", 77}, {"scheme_id", "beginner"}, {"map_theme", "classic"},
+                                                       {"layout_id", "twin_shores"}, {"weather", "clear"}}));
+    ASSERT_TRUE(made.ok()) << made.error_or("?");
+    uid = made["match"]["uid"].get<std::string>();
+    be("bob");
+    ASSERT_TRUE(wait(api->join_match(made["match"]["invite_code"].get<std::string>())).ok());
+
+    // Ann skips her first turn.
+    be("ann");
+    AsyncMatch* am = visit();
+    ASSERT_NE(am, nullptr);
+    const int ann_team = am->local_team_id;
+    ASSERT_TRUE(step_until([&] { return am->_bootstrapped && api->in_flight_count() == 0; }));
+    am->record_skip(active(), "skip");
+    match()->turn_machine()->skip_turn();
+    json rec = finish_visit();
+
+    // Bob gathers his creatures, weak, in front of the creature of hers that moves next, and skips.
+    be("bob");
+    am = visit();
+    ASSERT_NE(am, nullptr);
+    const int bob_team = am->local_team_id;
+    ASSERT_EQ(active()->team_id, bob_team);
+    const std::string next_name = match()->match_teams()[static_cast<std::size_t>(ann_team)].zorp_names.at(1);
+    ZorpActor* next_shooter = AsyncSnapshot::_find_zorp(*match(), ann_team, next_name);
+    ASSERT_NE(next_shooter, nullptr);
+    for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
+        if (z->team_id != bob_team) continue;
+        z->health = 1.0;
+        z->set_global_position(next_shooter->global_position() + Vec2{next_shooter->facing * 40.0, 0.0});
+    }
+    am->record_skip(active(), "skip");
+    match()->turn_machine()->skip_turn();
+    rec = finish_visit();
+    const json weak = rec["checkpoint"];
+    ASSERT_EQ(weak["state"]["active_zorp_name"], next_name);
+
+    // Ann fires the shot that wipes his team out; her machine is left at once, and the turn goes
+    // to the service with the checkpoint in which his creatures still stand.
+    be("ann");
+    am = visit();
+    ASSERT_NE(am, nullptr);
+    ASSERT_EQ(active(), AsyncSnapshot::_find_zorp(*match(), ann_team, next_name));
+    active()->aim_angle = 10.0;
+    ASSERT_TRUE(match()->fire_ai_weapon(active(), "spore_bazooka", 0.3));
+    const json shot = am->pending_action;
+    ASSERT_EQ(shot["type"], "fire");
+    tree.set_current_scene(std::make_unique<AsyncScreenStandIn>());
+    tree.step(1);
+    json standing = weak["state"];
+    standing["active_team_id"] = bob_team;
+    for (const json& t : rec["teams"])
+        if (t["id"] == bob_team) standing["active_zorp_name"] = t["zorp_names"][1];
+    ASSERT_TRUE(wait(api->submit_turn(uid, shot, standing, weak["terrain_b64"].get<std::string>())).ok());
+    ASSERT_EQ(record()["status"], "playing");
+
+    // Bob watches it: the replay wipes his team out again, yet no card and no banner says so.
+    be("bob");
+    game->start_async_match(uid);
+    ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->replaying; }));
+    bool replay_ended_match = false;
+    std::vector<std::string> banners;
+    ASSERT_TRUE(step_until([&] {
+        if (driver() == nullptr) return false;
+        if (driver()->replaying && match()->turn_machine()->state == TurnMachine::State::MATCH_OVER)
+            replay_ended_match = true;
+        const std::string& b = match()->hud()->banner_text();
+        if (banners.empty() || banners.back() != b) banners.push_back(b);
+        return !driver()->replaying;
+    }));
+    EXPECT_TRUE(replay_ended_match) << "the replayed shot wiped his team out";
+    EXPECT_FALSE(match()->results_shown());
+    for (const std::string& b : banners)
+        for (const char* outcome : {"VICTORY", "DEFEAT", "DRAW"}) EXPECT_EQ(b.find(outcome), std::string::npos) << b;
+    EXPECT_EQ(match()->match_winner_id(), TurnMachine::NO_RESULT);
+    ZorpActor* mine = active();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->team_id, bob_team);
+    EXPECT_TRUE(mine->is_alive());
+    EXPECT_TRUE(driver()->local_controls_team(bob_team)) << "his turn, as the checkpoint says";
+    for (int i = 0; i < 60; ++i) tree.step(1);
+    EXPECT_FALSE(match()->results_shown());
+    EXPECT_FALSE(driver()->submitting);
+}
+
 TEST_F(AsyncMatchPlay, TheMatchIsBuiltFromItsStoredConfiguration) {
     be("bob");
     be("ann");
