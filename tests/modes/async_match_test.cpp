@@ -134,12 +134,15 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     ASSERT_NE(shooter, nullptr);
     EXPECT_EQ(shooter->team_id, ann_team);
     EXPECT_TRUE(am->local_controls_team(ann_team));
-    shooter->aim_angle = -35.0;
-    ASSERT_TRUE(match()->fire_ai_weapon(shooter, "spore_bazooka", 0.8));
+    shooter->aim_angle = 20.0;
+    const std::vector<std::uint8_t> before_shot = match()->terrain()->image()->bytes();
+    // Its bomblets fly off at random: the replay lands them where they landed only from the
+    // seed the action carries.
+    ASSERT_TRUE(match()->fire_ai_weapon(shooter, "spore_cluster", 0.5));
     ASSERT_EQ(am->pending_action["type"], "fire");
     json rec = finish_visit();
     EXPECT_EQ(rec["turn_index"], 1);
-    EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "spore_bazooka");
+    EXPECT_EQ(rec["pending_replay"]["action"]["weapon_id"], "spore_cluster");
     EXPECT_TRUE(rec["pending_replay"]["action"].contains("seed"));
     EXPECT_EQ(rec["checkpoint"]["state"]["active_team_id"], 1) << "the next creature's turn had begun";
 
@@ -166,6 +169,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     ASSERT_TRUE(png);
     const auto after = Image::decode_png(*png);
     ASSERT_TRUE(after);
+    EXPECT_TRUE(after->bytes() != before_shot) << "the shot carved the terrain";
     EXPECT_TRUE(replayed == after->bytes()) << "the replayed shot carved the same crater";
     am = driver();
     ASSERT_NE(am, nullptr);
