@@ -66,6 +66,17 @@ protected:
         if (!r.ok()) r = wait(api->register_account(who + "@example.test", "pass word 1", who));
         ASSERT_TRUE(api->is_logged_in()) << r.error_or("?");
     }
+    // Both users exist, Ann makes the match, Bob joins it; Ann is signed in afterwards.
+    void ann_creates_and_bob_joins(const json& config) {
+        be("bob");
+        be("ann");
+        const ApiResult made = wait(api->create_match(config));
+        ASSERT_TRUE(made.ok()) << made.error_or("?");
+        uid = made["match"]["uid"].get<std::string>();
+        be("bob");
+        ASSERT_TRUE(wait(api->join_match(made["match"]["invite_code"].get<std::string>())).ok());
+        be("ann");
+    }
     json record() {
         const ApiResult r = wait(api->get_match(uid));
         EXPECT_TRUE(r.ok()) << r.error_or("?");
@@ -242,17 +253,11 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
 // The replay of a shot may end the match where the checkpoint after it does not (the opponent's
 // machine saw it go otherwise): the replay then presents no outcome, and the checkpoint decides.
 TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold) {
-    be("bob");
-    be("ann");
-    const ApiResult made = wait(api->create_match(json{{"seed", 77}, {"scheme_id", "beginner"}, {"map_theme", "classic"},
-                                                       {"layout_id", "twin_shores"}, {"weather", "clear"}}));
-    ASSERT_TRUE(made.ok()) << made.error_or("?");
-    uid = made["match"]["uid"].get<std::string>();
-    be("bob");
-    ASSERT_TRUE(wait(api->join_match(made["match"]["invite_code"].get<std::string>())).ok());
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 77}, {"scheme_id", "beginner"},
+                                                            {"map_theme", "classic"}, {"layout_id", "twin_shores"},
+                                                            {"weather", "clear"}}));
 
     // Ann skips her first turn.
-    be("ann");
     AsyncMatch* am = visit();
     ASSERT_NE(am, nullptr);
     const int ann_team = am->local_team_id;
@@ -330,15 +335,9 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
 }
 
 TEST_F(AsyncMatchPlay, TheMatchIsBuiltFromItsStoredConfiguration) {
-    be("bob");
-    be("ann");
-    const ApiResult made = wait(api->create_match(json{{"seed", 99}, {"map_theme", "candy"}, {"layout_id", "deep_bay"},
-                                                       {"scheme_id", "pro"}, {"damage_scale", 1.0}}));
-    ASSERT_TRUE(made.ok()) << made.error_or("?");
-    uid = made["match"]["uid"].get<std::string>();
-    be("bob");
-    ASSERT_TRUE(wait(api->join_match(made["match"]["invite_code"].get<std::string>())).ok());
-    be("ann");
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 99}, {"map_theme", "candy"},
+                                                            {"layout_id", "deep_bay"}, {"scheme_id", "pro"},
+                                                            {"damage_scale", 1.0}}));
     AsyncMatch* am = visit();
     ASSERT_NE(am, nullptr);
     MatchController* mc = match();

@@ -86,12 +86,17 @@ protected:
     }
     // A pointer press and release at the middle of the control, as a player clicks it.
     void click(Control* c) {
+        click_without_frame(c);
+        tree.step(1);
+    }
+    // The same click with no frame after it: what the press itself did can be read before
+    // anything it started (a request, a timer) goes on.
+    void click_without_frame(Control* c) {
         GuiSystem::of(tree).layout_now();
         const Rect2 r = c->canvas_rect();
         const Vec2 at{r.position.x + r.size.x / 2, r.position.y + r.size.y / 2};
         tree.dispatch_input(InputEvent::mouse_button(1, true, at));
         tree.dispatch_input(InputEvent::mouse_button(1, false, at));
-        tree.step(1);
     }
     std::string scene_name() const { return tree.current_scene() ? tree.current_scene()->name() : std::string(); }
     void tap(std::int32_t code) {

@@ -65,15 +65,6 @@ protected:
         return out;
     }
     std::string status() const { return screen->status_text(); }
-    // A click with no frame after it: the reply to the request it starts cannot have come yet,
-    // so the status the press itself shows can be read.
-    void click_and_look(Control* c) {
-        GuiSystem::of(tree).layout_now();
-        const Rect2 r = c->canvas_rect();
-        const Vec2 at{r.position.x + r.size.x / 2, r.position.y + r.size.y / 2};
-        tree.dispatch_input(InputEvent::mouse_button(1, true, at));
-        tree.dispatch_input(InputEvent::mouse_button(1, false, at));
-    }
     std::string settings_file() const {
         std::ifstream in(dir.path() / "settings.cfg");
         std::stringstream s;
@@ -107,7 +98,7 @@ TEST_F(AsyncSelectTest, CreateSavesTheOfferedTermsFirstAndAnUnknownSchemeOffersB
     EXPECT_EQ(screen->power_choice()->item_text(screen->power_choice()->selected()), "Brutal");
     EXPECT_EQ(screen->current_terms().scheme_id, "beginner");
 
-    click_and_look(screen->create_button());
+    click_without_frame(screen->create_button());
     EXPECT_EQ(status(), "Creating…");
     // Saved before the service has answered.
     EXPECT_EQ(settings->default_scheme_id, "beginner");
@@ -148,7 +139,7 @@ TEST_F(AsyncSelectTest, TheInviteIsLookedUpTrimmedInUpperCaseAndJoinedOnlyAfterA
     EXPECT_EQ(status(), "Enter an invite code.");
 
     screen->invite_field()->set_text(typed);
-    click_and_look(screen->join_button());
+    click_without_frame(screen->join_button());
     EXPECT_EQ(status(), "Looking up match terms…");
     ASSERT_TRUE(step_until([this] { return screen->dialog_open(); }));
     EXPECT_EQ(screen->pending_invite(), code);
@@ -162,7 +153,7 @@ TEST_F(AsyncSelectTest, TheInviteIsLookedUpTrimmedInUpperCaseAndJoinedOnlyAfterA
 
     click(screen->join_button());
     ASSERT_TRUE(step_until([this] { return screen->dialog_open(); }));
-    click_and_look(screen->agree_button());
+    click_without_frame(screen->agree_button());
     EXPECT_FALSE(screen->dialog_open());
     EXPECT_EQ(status(), "Joining…");
     ASSERT_TRUE(step_until([this] { return status().rfind("Joined. Terms: Pro", 0) == 0; })) << status();
@@ -171,7 +162,7 @@ TEST_F(AsyncSelectTest, TheInviteIsLookedUpTrimmedInUpperCaseAndJoinedOnlyAfterA
     EXPECT_NE(rows()[0]->text().find(" · playing · "), std::string::npos) << rows()[0]->text();
 
     // The old rows stay and can be pressed until the new list arrives.
-    click_and_look(screen->refresh_button());
+    click_without_frame(screen->refresh_button());
     EXPECT_EQ(status(), "Loading…");
     EXPECT_EQ(rows().size(), 1u);
     click(rows()[0]);
