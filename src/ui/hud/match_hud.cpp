@@ -14,6 +14,7 @@
 #include "engine/ui/h_slider.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "engine/ui/panel.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/style_box_flat.hpp"
@@ -40,6 +41,7 @@ constexpr double BAR_Y = 8.0;
 constexpr double BAR_H = 64.0;
 constexpr double UNDER_BAR = BAR_Y + BAR_H + 8.0;
 constexpr Color TIP_COLOR{0.75, 1.0, 0.7, 1.0};
+constexpr Vec2 POWER_SIZE{440.0, 42.0};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -125,24 +127,28 @@ void MatchHUD::build() {
         zoom_requested.emit(1.0);
     });
 
-    // POWER: a caption over an amber bar, shown only while a shot charges.
-    auto* power = _root->emplace_child<PanelContainer>("Power");
-    power->set_mouse_filter(MouseFilter::IGNORE);
+    // POWER: a caption over an amber bar, shown only while a shot charges. The box is a fixed
+    // 440 x 42 whatever the font, and the pointer on any part of it rests on the interface.
+    auto* power = _root->emplace_child<Panel>("Power");
+    power->set_mouse_filter(MouseFilter::PASS);
     power->add_theme_stylebox_override("panel", HudTheme::plate({0.9, 0.7, 0.25, 0.7}, 8.0));
-    power->set_position({(CANVAS_W - 440.0) * 0.5, 720.0 - 42.0 - 56.0});
-    power->set_custom_minimum_size({440.0, 42.0});
-    auto* power_col = power->emplace_child<VBoxContainer>("Column");
-    power_col->add_theme_constant_override("separation", 2.0);
-    auto* caption = label(*power_col, "Caption", 12);
+    power->set_position({(CANVAS_W - POWER_SIZE.x) * 0.5, 720.0 - POWER_SIZE.y - 56.0});
+    power->set_custom_minimum_size(POWER_SIZE);
+    power->set_size(POWER_SIZE);
+    auto* caption = label(*power, "Caption", 12);
     caption->set_text("POWER");
     caption->set_horizontal_alignment(HAlign::CENTER);
-    _power_bar = power_col->emplace_child<ProgressBar>("Bar");
+    caption->set_position({0.0, 3.0});
+    caption->set_size({POWER_SIZE.x, 16.0});
+    _power_bar = power->emplace_child<ProgressBar>("Bar");
+    _power_bar->set_mouse_filter(MouseFilter::PASS);
     _power_bar->set_show_percentage(false);
     _power_bar->set_min(0.0);
     _power_bar->set_max(1.0);
     _power_bar->set_step(0.0);
     _power_bar->set_custom_minimum_size({400.0, 16.0});
-    _power_bar->set_size_flags_horizontal(size_flags::SHRINK_CENTER);
+    _power_bar->set_position({(POWER_SIZE.x - 400.0) * 0.5, POWER_SIZE.y - 16.0 - 6.0});
+    _power_bar->set_size({400.0, 16.0});
     _power_box = power;
     power->hide();
 
@@ -228,7 +234,13 @@ void MatchHUD::enter_tree() {
     _decided = true;
     // The HUD of a match brings this machine's player: its keys, pad and touch steer the teams
     // the match lets it steer.
-    if (auto* match = dynamic_cast<MatchController*>(parent())) emplace_child<LocalPlayerInput>()->setup(match);
+    if (auto* match = dynamic_cast<MatchController*>(parent())) {
+        emplace_child<LocalPlayerInput>()->setup(match);
+        // A shot spends stock: an open panel shows what is left.
+        match->shot_fired.connect(handle(), [this](ZorpActor*, const std::string&, double) {
+            if (weapon_panel_open()) _weapons->refresh_ammo();
+        });
+    }
     _touch_layout = TouchPlatform::detect(tree());
     if (_touch_layout) {
         _slider = _root->emplace_child<HSlider>("ZoomSlider");
@@ -364,7 +376,8 @@ void MatchHUD::flash_banner(const std::string& text, double seconds, Color color
     _banner->add_theme_font_size_override("font_size", _banner_size);
     _banner->add_theme_color_override("font_color", color);
     _banner->set_modulate(colors::WHITE);
-    _banner->show();
+    // The card is read, not looked through: a banner behind it would ghost through its title.
+    _banner->set_visible(!_card->visible());
 }
 
 double MatchHUD::banner_alpha() const {
@@ -389,10 +402,15 @@ void MatchHUD::process(double dt) {
 
 void MatchHUD::show_results(const std::string& title, const std::string& subtitle, bool victory,
                             const std::vector<std::string>& awards) {
+    // The match is over: nothing of the turn stays up over the map or beside the card.
+    for (Control* c : {static_cast<Control*>(_weapons), _targeting_box, _power_box, static_cast<Control*>(_banner)})
+        c->hide();
     _card->show_results(title, subtitle, victory, awards);
 }
 
 void MatchHUD::show_elimination(const std::string& title, const std::string& subtitle) {
+    _weapons->hide();
+    _banner->hide();
     _card->show_elimination(title, subtitle);
 }
 
@@ -427,6 +445,8 @@ bool MatchHUD::is_pointer_over_blocking_ui(Vec2 window_point) const {
     if (c == nullptr) return false;
     if (dynamic_cast<const Button*>(c) || dynamic_cast<const ProgressBar*>(c) || dynamic_cast<const LineEdit*>(c))
         return true;
+    // The POWER box is its bar's: the caption and rim around the bar count as the bar.
+    if (c == _power_box) return true;
     return dynamic_cast<const WeaponPanel*>(c) || dynamic_cast<const WeaponPanel*>(c->parent());
 }
 

@@ -47,19 +47,22 @@ protected:
             EXPECT_GT(f.bright_in(r), 5) << what;
         }
     }
-    void expect_hud(const Frame& f) {
+    // `card`: the result card is up, and what belongs to the turn is not.
+    void expect_hud(const Frame& f, bool card = false) {
         expect_shown(f, *hud->clock_label(), "clock");
         expect_shown(f, *hud->active_label(), "active");
         expect_shown(f, *hud->weapon_label(), "weapon");
         expect_shown(f, *hud->map_label(), "map");
         expect_shown(f, *hud->health_label(), "health");
         expect_shown(f, *hud->tip_label(), "tip");
-        expect_shown(f, *hud->banner_label(), "banner");
+        if (card) EXPECT_FALSE(hud->banner_label()->visible()) << "a banner would ghost through the card";
+        else expect_shown(f, *hud->banner_label(), "banner");
         expect_shown(f, *hud->help_label(), "help");
         expect_shown(f, *hud->wind_gauge(), "wind");
         expect_shown(f, *hud->launcher(), "launcher");
         expect_shown(f, *hud->recenter_button(), "recenter");
-        expect_shown(f, *hud->power_box(), "power", false);
+        if (card) EXPECT_FALSE(hud->power_box()->visible());
+        else expect_shown(f, *hud->power_box(), "power", false);
     }
 };
 
@@ -79,7 +82,7 @@ TEST_F(HudFrame, NarrowWindowKeepsTheHudInsideAndTheCardOnTheVisibleArea) {
     gui().layout_now();
     const Frame f = render({720.0, 1280.0}, "hud_frame_720x1280.png");
     ASSERT_EQ(f.h, 1280);
-    expect_hud(f);
+    expect_hud(f, true);
     const ResultCard* card = hud->result_card();
     expect_shown(f, *card, "card");
     expect_shown(f, *card->continue_button(), "continue");
