@@ -25,8 +25,10 @@
 #include "sim/match/match_controller.hpp"
 #include "ui/hud/hud_theme.hpp"
 #include "ui/hud/local_player_input.hpp"
+#include "ui/hud/name_plates.hpp"
 #include "ui/hud/result_card.hpp"
 #include "ui/hud/touch_controls.hpp"
+#include "ui/hud/top_bar.hpp"
 #include "ui/hud/touch_platform.hpp"
 #include "ui/hud/wind_gauge.hpp"
 #include "ui/zorps_theme.hpp"
@@ -36,10 +38,12 @@ namespace zorps {
 
 namespace {
 
-constexpr double CANVAS_W = 1280.0;
 constexpr double BAR_Y = 8.0;
 constexpr double BAR_H = 64.0;
 constexpr double UNDER_BAR = BAR_Y + BAR_H + 8.0;
+constexpr Vec2 TARGETING_SIZE{440.0, 86.0};
+constexpr double BANNER_W = 880.0;
+constexpr double TIP_W = 670.0;
 constexpr Color TIP_COLOR{0.75, 1.0, 0.7, 1.0};
 constexpr Vec2 POWER_SIZE{440.0, 42.0};
 
@@ -84,22 +88,13 @@ void MatchHUD::build() {
     _root->set_theme(HudTheme::make());
 
     // Top bar: clock, active creature, weapon, map and team health, left to right.
-    _top_bar = _root->emplace_child<PanelContainer>("TopBar");
-    // Readouts only: a click on the bar still reaches the map and the tools.
-    _top_bar->set_mouse_filter(MouseFilter::IGNORE);
-    _top_bar->set_position({10.0, BAR_Y});
-    _top_bar->set_custom_minimum_size({1260.0, BAR_H});
-    _top_bar->set_size({1260.0, BAR_H});
+    _top_bar = _root->emplace_child<TopBar>();
     _top_bar->add_theme_stylebox_override("panel", HudTheme::plate({0.35, 0.7, 0.4, 0.6}, 14.0, {0.02, 0.05, 0.03, 0.78}));
-    auto* row = _top_bar->emplace_child<HBoxContainer>("Row");
-    row->add_theme_constant_override("separation", 22.0);
-    _clock = label(*row, "Clock", 36, 70.0);
-    _clock->set_horizontal_alignment(HAlign::CENTER);
-    _active = label(*row, "Active", 22, 200.0);
-    _weapon = label(*row, "Weapon", 20, 260.0);
-    _map = label(*row, "Map", 15, 160.0);
-    _health = label(*row, "Health", 16);
-    _health->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _clock = _top_bar->clock();
+    _active = _top_bar->active();
+    _weapon = _top_bar->weapon();
+    _map = _top_bar->map();
+    _health = _top_bar->health();
 
     _launcher = _root->emplace_child<Button>("WEAPONS", "Weapons");
     _launcher->set_focus_mode(FocusMode::ALL);
@@ -132,7 +127,6 @@ void MatchHUD::build() {
     auto* power = _root->emplace_child<Panel>("Power");
     power->set_mouse_filter(MouseFilter::PASS);
     power->add_theme_stylebox_override("panel", HudTheme::plate({0.9, 0.7, 0.25, 0.7}, 8.0));
-    power->set_position({(CANVAS_W - POWER_SIZE.x) * 0.5, 720.0 - POWER_SIZE.y - 56.0});
     power->set_custom_minimum_size(POWER_SIZE);
     power->set_size(POWER_SIZE);
     auto* caption = label(*power, "Caption", 12);
@@ -153,7 +147,6 @@ void MatchHUD::build() {
     power->hide();
 
     _wind = _root->emplace_child<WindGauge>();
-    _wind->set_position({CANVAS_W - 10.0 - WindGauge::SIZE.x, UNDER_BAR});
     _wind->set_size(WindGauge::SIZE);
 
     _card = _root->emplace_child<ResultCard>();
@@ -177,7 +170,6 @@ void MatchHUD::build() {
     // Targeting: what to do while a point on the map is picked, with a way back.
     auto* box = _root->emplace_child<PanelContainer>("Targeting");
     box->add_theme_stylebox_override("panel", HudTheme::plate(HudTheme::AMBER, 10.0));
-    box->set_position({(CANVAS_W - 440.0) * 0.5, UNDER_BAR});
     box->set_custom_minimum_size({440.0, 86.0});
     auto* col = box->emplace_child<VBoxContainer>("Column");
     col->add_theme_constant_override("separation", 6.0);
@@ -197,7 +189,6 @@ void MatchHUD::build() {
 
     _banner = label(*_root, "Banner", BANNER_SIZE);
     _banner->set_horizontal_alignment(HAlign::CENTER);
-    _banner->set_position({(CANVAS_W - 880.0) * 0.5, 170.0});
     _banner->set_custom_minimum_size({880.0, 0.0});
     _banner->set_size({880.0, 0.0});
     _banner->add_theme_color_override("font_shadow_color", {0.0, 0.0, 0.0, 0.85});
@@ -208,12 +199,10 @@ void MatchHUD::build() {
     _tip = label(*_root, "Tip", 15);
     _tip->add_theme_color_override("font_color", TIP_COLOR);
     _tip->set_horizontal_alignment(HAlign::RIGHT);
-    _tip->set_position({440.0, UNDER_BAR + 2.0});
     _tip->set_custom_minimum_size({670.0, 0.0});
     _tip->set_size({670.0, 0.0});
 
     _weapons = _root->emplace_child<WeaponPanel>();
-    _weapons->set_position({16.0, UNDER_BAR});
     _weapons->hide();
     _weapons->weapon_selected.connect(handle(), [this](const std::string& id) {
         _weapons->hide();
@@ -232,10 +221,12 @@ void MatchHUD::enter_tree() {
     CanvasLayer::enter_tree();
     if (_decided) return;
     _decided = true;
+    GuiSystem::of(*tree()).visible_area_changed.connect(handle(), [this] { apply_layout(); });
     // The HUD of a match brings this machine's player: its keys, pad and touch steer the teams
     // the match lets it steer.
     if (auto* match = dynamic_cast<MatchController*>(parent())) {
         emplace_child<LocalPlayerInput>()->setup(match);
+        emplace_child<NamePlates>(match);
         // A shot spends stock: an open panel shows what is left.
         match->shot_fired.connect(handle(), [this](ZorpActor*, const std::string&, double) {
             if (weapon_panel_open()) _weapons->refresh_ammo();
@@ -260,15 +251,34 @@ void MatchHUD::enter_tree() {
 }
 
 void MatchHUD::apply_layout() {
+    // The canvas's places, kept to the edges of the area the window shows: on a window of
+    // another shape than the canvas the bar stays at the top and the bottom row at the bottom.
+    const Rect2 v = is_inside_tree() ? GuiSystem::of(*tree()).visible_rect() : Rect2{{0.0, 0.0}, {1280.0, 720.0}};
+    const double left = v.position.x, top = v.position.y, right = v.end().x, bottom = v.end().y;
+    const double mid = v.center().x;
+    const auto at_top = [&](double x, double y) { return Vec2{left + x, top + y}; };
+    const auto at_bottom = [&](double x, double y) { return Vec2{left + x, bottom - (720.0 - y)}; };
+
+    _top_bar->set_position(at_top(10.0, BAR_Y));
+    _top_bar->set_width(v.size.x - 20.0);
+    _wind->set_position({right - 10.0 - WindGauge::SIZE.x, top + UNDER_BAR});
+    _tip->set_position({right - 10.0 - WindGauge::SIZE.x - 12.0 - TIP_W, top + UNDER_BAR + 2.0});
+    _weapons->set_position(at_top(16.0, UNDER_BAR));
+    _power_box->set_position({mid - POWER_SIZE.x * 0.5, bottom - POWER_SIZE.y - 56.0});
+
     const bool t = _touch_layout;
+    // The touch layout's button row and slider take the band under the bar: the targeting box
+    // and the banner sit below them there.
+    _targeting_box->set_position({mid - TARGETING_SIZE.x * 0.5, top + (t ? 212.0 : UNDER_BAR)});
+    _banner->set_position({mid - BANNER_W * 0.5, top + (t ? 298.0 : 170.0)});
     _default_help = t ? TOUCH_HELP : DESKTOP_HELP;
     if (!_targeting) _help->set_text(_default_help);
-    _help->set_position(t ? Vec2{16.0, 78.0} : Vec2{16.0, 690.0});
-    _launcher->set_position(t ? Vec2{16.0, 110.0} : Vec2{16.0, 520.0});
+    _help->set_position(t ? at_top(16.0, 78.0) : at_bottom(16.0, 690.0));
+    _launcher->set_position(t ? at_top(16.0, 110.0) : at_bottom(16.0, 520.0));
     const Vec2 launcher_size = t ? Vec2{150.0, 64.0} : Vec2{140.0, 72.0};
     _launcher->set_custom_minimum_size(launcher_size);
     _launcher->set_size(launcher_size);
-    const Vec2 recenter_at = t ? Vec2{176.0, 110.0} : Vec2{16.0, 440.0};
+    const Vec2 recenter_at = t ? at_top(176.0, 110.0) : at_bottom(16.0, 440.0);
     const Vec2 recenter_size = t ? Vec2{140.0, 48.0} : Vec2{140.0, 52.0};
     _recenter->set_position(recenter_at);
     _recenter->set_custom_minimum_size(recenter_size);
@@ -294,18 +304,18 @@ void MatchHUD::update_match(const std::string& active_name, int seconds, double 
                             Color team_color) {
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d", seconds);
-    _clock->set_text(clock);
+    _top_bar->set_clock(clock);
     _clock->add_theme_color_override("font_color", seconds <= 5 || retreat ? CLOCK_RED : CLOCK_YELLOW);
 
     _active_name = retreat ? "RETREAT \u00b7 " + active_name : active_name;
-    _active->set_text(_active_name);
+    _top_bar->set_active(_active_name);
     const Color light{team_color.r + (1.0 - team_color.r) * 0.25, team_color.g + (1.0 - team_color.g) * 0.25,
                       team_color.b + (1.0 - team_color.b) * 0.25, 1.0};
     _active->add_theme_color_override("font_color", retreat ? RETREAT_COLOR : light);
 
-    _weapon->set_text("Weapon: " + weapon_name);
+    _top_bar->set_weapon("Weapon: " + weapon_name);
     _launcher->set_tooltip_text("Open weapon panel \u2014 current: " + weapon_name);
-    _health->set_text(health_summary);
+    _top_bar->set_health(health_summary);
     _wind->set_wind(wind_force);
 
     _seconds_left = seconds;
@@ -322,7 +332,7 @@ void MatchHUD::set_weapon_tip(const std::string& notes, const std::string& weapo
 
 void MatchHUD::set_map_theme_label(const std::string& text) {
     _map_label = text;
-    _map->set_text(text);
+    _top_bar->set_map(text);
 }
 
 void MatchHUD::set_charge(double amount, bool visible) {
@@ -345,6 +355,8 @@ void MatchHUD::set_strike_targeting(bool active, const std::string& weapon_name)
     _targeting = active;
     _targeting_name = active ? weapon_name : std::string();
     _targeting_box->set_visible(active);
+    // The box names the weapon where the tip line runs.
+    _tip->set_visible(!active);
     if (!active) {
         _help->set_text(_default_help);
         return;

@@ -14,6 +14,7 @@
 #include "engine/ui/gui_system.hpp"
 #include "sim/match/intent_source.hpp"
 #include "tests/sim/match/match_fixture.hpp"
+#include "ui/hud/name_plates.hpp"
 #include "weapons/weapon_panel.hpp"
 
 namespace zorps::testing {
@@ -188,6 +189,53 @@ TEST_F(HudInMatch, AnOpenWeaponPanelShowsTheCountLeftAfterAShot) {
     ASSERT_EQ(after, before - 1);
     tree.step(1);
     EXPECT_NE(button->text().find("\u00d7" + std::to_string(after)), std::string::npos) << button->text();
+}
+
+// --- name plates ------------------------------------------------------------------------------------
+
+TEST_F(HudInMatch, NamePlatesOfCreaturesStandingCloseDoNotOverlapAndGrowWhenZoomedOut) {
+    play();
+    auto* plates = mc->hud()->get_node<NamePlates>(NamePlates::NAME);
+    ASSERT_NE(plates, nullptr);
+    std::vector<ZorpActor*> zorps;
+    for (ZorpActor* z : mc->_all_zorps())
+        if (z->is_alive()) zorps.push_back(z);
+    ASSERT_GE(zorps.size(), 4u);
+    const auto overlapping = [&] {
+        int n = 0;
+        for (std::size_t i = 0; i < zorps.size(); ++i)
+            for (std::size_t j = i + 1; j < zorps.size(); ++j)
+                if (zorps[i]->plate_rect().intersects(zorps[j]->plate_rect())) ++n;
+        return n;
+    };
+    // Four creatures shoulder to shoulder, and one on another's head.
+    const Vec2 at{1800.0, 300.0};
+    zorps[0]->set_global_position(at);
+    zorps[1]->set_global_position(at + Vec2{30.0, 0.0});
+    zorps[2]->set_global_position(at + Vec2{60.0, 4.0});
+    zorps[3]->set_global_position(at + Vec2{10.0, -30.0});
+    for (const double zoom : {1.06, 0.6, 0.38}) {
+        SCOPED_TRACE(zoom);
+        plates->arrange(zoom);
+        EXPECT_EQ(overlapping(), 0);
+        // Text that reads 12 px at the normal zoom keeps that size on screen, within the cap.
+        const double scale = std::min(NamePlates::MAX_SCALE, std::max(1.0, 1.0 / zoom));
+        for (const ZorpActor* z : zorps) EXPECT_DOUBLE_EQ(z->plate_scale(), scale);
+        if (zoom < 1.0) {
+            EXPECT_GE(12.0 * zoom * zorps[0]->plate_scale(), 9.0);
+        }
+    }
+    // Apart again: every plate back on its creature's head.
+    for (std::size_t i = 0; i < zorps.size(); ++i) zorps[i]->set_global_position(at + Vec2{300.0 * i, 0.0});
+    plates->arrange(1.06);
+    for (const ZorpActor* z : zorps) EXPECT_DOUBLE_EQ(z->plate_lift(), 0.0);
+    // The parts follow: the badge sits inside the plate's box.
+    Node2D* badge = zorps[1]->part("NameBadge");
+    ASSERT_NE(badge, nullptr);
+    zorps[1]->set_plate_layout(40.0, 2.0);
+    const Rect2 box = zorps[1]->plate_rect();
+    const Vec2 badge_top_left = badge->global_transform().xform(Vec2{-40.0, -74.0});
+    EXPECT_TRUE(box.grow(0.5).has_point(badge_top_left)) << badge_top_left.x << "," << badge_top_left.y;
 }
 
 }  // namespace
