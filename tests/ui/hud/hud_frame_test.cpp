@@ -15,6 +15,8 @@
 #include "engine/ui/text_layout.hpp"
 #include "hud_fixture.hpp"
 #include "tests/support/frame_capture.hpp"
+#include "modes/match_note.hpp"
+#include "weapons/weapon_panel.hpp"
 #include "ui/hud/result_card.hpp"
 #include "ui/hud/top_bar.hpp"
 #include "ui/hud/touch_controls.hpp"
@@ -138,6 +140,7 @@ protected:
         add(out, hud->power_box(), "POWER");
         add(out, hud->banner_label(), "banner");
         add(out, hud->targeting_box(), "targeting");
+        if (note != nullptr) add(out, static_cast<const Control*>(note->parent()), "lesson tip");
         if (const TouchControls* t = hud->touch_controls(); t != nullptr && t->active()) {
             add(out, t->stick(), "stick");
             add(out, t->move_button(), "MOVE");
@@ -186,6 +189,7 @@ protected:
                 EXPECT_FALSE(overlap(r, readouts[j]->canvas_rect())) << l->name() << " on " << readouts[j]->name();
         }
     }
+    Label* note = nullptr;
     std::string png(const char* what) const {
         const Sized& p = GetParam();
         return std::string("hud_") + what + (p.touch ? "_touch_" : "_") + std::to_string(static_cast<int>(p.window.x)) +
@@ -196,6 +200,10 @@ protected:
 TEST_P(HudEverySize, FourTeamsAndALongMapLabelStayInTheBarAndNoControlSitsOnAnother) {
     const Sized p = GetParam();
     make_hud(p.touch, p.window);
+    // A lesson's tip, as a training match shows it.
+    note = MatchNote{"TrainingTip", "Aim Basics\nAim up and down with W and S (or the arrow keys). Hold Space to charge, "
+                     "release to shoot.", {620.0, 72.0}, 20, Color{0.7, 1.0, 0.7}}
+               .add_to(tree.root());
     hud->update_match("Cobalt Colony \u00b7 Frostbite", 43, 0.7, "Holy Hand Culture  \u00d72", FOUR_TEAMS, false,
                       {0.3, 0.5, 1.0});
     hud->set_map_theme_label(LONG_MAP);
@@ -221,6 +229,21 @@ TEST_P(HudEverySize, FourTeamsAndALongMapLabelStayInTheBarAndNoControlSitsOnAnot
     gui().layout_now();
     testing::render_frame(tree, p.window, png("targeting"));
     expect_laid_out(p.window);
+    hud->set_strike_targeting(false);
+
+    // The panel and the card cover the map by design, inside the window.
+    hud->toggle_weapon_panel();
+    tree.step(1);
+    gui().layout_now();
+    testing::render_frame(tree, p.window, png("panel"));
+    EXPECT_TRUE(inside(hud->_weapons->canvas_rect(), p.window));
+    hud->toggle_weapon_panel();
+    hud->show_results("VICTORY", "Cobalt Colony wins the match", true, {"Sharpshooter: Frostbite"});
+    tree.step_seconds(0.5);
+    gui().layout_now();
+    testing::render_frame(tree, p.window, png("results"));
+    EXPECT_TRUE(inside(hud->result_card()->canvas_rect(), p.window));
+    EXPECT_FALSE(hud->banner_label()->visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HudEverySize,
