@@ -6,7 +6,7 @@
 #include "engine/io/files.hpp"
 #include "engine/io/json_file.hpp"
 #include "engine/io/paths.hpp"
-#include "modes/world_label.hpp"
+#include "modes/match_note.hpp"
 #include "sim/match/match_controller.hpp"
 
 namespace zorps {
@@ -139,8 +139,8 @@ void Campaign::begin(MatchController* mc, const MissionRecord& mission_data) {
 }
 
 void Campaign::_add_briefing(MatchController& mc) {
-    WorldLabel{std::string(BRIEFING_NODE), mission.title + "\n" + mission.briefing, {{22.0, 22.0}, {680.0, 74.0}}, 18,
-               Color{1.0, 0.95, 0.6}}
+    MatchNote{std::string(BRIEFING_NODE), mission.title + "\n" + mission.briefing, {680.0, 74.0}, 18,
+              Color{1.0, 0.95, 0.6}}
         .add_to(mc);
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "modes/world_label.hpp"
+#include "modes/match_note.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_controller.hpp"
 
@@ -28,8 +28,7 @@ void TrainingMode::setup(MatchController* mc, std::string_view id) {
 
 void TrainingMode::_add_tip(MatchController& mc, const LessonRecord& l) {
     const std::string title = l.title.empty() ? std::string("Training") : std::string(l.title);
-    WorldLabel{std::string(TIP_NODE), title + "\n" + std::string(l.tip), {{22.0, 22.0}, {620.0, 72.0}}, 20,
-               Color{0.7, 1.0, 0.7}}
+    MatchNote{std::string(TIP_NODE), title + "\n" + std::string(l.tip), {620.0, 72.0}, 20, Color{0.7, 1.0, 0.7}}
         .add_to(mc);
 }
 

@@ -30,8 +30,8 @@ public:
         {"movement", "Movement",
          "Walk left and right with A and D. Press Enter to jump across the ridge, Backspace to flip backwards.", "", 0},
         {"pilus_rope", "Swing Rope",
-         "Press F8 (or Tab) to open the rope's panel and choose the Swing Rope. Fire it at a ceiling, then swing "
-         "across the gap with A and D.",
+         "Press F8 (or Tab) and choose the Swing Rope. Fire it at a ceiling, then swing across the gap with A "
+         "and D.",
          "pilus_rope", 0},
         {"grenade_fuse", "Grenade Fuse",
          "Lob the grenade over the hill: it bounces and explodes when its fuse runs out, not when it lands.",

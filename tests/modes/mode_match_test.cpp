@@ -54,7 +54,7 @@ protected:
 TEST_F(ModeMatch, MissionShowsItsBriefingAndTheSecondKillCompletesIt) {
     MatchController* mc = start_mission(R"([{"type": "kill_count", "count": 2}])");
     ASSERT_TRUE(mc->startup_finished());
-    const auto* briefing = mc->get_node<Label>("CampaignBriefing");
+    const auto* briefing = dynamic_cast<Label*>(mc->find_child("CampaignBriefing"));
     ASSERT_NE(briefing, nullptr);
     EXPECT_EQ(briefing->text(), "Spore Patrol\nClear the ridge.");
     Campaign* c = campaign(mc);
@@ -127,7 +127,7 @@ TEST_F(ModeMatch, LessonsSelectTheirWeaponShowTheirTipAndPlaceTheirTargets) {
         MatchController* mc = start_lesson(c.id);
         ASSERT_TRUE(mc->startup_finished()) << c.id;
         EXPECT_EQ(mc->selected_weapon_id(), c.weapon) << c.id;
-        const auto* tip = mc->get_node<Label>("TrainingTip");
+        const auto* tip = dynamic_cast<Label*>(mc->find_child("TrainingTip"));
         ASSERT_NE(tip, nullptr) << c.id;
         EXPECT_EQ(tip->text().rfind(c.title + "\n", 0), 0u) << tip->text();
         std::vector<std::string> names;

@@ -475,6 +475,13 @@ void GuiSystem::set_text_input(bool on) {
 bool GuiSystem::tooltip_visible() const { return _tooltip_layer.get() != nullptr && !_tooltip_text.empty(); }
 
 void GuiSystem::update_tooltip(double dt) {
+    // The hovered control may have been hidden or covered since the pointer last moved (a
+    // panel closed by its own button, a card opened over it): a tooltip belongs to what is
+    // under the pointer now.
+    if (Control* was = _hovered.get(); was != nullptr && !was->tooltip_text().empty() && _tree != nullptr) {
+        Control* now = was->is_visible_in_tree() ? control_at(Viewport::of(*_tree).pointer_position()) : nullptr;
+        if (now != was) set_hovered(now != nullptr && now->is_visible_in_tree() ? now : nullptr);
+    }
     Control* h = _hovered.get();
     const std::string want = h ? h->tooltip_text() : std::string();
     if (!want.empty()) _hover_time += dt;

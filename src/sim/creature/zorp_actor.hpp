@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/color.hpp"
+#include "engine/core/rect2.hpp"
 #include "engine/core/vec2.hpp"
 #include "engine/physics/character_body_2d.hpp"
 #include "engine/scene/signal.hpp"
@@ -187,6 +188,16 @@ public:
     Node2D* part(const std::string& name) const;
     // The health number as drawn ("13" for 12.2).
     std::string health_text() const;
+    // The name plate (badge, name, health number and bar) as first laid out, around the origin.
+    static constexpr Rect2 PLATE_BASE{{-52.0, -76.0}, {104.0, 43.0}};
+    // The plate lifted by `lift` and scaled by `scale` about its foot, so the plates of
+    // creatures standing close can be stacked and stay readable with the camera far out. Looks
+    // only: nothing of the match reads it.
+    void set_plate_layout(double lift, double scale);
+    double plate_lift() const { return _plate_lift; }
+    double plate_scale() const { return _plate_scale; }
+    // The plate's box in world units as laid out now.
+    Rect2 plate_rect() const;
 
     // Drawing pieces, public so the look can be checked without a renderer.
     void _draw_aim_arc(Canvas& canvas) const;
@@ -244,6 +255,8 @@ private:
     PlayerIntent _intent;
     double _spawn_grace = SPAWN_GRACE;
     bool _visuals_built = false;
+    double _plate_lift = 0.0;
+    double _plate_scale = 1.0;
 
     std::shared_ptr<const SpriteFrames> _frames;
     AnimatedSprite2D* _anim_sprite = nullptr;

@@ -327,6 +327,29 @@ void ZorpActor::_redraw_all() {
     if (_overlay) _overlay->queue_redraw();
 }
 
+void ZorpActor::set_plate_layout(double lift, double scale) {
+    lift = std::isfinite(lift) ? std::max(0.0, lift) : 0.0;
+    scale = std::isfinite(scale) ? std::clamp(scale, 0.25, 4.0) : 1.0;
+    if (lift == _plate_lift && scale == _plate_scale) return;
+    _plate_lift = lift;
+    _plate_scale = scale;
+    // A part's point q lands at foot + scale * (q - foot), lifted.
+    const Vec2 foot{0.0, PLATE_BASE.end().y};
+    const Vec2 at = foot * (1.0 - scale) - Vec2{0.0, lift};
+    for (Part* p : {_badge, _name_label, _health_label, _bar_back, _bar_fill}) {
+        if (p == nullptr) continue;
+        p->set_position(at);
+        p->set_scale({scale, scale});
+    }
+    _update_claim_marker();
+}
+
+Rect2 ZorpActor::plate_rect() const {
+    const Vec2 foot = global_position() + Vec2{0.0, PLATE_BASE.end().y - _plate_lift};
+    const Vec2 size = PLATE_BASE.size * _plate_scale;
+    return {foot - Vec2{size.x * 0.5, size.y}, size};
+}
+
 Node2D* ZorpActor::claim_marker() const { return _marker; }
 
 Node2D* ZorpActor::part(const std::string& name) const {

@@ -602,7 +602,9 @@ void ZorpActor::_update_claim_marker() {
     if (!_marker) return;
     const bool show_it = state == State::ACTIVE;
     _marker->set_visible(show_it);
-    if (show_it) _marker->set_position({0.0, -88.0 + 3.0 * std::sin(0.01 * _clock_msec())});
+    // Above the plate however it is lifted and scaled.
+    const double plate_top_shift = (_plate_scale - 1.0) * PLATE_BASE.size.y + _plate_lift;
+    if (show_it) _marker->set_position({0.0, -88.0 - plate_top_shift + 3.0 * std::sin(0.01 * _clock_msec())});
 }
 
 }  // namespace zorps

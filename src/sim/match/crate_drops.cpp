@@ -233,9 +233,13 @@ void CrateDrops::_update_hud() {
     const Weapons* weapons = services::weapons(_mc);
     const WeaponRecord rec = weapons != nullptr ? weapons->get_weapon(weapon_id) : WeaponRecord{};
     const std::string weapon_name = rec.display_name.empty() ? weapon_id : rec.display_name;
-    const int stock = z != nullptr ? _mc._weapon_runtime.get_ammo(z->team_id, weapon_id) : 0;
-    const std::string ammo = stock < 0 ? std::string("\u221e") : std::to_string(stock);
-    hud->update_match(name, static_cast<int>(std::ceil(tm->_time_remaining)), wind, weapon_name + "  \u00d7" + ammo,
+    // Between turns no team holds the weapon: its name alone, not a count of nobody's stock.
+    std::string weapon_text = weapon_name;
+    if (z != nullptr) {
+        const int stock = _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
+        weapon_text += "  \u00d7" + (stock < 0 ? std::string("\u221e") : std::to_string(stock));
+    }
+    hud->update_match(name, static_cast<int>(std::ceil(tm->_time_remaining)), wind, weapon_text,
                       _team_health_summary(), tm->state == TurnMachine::State::RETREAT, color);
     hud->set_weapon_tip(rec.notes, weapon_name);
 }

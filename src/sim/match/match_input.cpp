@@ -64,6 +64,7 @@ void MatchInput::_drop_charge() {
     _charging = false;
     _charge_time = 0.0;
     _hold_time = 0.0;
+    _charge_turn = -1;
     if (ZorpActor* z = _mc._active_zorp()) z->charging = false;
     if (MatchHUD* hud = _mc._hud.get()) hud->set_charge(0.0, false);
 }
@@ -73,6 +74,9 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
     if (z == nullptr || !z->is_alive() || _mc._world._active_tool || _mc._aiming.in_mark_mode()) return;
     MatchAiming& aim = _mc._aiming;
     MatchHUD* hud = _mc._hud.get();
+    const int turn = _mc._turn_machine ? _mc._turn_machine->turn_count : -1;
+    // A hold the turn clock cut off ends with its turn: only a fresh press charges again.
+    if (_charging && _charge_turn != turn) _drop_charge();
 
     if (in.fire_pressed && !_charging) {
         if (aim.is_strike_weapon()) {
@@ -98,6 +102,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         }
         _mc._frame_loop._cam_follow_locked = true;
         _charging = true;
+        _charge_turn = turn;
         _charge_time = 0.0;
         _hold_time = 0.0;
         _ticks_played = 0;
@@ -131,6 +136,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
     if (_charging && !in.fire_held) {
         const double charge = Weapons::fire_charge_from_hold(_charge_time, MAX_HOLD);
         _charging = false;
+        _charge_turn = -1;
         _charge_time = 0.0;
         _hold_time = 0.0;
         z->charging = false;

@@ -46,6 +46,8 @@ public:
     int _ticks_played = 0;
     // The charge the last local shot of the hold-to-charge went out with.
     double last_fired_charge = 0.0;
+    // The turn a running charge belongs to: it fires in that turn or not at all.
+    int _charge_turn = -1;
 
 private:
     MatchController& _mc;

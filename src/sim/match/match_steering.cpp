@@ -82,6 +82,9 @@ void MatchSteering::step(double dt) {
         _apply_placement(dt);
         return;
     }
+    // A hold the turn clock cut off ends with the turn, power bar and all.
+    const TurnMachine* tm = _mc._turn_machine.get();
+    if (_mc._input._charging && (tm == nullptr || tm->state != TurnMachine::State::ACTIVE)) _mc._input._drop_charge();
     ZorpActor* z = _mc._active_zorp();
     if (z == nullptr || !_mc._turn_machine) {
         _last = {};

@@ -1,6 +1,7 @@
 #include "sim/tools/scaffold_girder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -71,6 +72,30 @@ void ScaffoldGirder::_targeting_off() const {
         if (MatchHUD* hud = host->tool_hud()) hud->set_strike_targeting(false);
 }
 
+namespace {
+// The beam's corners around its centre, at its angle.
+std::array<Vec2, 4> beam_corners(Vec2 c, double angle_deg) {
+    const Vec2 axis = Vec2::from_angle(deg_to_rad(angle_deg));
+    const Vec2 half_l = axis * (ScaffoldGirder::LENGTH * 0.5);
+    const Vec2 half_t = Vec2{-axis.y, axis.x} * (ScaffoldGirder::THICKNESS * 0.5);
+    return {c - half_l - half_t, c + half_l - half_t, c + half_l + half_t, c - half_l + half_t};
+}
+}  // namespace
+
+bool ScaffoldGirder::fits_whole() const {
+    const PixelTerrain* t = terrain.get();
+    if (t == nullptr || !t->has_image()) return false;
+    const double w = t->width(), h = t->height();
+    for (const Vec2 p : beam_corners(_center, _angle_deg))
+        if (!(p.x >= 0.0 && p.x <= w && p.y >= 0.0 && p.y <= h)) return false;
+    return true;
+}
+
+bool ScaffoldGirder::refused() const {
+    const ZorpActor* z = zorp.get();
+    return z == nullptr || z->global_position().distance_to(_center) > MAX_RANGE || !fits_whole();
+}
+
 bool ScaffoldGirder::try_place() {
     if (_placed || is_finished()) return false;
     ZorpActor* z = _live_zorp();
@@ -80,7 +105,7 @@ bool ScaffoldGirder::try_place() {
         _banner("TOO FAR", 0.8);
         return false;
     }
-    if (!t->fill_girder(_center, LENGTH, THICKNESS, deg_to_rad(_angle_deg))) {
+    if (!fits_whole() || !t->fill_girder(_center, LENGTH, THICKNESS, deg_to_rad(_angle_deg))) {
         _banner("CAN'T PLACE HERE", 0.8);
         return false;
     }
@@ -154,18 +179,15 @@ void ScaffoldGirder::physics_process(double dt) {
 void ScaffoldGirder::draw(Canvas& canvas) {
     const ZorpActor* z = zorp.get();
     if (_placed || z == nullptr) return;
-    const bool refused = z->global_position().distance_to(_center) > MAX_RANGE;
+    const bool no = refused();
     const Vec2 c = _center - global_position();
-    const Vec2 axis = Vec2::from_angle(deg_to_rad(_angle_deg));
-    const Vec2 across{-axis.y, axis.x};
-    const Vec2 half_l = axis * (LENGTH * 0.5);
-    const Vec2 half_t = across * (THICKNESS * 0.5);
-    const std::vector<Vec2> corners = {c - half_l - half_t, c + half_l - half_t, c + half_l + half_t,
-                                       c - half_l + half_t};
-    canvas.draw_polygon(corners, refused ? REFUSED_FILL : STEEL_FILL);
+    const Vec2 half_l = Vec2::from_angle(deg_to_rad(_angle_deg)) * (LENGTH * 0.5);
+    const std::array<Vec2, 4> beam = beam_corners(c, _angle_deg);
+    const std::vector<Vec2> corners(beam.begin(), beam.end());
+    canvas.draw_polygon(corners, no ? REFUSED_FILL : STEEL_FILL);
     std::vector<Vec2> outline = corners;
     outline.push_back(corners.front());
-    canvas.draw_polyline(outline, refused ? REFUSED_EDGE : STEEL_EDGE, OUTLINE_WIDTH, true);
+    canvas.draw_polyline(outline, no ? REFUSED_EDGE : STEEL_EDGE, OUTLINE_WIDTH, true);
     for (const double f : RIVETS) canvas.draw_circle(c + half_l * f, RIVET_RADIUS, STEEL_EDGE, 10, true);
 }
 

@@ -39,6 +39,11 @@ public:
     static double snap_angle(double raw_deg);
     // A point beyond reach moved onto the reach circle around the creature.
     Vec2 clamp_to_reach(Vec2 world_point) const;
+    // The whole beam at the centre and angle lies inside the terrain's picture: a beam the
+    // picture would clip is refused, so what the preview shows is what gets placed.
+    bool fits_whole() const;
+    // The preview shows a beam that a try would refuse: out of reach or not wholly placeable.
+    bool refused() const;
     // True when the girder was placed.
     bool try_place();
     void cancel();

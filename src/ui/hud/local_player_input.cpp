@@ -64,12 +64,23 @@ Vec2 LocalPlayerInput::_world_at(Vec2 window_point) const {
 bool LocalPlayerInput::_weapon_keys_open() const {
     const MatchController* mc = _match.get();
     const TurnMachine* tm = mc != nullptr ? mc->turn_machine() : nullptr;
-    if (tm == nullptr) return false;
-    if (tm->state == TurnMachine::State::RETREAT) return true;
-    if (tm->state != TurnMachine::State::ACTIVE) return false;
-    const Node* z = tm->active_zorp.get();
-    const auto* creature = dynamic_cast<const TurnCreature*>(z);
+    if (tm != nullptr && tm->state == TurnMachine::State::RETREAT) return true;
+    return _own_turn_running();
+}
+
+bool LocalPlayerInput::_own_turn_running() const {
+    const MatchController* mc = _match.get();
+    const TurnMachine* tm = mc != nullptr ? mc->turn_machine() : nullptr;
+    if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE) return false;
+    const auto* creature = dynamic_cast<const TurnCreature*>(tm->active_zorp.get());
     return creature != nullptr && mc->steering_of(creature->turn_team_id()) == Steering::LOCAL;
+}
+
+bool LocalPlayerInput::_cancellable_step_open() const {
+    const MatchController* mc = _match.get();
+    if (mc == nullptr || !_own_turn_running()) return false;
+    const MatchHUD* hud = mc->hud();
+    return mc->in_mark_mode() || mc->homing_armed() || (hud != nullptr && hud->strike_targeting());
 }
 
 std::string LocalPlayerInput::_weapon_for_key(const InputEvent& event) const {
@@ -91,11 +102,17 @@ std::string LocalPlayerInput::_weapon_for_key(const InputEvent& event) const {
 
 void LocalPlayerInput::input(const InputEvent& event) {
     // Keys and pad buttons reach the panel before the interface's focus does, so the key that
-    // opened it also closes it; the right button's click waits for the interface (below).
+    // opened it also closes it, and the cancel key closes it wherever the focus is; the right
+    // button's click waits for the interface (below).
     const bool pointer = event.type == InputEvent::Type::MouseButton || event.type == InputEvent::Type::Touch;
-    if (pointer || event.echo || !_action_event(event, "weapon_panel") || !_weapon_keys_open()) return;
+    if (pointer || event.echo) return;
     MatchController* mc = _match.get();
-    if (MatchHUD* hud = mc != nullptr ? mc->hud() : nullptr) hud->toggle_weapon_panel();
+    MatchHUD* hud = mc != nullptr ? mc->hud() : nullptr;
+    if (hud == nullptr) return;
+    const bool toggle = _action_event(event, "weapon_panel") && _weapon_keys_open();
+    const bool close = hud->weapon_panel_open() && _action_event(event, "ui_cancel");
+    if (!toggle && !close) return;
+    hud->toggle_weapon_panel();
     if (SceneTree* st = tree()) st->set_input_as_handled();
 }
 
@@ -105,7 +122,9 @@ void LocalPlayerInput::unhandled_input(const InputEvent& event) {
     MatchController* mc = _match.get();
     if (mc != nullptr && _action_event(event, "pause_game")) {
         st->set_input_as_handled();
-        mc->_leave_match();
+        // Cancelling comes first: the step's intent carries it to the mark or the girder.
+        if (_action_event(event, "ui_cancel") && _cancellable_step_open()) _cancel = true;
+        else mc->_leave_match();
         return;
     }
     const bool press = event.pressed && (event.type == InputEvent::Type::MouseButton || event.type == InputEvent::Type::Touch);

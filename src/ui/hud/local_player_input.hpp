@@ -16,6 +16,8 @@ struct InputEvent;
 // into one intent a physics step for whichever team the match lets the local player steer. It
 // is the only reader of the input map during a match; it also does what only a local player
 // does: leave the match, and open the weapon panel on "weapon_panel" (Tab, a right click, pad Y).
+// The key that leaves the match also cancels: while the weapon panel, a mark, a locked homing
+// target or a girder preview is open it closes that and nothing else.
 //
 // Clicks and the cancel key arrive as events between steps and are kept for the next intent;
 // a step that does not ask (another team's turn) drops them, so none reaches a later turn.
@@ -46,6 +48,11 @@ private:
     std::string _weapon_for_key(const InputEvent& event) const;
     // The turn is open to this player's weapon keys and the weapon panel.
     bool _weapon_keys_open() const;
+    // This player's turn is running (not its retreat, not another team's turn).
+    bool _own_turn_running() const;
+    // On this player's turn, a step the cancel key closes is open: a mark, a locked homing
+    // target, or a girder preview (each shows the HUD's targeting box).
+    bool _cancellable_step_open() const;
     bool _pointer_over_interface() const;
     Vec2 _world_at(Vec2 window_point) const;
     void _drop_pending();

@@ -14,6 +14,7 @@
 #include "engine/ui/h_slider.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "engine/ui/panel.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/style_box_flat.hpp"
@@ -24,8 +25,10 @@
 #include "sim/match/match_controller.hpp"
 #include "ui/hud/hud_theme.hpp"
 #include "ui/hud/local_player_input.hpp"
+#include "ui/hud/name_plates.hpp"
 #include "ui/hud/result_card.hpp"
 #include "ui/hud/touch_controls.hpp"
+#include "ui/hud/top_bar.hpp"
 #include "ui/hud/touch_platform.hpp"
 #include "ui/hud/wind_gauge.hpp"
 #include "ui/zorps_theme.hpp"
@@ -35,11 +38,14 @@ namespace zorps {
 
 namespace {
 
-constexpr double CANVAS_W = 1280.0;
 constexpr double BAR_Y = 8.0;
 constexpr double BAR_H = 64.0;
 constexpr double UNDER_BAR = BAR_Y + BAR_H + 8.0;
+constexpr Vec2 TARGETING_SIZE{440.0, 86.0};
+constexpr double BANNER_W = 880.0;
+constexpr double TIP_W = 670.0;
 constexpr Color TIP_COLOR{0.75, 1.0, 0.7, 1.0};
+constexpr Vec2 POWER_SIZE{440.0, 42.0};
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -82,22 +88,13 @@ void MatchHUD::build() {
     _root->set_theme(HudTheme::make());
 
     // Top bar: clock, active creature, weapon, map and team health, left to right.
-    _top_bar = _root->emplace_child<PanelContainer>("TopBar");
-    // Readouts only: a click on the bar still reaches the map and the tools.
-    _top_bar->set_mouse_filter(MouseFilter::IGNORE);
-    _top_bar->set_position({10.0, BAR_Y});
-    _top_bar->set_custom_minimum_size({1260.0, BAR_H});
-    _top_bar->set_size({1260.0, BAR_H});
+    _top_bar = _root->emplace_child<TopBar>();
     _top_bar->add_theme_stylebox_override("panel", HudTheme::plate({0.35, 0.7, 0.4, 0.6}, 14.0, {0.02, 0.05, 0.03, 0.78}));
-    auto* row = _top_bar->emplace_child<HBoxContainer>("Row");
-    row->add_theme_constant_override("separation", 22.0);
-    _clock = label(*row, "Clock", 36, 70.0);
-    _clock->set_horizontal_alignment(HAlign::CENTER);
-    _active = label(*row, "Active", 22, 200.0);
-    _weapon = label(*row, "Weapon", 20, 260.0);
-    _map = label(*row, "Map", 15, 160.0);
-    _health = label(*row, "Health", 16);
-    _health->set_size_flags_horizontal(size_flags::EXPAND_FILL);
+    _clock = _top_bar->clock();
+    _active = _top_bar->active();
+    _weapon = _top_bar->weapon();
+    _map = _top_bar->map();
+    _health = _top_bar->health();
 
     _launcher = _root->emplace_child<Button>("WEAPONS", "Weapons");
     _launcher->set_focus_mode(FocusMode::ALL);
@@ -125,29 +122,31 @@ void MatchHUD::build() {
         zoom_requested.emit(1.0);
     });
 
-    // POWER: a caption over an amber bar, shown only while a shot charges.
-    auto* power = _root->emplace_child<PanelContainer>("Power");
-    power->set_mouse_filter(MouseFilter::IGNORE);
+    // POWER: a caption over an amber bar, shown only while a shot charges. The box is a fixed
+    // 440 x 42 whatever the font, and the pointer on any part of it rests on the interface.
+    auto* power = _root->emplace_child<Panel>("Power");
+    power->set_mouse_filter(MouseFilter::PASS);
     power->add_theme_stylebox_override("panel", HudTheme::plate({0.9, 0.7, 0.25, 0.7}, 8.0));
-    power->set_position({(CANVAS_W - 440.0) * 0.5, 720.0 - 42.0 - 56.0});
-    power->set_custom_minimum_size({440.0, 42.0});
-    auto* power_col = power->emplace_child<VBoxContainer>("Column");
-    power_col->add_theme_constant_override("separation", 2.0);
-    auto* caption = label(*power_col, "Caption", 12);
+    power->set_custom_minimum_size(POWER_SIZE);
+    power->set_size(POWER_SIZE);
+    auto* caption = label(*power, "Caption", 12);
     caption->set_text("POWER");
     caption->set_horizontal_alignment(HAlign::CENTER);
-    _power_bar = power_col->emplace_child<ProgressBar>("Bar");
+    caption->set_position({0.0, 3.0});
+    caption->set_size({POWER_SIZE.x, 16.0});
+    _power_bar = power->emplace_child<ProgressBar>("Bar");
+    _power_bar->set_mouse_filter(MouseFilter::PASS);
     _power_bar->set_show_percentage(false);
     _power_bar->set_min(0.0);
     _power_bar->set_max(1.0);
     _power_bar->set_step(0.0);
     _power_bar->set_custom_minimum_size({400.0, 16.0});
-    _power_bar->set_size_flags_horizontal(size_flags::SHRINK_CENTER);
+    _power_bar->set_position({(POWER_SIZE.x - 400.0) * 0.5, POWER_SIZE.y - 16.0 - 6.0});
+    _power_bar->set_size({400.0, 16.0});
     _power_box = power;
     power->hide();
 
     _wind = _root->emplace_child<WindGauge>();
-    _wind->set_position({CANVAS_W - 10.0 - WindGauge::SIZE.x, UNDER_BAR});
     _wind->set_size(WindGauge::SIZE);
 
     _card = _root->emplace_child<ResultCard>();
@@ -171,7 +170,6 @@ void MatchHUD::build() {
     // Targeting: what to do while a point on the map is picked, with a way back.
     auto* box = _root->emplace_child<PanelContainer>("Targeting");
     box->add_theme_stylebox_override("panel", HudTheme::plate(HudTheme::AMBER, 10.0));
-    box->set_position({(CANVAS_W - 440.0) * 0.5, UNDER_BAR});
     box->set_custom_minimum_size({440.0, 86.0});
     auto* col = box->emplace_child<VBoxContainer>("Column");
     col->add_theme_constant_override("separation", 6.0);
@@ -191,7 +189,6 @@ void MatchHUD::build() {
 
     _banner = label(*_root, "Banner", BANNER_SIZE);
     _banner->set_horizontal_alignment(HAlign::CENTER);
-    _banner->set_position({(CANVAS_W - 880.0) * 0.5, 170.0});
     _banner->set_custom_minimum_size({880.0, 0.0});
     _banner->set_size({880.0, 0.0});
     _banner->add_theme_color_override("font_shadow_color", {0.0, 0.0, 0.0, 0.85});
@@ -202,12 +199,10 @@ void MatchHUD::build() {
     _tip = label(*_root, "Tip", 15);
     _tip->add_theme_color_override("font_color", TIP_COLOR);
     _tip->set_horizontal_alignment(HAlign::RIGHT);
-    _tip->set_position({440.0, UNDER_BAR + 2.0});
     _tip->set_custom_minimum_size({670.0, 0.0});
     _tip->set_size({670.0, 0.0});
 
     _weapons = _root->emplace_child<WeaponPanel>();
-    _weapons->set_position({16.0, UNDER_BAR});
     _weapons->hide();
     _weapons->weapon_selected.connect(handle(), [this](const std::string& id) {
         _weapons->hide();
@@ -226,9 +221,17 @@ void MatchHUD::enter_tree() {
     CanvasLayer::enter_tree();
     if (_decided) return;
     _decided = true;
+    GuiSystem::of(*tree()).visible_area_changed.connect(handle(), [this] { apply_layout(); });
     // The HUD of a match brings this machine's player: its keys, pad and touch steer the teams
     // the match lets it steer.
-    if (auto* match = dynamic_cast<MatchController*>(parent())) emplace_child<LocalPlayerInput>()->setup(match);
+    if (auto* match = dynamic_cast<MatchController*>(parent())) {
+        emplace_child<LocalPlayerInput>()->setup(match);
+        emplace_child<NamePlates>(match);
+        // A shot spends stock: an open panel shows what is left.
+        match->shot_fired.connect(handle(), [this](ZorpActor*, const std::string&, double) {
+            if (weapon_panel_open()) _weapons->refresh_ammo();
+        });
+    }
     _touch_layout = TouchPlatform::detect(tree());
     if (_touch_layout) {
         _slider = _root->emplace_child<HSlider>("ZoomSlider");
@@ -248,15 +251,34 @@ void MatchHUD::enter_tree() {
 }
 
 void MatchHUD::apply_layout() {
+    // The canvas's places, kept to the edges of the area the window shows: on a window of
+    // another shape than the canvas the bar stays at the top and the bottom row at the bottom.
+    const Rect2 v = is_inside_tree() ? GuiSystem::of(*tree()).visible_rect() : Rect2{{0.0, 0.0}, {1280.0, 720.0}};
+    const double left = v.position.x, top = v.position.y, right = v.end().x, bottom = v.end().y;
+    const double mid = v.center().x;
+    const auto at_top = [&](double x, double y) { return Vec2{left + x, top + y}; };
+    const auto at_bottom = [&](double x, double y) { return Vec2{left + x, bottom - (720.0 - y)}; };
+
+    _top_bar->set_position(at_top(10.0, BAR_Y));
+    _top_bar->set_width(v.size.x - 20.0);
+    _wind->set_position({right - 10.0 - WindGauge::SIZE.x, top + UNDER_BAR});
+    _tip->set_position({right - 10.0 - WindGauge::SIZE.x - 12.0 - TIP_W, top + UNDER_BAR + 2.0});
+    _weapons->set_position(at_top(16.0, UNDER_BAR));
+    _power_box->set_position({mid - POWER_SIZE.x * 0.5, bottom - POWER_SIZE.y - 56.0});
+
     const bool t = _touch_layout;
+    // The touch layout's button row and slider take the band under the bar: the targeting box
+    // and the banner sit below them there.
+    _targeting_box->set_position({mid - TARGETING_SIZE.x * 0.5, top + (t ? 212.0 : UNDER_BAR)});
+    _banner->set_position({mid - BANNER_W * 0.5, top + (t ? 298.0 : 170.0)});
     _default_help = t ? TOUCH_HELP : DESKTOP_HELP;
     if (!_targeting) _help->set_text(_default_help);
-    _help->set_position(t ? Vec2{16.0, 78.0} : Vec2{16.0, 690.0});
-    _launcher->set_position(t ? Vec2{16.0, 110.0} : Vec2{16.0, 520.0});
+    _help->set_position(t ? at_top(16.0, 78.0) : at_bottom(16.0, 690.0));
+    _launcher->set_position(t ? at_top(16.0, 110.0) : at_bottom(16.0, 520.0));
     const Vec2 launcher_size = t ? Vec2{150.0, 64.0} : Vec2{140.0, 72.0};
     _launcher->set_custom_minimum_size(launcher_size);
     _launcher->set_size(launcher_size);
-    const Vec2 recenter_at = t ? Vec2{176.0, 110.0} : Vec2{16.0, 440.0};
+    const Vec2 recenter_at = t ? at_top(176.0, 110.0) : at_bottom(16.0, 440.0);
     const Vec2 recenter_size = t ? Vec2{140.0, 48.0} : Vec2{140.0, 52.0};
     _recenter->set_position(recenter_at);
     _recenter->set_custom_minimum_size(recenter_size);
@@ -282,18 +304,18 @@ void MatchHUD::update_match(const std::string& active_name, int seconds, double 
                             Color team_color) {
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d", seconds);
-    _clock->set_text(clock);
+    _top_bar->set_clock(clock);
     _clock->add_theme_color_override("font_color", seconds <= 5 || retreat ? CLOCK_RED : CLOCK_YELLOW);
 
     _active_name = retreat ? "RETREAT \u00b7 " + active_name : active_name;
-    _active->set_text(_active_name);
+    _top_bar->set_active(_active_name);
     const Color light{team_color.r + (1.0 - team_color.r) * 0.25, team_color.g + (1.0 - team_color.g) * 0.25,
                       team_color.b + (1.0 - team_color.b) * 0.25, 1.0};
     _active->add_theme_color_override("font_color", retreat ? RETREAT_COLOR : light);
 
-    _weapon->set_text("Weapon: " + weapon_name);
+    _top_bar->set_weapon("Weapon: " + weapon_name);
     _launcher->set_tooltip_text("Open weapon panel \u2014 current: " + weapon_name);
-    _health->set_text(health_summary);
+    _top_bar->set_health(health_summary);
     _wind->set_wind(wind_force);
 
     _seconds_left = seconds;
@@ -310,7 +332,7 @@ void MatchHUD::set_weapon_tip(const std::string& notes, const std::string& weapo
 
 void MatchHUD::set_map_theme_label(const std::string& text) {
     _map_label = text;
-    _map->set_text(text);
+    _top_bar->set_map(text);
 }
 
 void MatchHUD::set_charge(double amount, bool visible) {
@@ -333,6 +355,8 @@ void MatchHUD::set_strike_targeting(bool active, const std::string& weapon_name)
     _targeting = active;
     _targeting_name = active ? weapon_name : std::string();
     _targeting_box->set_visible(active);
+    // The box names the weapon where the tip line runs.
+    _tip->set_visible(!active);
     if (!active) {
         _help->set_text(_default_help);
         return;
@@ -364,7 +388,8 @@ void MatchHUD::flash_banner(const std::string& text, double seconds, Color color
     _banner->add_theme_font_size_override("font_size", _banner_size);
     _banner->add_theme_color_override("font_color", color);
     _banner->set_modulate(colors::WHITE);
-    _banner->show();
+    // The card is read, not looked through: a banner behind it would ghost through its title.
+    _banner->set_visible(!_card->visible());
 }
 
 double MatchHUD::banner_alpha() const {
@@ -389,10 +414,15 @@ void MatchHUD::process(double dt) {
 
 void MatchHUD::show_results(const std::string& title, const std::string& subtitle, bool victory,
                             const std::vector<std::string>& awards) {
+    // The match is over: nothing of the turn stays up over the map or beside the card.
+    for (Control* c : {static_cast<Control*>(_weapons), _targeting_box, _power_box, static_cast<Control*>(_banner)})
+        c->hide();
     _card->show_results(title, subtitle, victory, awards);
 }
 
 void MatchHUD::show_elimination(const std::string& title, const std::string& subtitle) {
+    _weapons->hide();
+    _banner->hide();
     _card->show_elimination(title, subtitle);
 }
 
@@ -427,6 +457,8 @@ bool MatchHUD::is_pointer_over_blocking_ui(Vec2 window_point) const {
     if (c == nullptr) return false;
     if (dynamic_cast<const Button*>(c) || dynamic_cast<const ProgressBar*>(c) || dynamic_cast<const LineEdit*>(c))
         return true;
+    // The POWER box is its bar's: the caption and rim around the bar count as the bar.
+    if (c == _power_box) return true;
     return dynamic_cast<const WeaponPanel*>(c) || dynamic_cast<const WeaponPanel*>(c->parent());
 }
 

@@ -18,6 +18,7 @@ class Label;
 class PanelContainer;
 class ProgressBar;
 class ResultCard;
+class TopBar;
 class TouchControls;
 class WeaponPanel;
 class WindGauge;
@@ -112,6 +113,7 @@ public:
     // --- the controls, for the match and its tests ---
     WeaponPanel* _weapons = nullptr;
     Control* root() const { return _root; }
+    TopBar* top_bar() const { return _top_bar; }
     Label* clock_label() const { return _clock; }
     Label* active_label() const { return _active; }
     Label* weapon_label() const { return _weapon; }
@@ -141,7 +143,7 @@ private:
     bool _decided = false;
     bool _touch_layout = false;
     Control* _root = nullptr;
-    PanelContainer* _top_bar = nullptr;
+    TopBar* _top_bar = nullptr;
     Label* _clock = nullptr;
     Label* _active = nullptr;
     Label* _weapon = nullptr;

@@ -356,7 +356,8 @@ TEST_F(MatchBetweenShots, TopBarNamesTheTurnAndSumsEveryTeamsHealth) {
     tm->state = TurnMachine::State::BETWEEN;
     mc->_update_hud();
     EXPECT_EQ(hud->active_name(), "...");
-    EXPECT_EQ(hud->weapon_text(), weapons->get_weapon(weapon).display_name + "  \u00d70");
+    // No team holds the weapon between turns (nor before the first): no count of nobody's stock.
+    EXPECT_EQ(hud->weapon_text(), weapons->get_weapon(weapon).display_name);
 }
 
 TEST_F(MatchBetweenShots, TheTurnBannerSaysWhoPlaysAndForHowLong) {

@@ -132,6 +132,45 @@ TEST(ScaffoldGirder, RefusalsLeaveThePreviewLiveAndSpendNothing) {
     EXPECT_EQ(s.girders_left(), 2);
 }
 
+// A beam the picture would clip is shown as refused and placing it spends nothing and paints
+// nothing; one that just fits inside is placed whole.
+TEST(ScaffoldGirder, ABeamThatWouldStickOutOfThePictureIsRefusedWhole) {
+    struct Case {
+        const char* what;
+        Vec2 creature;
+        Vec2 centre;
+        double angle;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"half its thickness above the top", {600.0, 150.0}, {600.0, 5.0}, 0.0, false},
+        {"touching the top from inside", {600.0, 150.0}, {600.0, 9.0}, 0.0, true},
+        {"past the left edge by a pixel", {100.0, 300.0}, {83.0, 300.0}, 0.0, false},
+        {"touching the left edge", {100.0, 300.0}, {84.0, 300.0}, 0.0, true},
+        {"turned, a corner above the top", {600.0, 200.0}, {600.0, 62.0}, 45.0, false},
+        {"turned, inside", {600.0, 200.0}, {600.0, 70.0}, 45.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Placing s;
+        s.start();
+        s.tree.step(GRACE_TICKS);
+        s.z->set_global_position(c.creature);
+        s.girder->_center = c.centre;
+        s.girder->_angle_deg = c.angle;
+        EXPECT_EQ(s.girder->fits_whole(), c.fits);
+        EXPECT_EQ(s.girder->refused(), !c.fits) << "the preview shows what a try does";
+        const Image before = *s.terrain->image();
+        EXPECT_EQ(s.girder->try_place(), c.fits);
+        EXPECT_EQ(s.girders_left(), c.fits ? 2 : 3);
+        if (!c.fits) {
+            EXPECT_EQ(s.banner(), "CAN'T PLACE HERE");
+            EXPECT_FALSE(s.girder->is_finished()) << "the preview stays live";
+            EXPECT_TRUE(before == *s.terrain->image()) << "a refused beam paints nothing";
+        }
+    }
+}
+
 TEST(ScaffoldGirder, RightClickCancelsWithoutSpendingAndLeavesTheTurnRunning) {
     Placing s;
     s.start();

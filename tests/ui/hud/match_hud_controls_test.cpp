@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/ui/button.hpp"
+#include "engine/ui/progress_bar.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/h_slider.hpp"
 #include "engine/ui/label.hpp"
@@ -255,6 +256,74 @@ TEST_F(HudControls, PointerOverButtonsAndThePanelBlocksTheMap) {
     tree.step(1);
     const Rect2 r = hud->_weapons->canvas_rect();
     EXPECT_TRUE(hud->is_pointer_over_blocking_ui(r.position + Vec2{4.0, 4.0}));
+}
+
+TEST_F(HudControls, ThePowerBoxIsFourFortyByFortyTwoAndAllOfItRestsOnTheInterface) {
+    hud->set_charge(0.5);
+    tree.step(1);
+    gui().layout_now();
+    const Rect2 box = hud->power_box()->canvas_rect();
+    EXPECT_DOUBLE_EQ(hud->power_box()->size().x, 440.0);
+    EXPECT_DOUBLE_EQ(hud->power_box()->size().y, 42.0);
+    EXPECT_NEAR(box.center().x, 640.0, 0.5);
+    const Rect2 bar = hud->power_bar()->canvas_rect();
+    EXPECT_DOUBLE_EQ(hud->power_bar()->size().x, 400.0);
+    EXPECT_DOUBLE_EQ(hud->power_bar()->size().y, 16.0);
+    EXPECT_TRUE(box.encloses(bar));
+    // The bar, the caption above it and the rim beside it.
+    for (const Vec2 p : {bar.center(), Vec2{box.center().x, box.position.y + 6.0}, box.position + Vec2{4.0, 21.0}})
+        EXPECT_TRUE(hud->is_pointer_over_blocking_ui(p)) << p.x << "," << p.y;
+    hud->set_charge(0.0, false);
+    tree.step(1);
+    EXPECT_FALSE(hud->is_pointer_over_blocking_ui(bar.center())) << "a hidden box is map";
+}
+
+TEST_F(HudControls, ATooltipGoesWhenItsButtonIsChosenOrCovered) {
+    const auto hover = [&](Vec2 at) {
+        tree.dispatch_input(InputEvent::mouse_motion(at, {}));
+        tree.step_seconds(1.0);
+    };
+    const auto open_panel = [&] {
+        hud->toggle_weapon_panel();
+        hud->_weapons->scroll()->set_scroll({});
+        tree.step(1);
+    };
+    open_panel();
+    Button* grenade = hud->_weapons->weapon_button("culture_grenade");
+    ASSERT_NE(grenade, nullptr);
+    hover(centre_of(*grenade));
+    ASSERT_TRUE(gui().tooltip_visible());
+    EXPECT_EQ(gui().tooltip_shown(), grenade->tooltip_text());
+    click(centre_of(*grenade));
+    ASSERT_FALSE(hud->weapon_panel_open());
+    tree.step(1);
+    EXPECT_FALSE(gui().tooltip_visible()) << "still showing " << gui().tooltip_shown();
+    tree.step_seconds(2.0);
+    EXPECT_FALSE(gui().tooltip_visible()) << "came back as " << gui().tooltip_shown();
+
+    // The match ending while a weapon's tooltip shows takes the panel and the tooltip away.
+    open_panel();
+    hover(centre_of(*grenade));
+    ASSERT_TRUE(gui().tooltip_visible());
+    hud->show_results("VICTORY", "Scarlet Swarm wins", true);
+    EXPECT_FALSE(hud->weapon_panel_open());
+    tree.step(1);
+    EXPECT_FALSE(gui().tooltip_visible()) << "still showing " << gui().tooltip_shown();
+}
+
+TEST_F(HudControls, NoBannerShowsThroughTheCard) {
+    hud->flash_banner("VICTORY", 2.2);
+    ASSERT_TRUE(hud->banner_label()->visible());
+    hud->show_results("VICTORY", "Scarlet Swarm wins", true);
+    EXPECT_FALSE(hud->banner_label()->visible());
+    hud->flash_banner("CRATE!", 1.0);
+    EXPECT_FALSE(hud->banner_label()->visible());
+    EXPECT_EQ(hud->banner_text(), "CRATE!");
+    // Once the elimination card is put away, banners show again.
+    hud->show_elimination("YOUR TEAM IS OUT", "Scarlet Swarm is gone");
+    hud->hide_elimination();
+    hud->flash_banner("SPECTATING", 1.0);
+    EXPECT_TRUE(hud->banner_label()->visible());
 }
 
 class HudTouchControls : public HudFixture {
