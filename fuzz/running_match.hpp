@@ -120,12 +120,15 @@ struct RunningMatch {
     }
 
 private:
-    // The network service as the lobby leaves it when both players are ready: the host made the
-    // match's configuration; a client was taken in by the host's transport and was sent it.
+    // The network service as the lobby leaves it when both players are ready: the host has its
+    // client's link and made the match's configuration; a client was taken in by the host's
+    // transport and was sent it.
     void _go_online(bool host) {
         net = tree.root().add_child(std::make_unique<Net>());
         auto peer = std::make_unique<ScriptedLinks>(host, links, net_calls::MAX_FRAME_BYTES);
-        if (!host) {
+        if (host) {
+            links->link_up(0);  // the client's link
+        } else {
             // The host's transport greets a new link; its frames are the client's first ones.
             auto greeter_script = std::make_shared<LinkScript>();
             ScriptedLinks greeter(true, greeter_script, net_calls::MAX_FRAME_BYTES);

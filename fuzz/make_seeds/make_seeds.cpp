@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/running_match.hpp"
 #include "modes/async_match.hpp"
+#include "net/online_wire.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/supply_crate.hpp"
@@ -426,6 +427,35 @@ int main(int argc, char** argv) {
             }
             if (!all.empty()) put(out, "online_snapshot", "sequence", all.dump());
         }
+    }
+    {
+        // What a client sends its host through a turn, one intent a physics step as the bridge
+        // writes them: a walk, an aim, a weapon chosen, fire held and let go; and presses after
+        // the shot.
+        const double dt = SceneTree::PHYSICS_DT;
+        online_wire::FireHold hold;
+        nlohmann::json turn = nlohmann::json::array();
+        for (int step = 0; step < 70; ++step) {
+            PlayerIntent in;
+            in.weapon = step < 40 ? "spore_bazooka" : "culture_grenade";
+            in.move_axis = step < 10 ? 1.0 : 0.0;
+            in.move_held = step < 10;
+            in.aim_up = step >= 10 && step < 20;
+            in.aim_point_set = step == 25;
+            in.aim_point = {180.0, 60.0};
+            in.fire_pressed = step == 30;
+            in.fire_held = step >= 30 && step < 60;
+            in.fire_released = step == 60;
+            turn.push_back(online_wire::intent_to_wire(in, true, hold, dt));
+        }
+        put(out, "online_intent", "turn", turn.dump());
+        put(out, "online_intent", "walk", turn[0].dump());
+        put(out, "online_intent", "charging", turn[45].dump());
+        PlayerIntent after;
+        after.fire_pressed = true;
+        after.fire_held = true;
+        after.jump = true;
+        put(out, "online_intent", "after_the_shot", online_wire::intent_to_wire(after, false, hold, dt).dump());
     }
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, out.string().c_str());
     return 0;
