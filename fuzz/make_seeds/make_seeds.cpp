@@ -5,6 +5,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <set>
+#include <span>
+#include <utility>
 #include <thread>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +24,9 @@
 #include "fuzz/fuzz_support.hpp"
 #include "fuzz/running_match.hpp"
 #include "modes/async_match.hpp"
+#include "net/online_wire.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/turn_machine.hpp"
 #include "sim/world/supply_crate.hpp"
 #include "engine/core/base64.hpp"
 #include "tests/support/match_services.hpp"
@@ -60,6 +66,15 @@ ApiResult wait_for(SceneTree& tree, const ApiCall& call) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return call.result();
+}
+
+// The remote call a data frame of the transport carries, and its bytes: the frame's tail, after
+// its header.
+std::optional<std::pair<net_calls::Call, std::span<const std::uint8_t>>> call_in_frame(const NetBytes& frame) {
+    const std::span<const std::uint8_t> bytes(frame);
+    for (std::size_t skip = 1; skip < bytes.size() && skip <= 16; ++skip)
+        if (auto call = net_calls::decode_call(bytes.subspan(skip))) return std::make_pair(std::move(*call), bytes.subspan(skip));
+    return std::nullopt;
 }
 
 // A room as the network service publishes it.
@@ -316,17 +331,10 @@ int main(int argc, char** argv) {
         busier.link_up(1);
         busier.link_down(0);
         put(out, "net_service", "host_two_clients", std::string(1, '\0') + busier.bytes);
-        // The remote calls inside the frames: the tail of a data frame, after its header.
         int n = 0;
-        for (const NetBytes& frame : frames) {
-            const std::span<const std::uint8_t> bytes(frame);
-            for (std::size_t skip = 1; skip < bytes.size() && skip <= 16; ++skip) {
-                const std::span<const std::uint8_t> payload = bytes.subspan(skip);
-                if (!net_calls::decode_call(payload)) continue;
-                put(out, "net_codec", "call_" + std::to_string(n++), std::string(payload.begin(), payload.end()));
-                break;
-            }
-        }
+        for (const NetBytes& frame : frames)
+            if (const auto call = call_in_frame(frame))
+                put(out, "net_codec", "call_" + std::to_string(n++), std::string(call->second.begin(), call->second.end()));
     }
     {
         // Records of an asynchronous match as a visit writes them, from a match in play (last:
@@ -391,6 +399,63 @@ int main(int argc, char** argv) {
                 }
             }
         }
+    }
+    {
+        // What the host of an online match sends while it runs (snapshots, and the terrain edits
+        // and blasts of a shot), taken from the frames its network service sent: each remote
+        // call's argument, and the lot as one list.
+        const std::unique_ptr<fuzz::RunningMatch> m = fuzz::RunningMatch::start(fuzz::RunningMatch::Side::HOST);
+        if (m) {
+            auto* links = static_cast<fuzz::ScriptedLinks*>(m->net->peer.get());
+            links->sent.clear();
+            m->tree.step(30);
+            const TurnMachine* tm = m->mc->turn_machine();
+            if (ZorpActor* z = tm != nullptr ? tm->active_zorp_as<ZorpActor>() : nullptr) {
+                z->aim_angle = -40.0;
+                m->mc->fire_ai_weapon(z, "spore_bazooka", 0.8);
+            }
+            m->tree.step(240);
+            nlohmann::json all = nlohmann::json::array();
+            std::set<std::string> kinds;
+            for (const auto& [link, frame] : links->sent) {
+                const auto call = call_in_frame(frame);
+                if (!call || call->first.name != net_calls::STATE || !call->first.args[0].is_object()) continue;
+                const nlohmann::json& message = call->first.args[0];
+                const std::string kind = message.value("type", "");
+                if (all.size() < 24) all.push_back(message);
+                if (kinds.insert(kind).second) put(out, "online_snapshot", "first_" + kind, message.dump());
+            }
+            if (!all.empty()) put(out, "online_snapshot", "sequence", all.dump());
+        }
+    }
+    {
+        // What a client sends its host through a turn, one intent a physics step as the bridge
+        // writes them: a walk, an aim, a weapon chosen, fire held and let go; and presses after
+        // the shot.
+        const double dt = SceneTree::PHYSICS_DT;
+        online_wire::FireHold hold;
+        nlohmann::json turn = nlohmann::json::array();
+        for (int step = 0; step < 70; ++step) {
+            PlayerIntent in;
+            in.weapon = step < 40 ? "spore_bazooka" : "culture_grenade";
+            in.move_axis = step < 10 ? 1.0 : 0.0;
+            in.move_held = step < 10;
+            in.aim_up = step >= 10 && step < 20;
+            in.aim_point_set = step == 25;
+            in.aim_point = {180.0, 60.0};
+            in.fire_pressed = step == 30;
+            in.fire_held = step >= 30 && step < 60;
+            in.fire_released = step == 60;
+            turn.push_back(online_wire::intent_to_wire(in, true, hold, dt));
+        }
+        put(out, "online_intent", "turn", turn.dump());
+        put(out, "online_intent", "walk", turn[0].dump());
+        put(out, "online_intent", "charging", turn[45].dump());
+        PlayerIntent after;
+        after.fire_pressed = true;
+        after.fire_held = true;
+        after.jump = true;
+        put(out, "online_intent", "after_the_shot", online_wire::intent_to_wire(after, false, hold, dt).dump());
     }
     std::printf("fuzz_seeds: %d seeds in %s\n", g_written, out.string().c_str());
     return 0;

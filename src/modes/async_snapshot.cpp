@@ -160,7 +160,10 @@ void restore_zorps(MatchController& mc, const json& list) {
         p.y = number_or(mc, entry, "y", p.y);
         z->set_global_position(clamp_into_world(mc, p));
         z->velocity = {number_or(mc, entry, "vx", 0.0), number_or(mc, entry, "vy", 0.0)};
-        z->health = std::max(0.0, number_or(mc, entry, "hp", z->health));
+        // No creature holds more than its most, however it was healed.
+        const double hp = number_or(mc, entry, "hp", z->health);
+        if (hp > z->max_health) warn(mc, "Checkpoint health above the creature's most; taken as its most");
+        z->health = std::clamp(hp, 0.0, z->max_health);
         if (const auto f = int_at(mc, entry, "facing")) z->facing = *f < 0 ? -1 : 1;
         z->aim_angle = std::clamp(number_or(mc, entry, "aim", z->aim_angle), -170.0, 85.0);
         z->charging = false;

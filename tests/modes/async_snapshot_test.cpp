@@ -135,6 +135,18 @@ TEST_F(AsyncSnapshotMatch, DeadStaysDeadAndTheLivingAreRevivedWithTheirWrittenHe
     EXPECT_EQ(alive->health, 61.0);
 }
 
+TEST_F(AsyncSnapshotMatch, HealthAboveACreaturesMostIsTakenAsItsMost) {
+    MatchController* mc = start(2);
+    ZorpActor* z = zorps()[1];
+    json cp = AsyncSnapshot::export_checkpoint(*mc);
+    for (json& entry : cp["zorps"])
+        if (entry["team"] == z->team_id && entry["name"] == z->zorp_name) entry["hp"] = 1e308;
+    apply(mc, cp);
+    EXPECT_EQ(z->health, z->max_health);
+    EXPECT_EQ(z->health_text(), std::to_string(static_cast<int>(z->max_health)));
+    EXPECT_TRUE(logged("above the creature's most"));
+}
+
 TEST_F(AsyncSnapshotMatch, MinesFromTheOpponentAreCheckedCappedAndKeepTheirOwners) {
     MatchController* mc = start(2);
     json cp = AsyncSnapshot::export_checkpoint(*mc);

@@ -285,8 +285,10 @@ Color ZorpActor::health_color(double ratio) const {
 }
 
 std::string ZorpActor::health_text() const {
-    const double shown = std::max(0.0, std::ceil(health));
-    return std::to_string(static_cast<long long>(std::isfinite(shown) ? shown : 0.0));
+    // Health another peer wrote may be any number; a count past the largest shown is shown as it.
+    constexpr double MOST_SHOWN = 999999.0;
+    const double shown = std::isfinite(health) ? std::clamp(std::ceil(health), 0.0, MOST_SHOWN) : 0.0;
+    return std::to_string(static_cast<long long>(shown));
 }
 
 void ZorpActor::_refresh_label() {

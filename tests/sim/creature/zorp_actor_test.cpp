@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/canvas.hpp"
 #include "engine/render/sprite_2d.hpp"
@@ -163,6 +166,14 @@ TEST(ZorpActor, LabelsFollowHealth) {
     expect_color(label->color(), z->health_color(0.122));
     expect_color(fill->color(), z->health_color(0.122));
     EXPECT_TRUE(label->visible());
+
+    // Any number written from outside shows as a count: the largest one for huge health.
+    for (const auto& [health, text] : std::vector<std::pair<double, std::string>>{
+             {1e308, "999999"}, {-1e308, "0"}, {std::numeric_limits<double>::quiet_NaN(), "0"}}) {
+        z->health = health;
+        EXPECT_EQ(z->health_text(), text) << health;
+    }
+    z->health = 12.2;
 
     // Health written to 0 directly: hidden on the next refresh, before the state changes.
     z->health = 0.0;
