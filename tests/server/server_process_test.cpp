@@ -1,7 +1,10 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <memory>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 #include "services/net.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/lobby_server.hpp"
 #include "tests/support/net_player.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -26,8 +30,8 @@ std::string zorps_exe() { return std::string(ZORPS_BUILD_DIR) + "/bin/zorps"; }
 // of its own, its room sent to a lobby address where nothing answers.
 struct Server {
     Server(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) {
-        env.emplace_back("ZORPS_USER_DIR", dir.path().string());
-        env.emplace_back("ZORPS_API_BASE", "http://127.0.0.1:9/zorps/api");
+        // The caller's entries come last and win.
+        env.insert(env.begin(), {{"ZORPS_USER_DIR", dir.path().string()}, {"ZORPS_API_BASE", "http://127.0.0.1:9/zorps/api"}});
         args.insert(args.begin(), "--server");
         process = std::make_unique<ChildProcess>(zorps_exe(), args, env, std::vector<std::string>{"ZORPS_PORT"});
     }
@@ -72,6 +76,65 @@ TEST(DedicatedServer, APortInUseEndsTheRunWithExitCodeOne) {
     EXPECT_TRUE(failed_line);
     for (const std::string& line : server.process->lines()) EXPECT_EQ(line.find("lobby listening"), std::string::npos);
 }
+
+// What the server tells the lobby about its room: over WebSocket the relay leads to it; over
+// ENet no address of its own is known to be reachable, so the host is left for the lobby to fill.
+struct PublishCase {
+    const char* transport;
+    const char* host;
+    bool relay;
+};
+
+class DedicatedServerRoom : public ::testing::TestWithParam<PublishCase> {};
+
+TEST_P(DedicatedServerRoom, IsPublishedWithAHostOthersCanReach) {
+    const PublishCase& c = GetParam();
+    test::LobbyServer lobby;
+    std::mutex lock;
+    std::vector<std::string> published;
+    lobby.server.Post("/zorps/api/lobby.php", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            published.push_back(req.body);
+        }
+        res.status = 201;
+        res.set_content(R"({"room":{"id":"room-7","name":"Public Petri Dish"}})", "application/json");
+    });
+    lobby.server.Get("/zorps/api/lobby.php", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"rooms":[]})", "application/json");
+    });
+    const int port = test::free_port();
+    Server server({c.transport, "--port", std::to_string(port)}, {{"ZORPS_API_BASE", lobby.api_base()}});
+    ASSERT_TRUE(server.process->wait_for("DiveZUV lobby listening"));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!published.empty()) break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "no room was published";
+        std::this_thread::sleep_for(10ms);
+    }
+    std::string body;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        body = published.front();
+    }
+    const nlohmann::json room = nlohmann::json::parse(body, nullptr, false);
+    ASSERT_TRUE(room.is_object()) << body;
+    EXPECT_EQ(room.value("name", ""), "Public Petri Dish");
+    EXPECT_EQ(room.value("host", "?"), c.host);
+    EXPECT_NE(room.value("host", ""), "0.0.0.0");
+    EXPECT_EQ(room.value("port", 0), port);
+    EXPECT_EQ(room.value("scheme", ""), "intermediate");
+    EXPECT_EQ(room.value("players", -1), 0);
+    EXPECT_EQ(room.value("relay", !c.relay), c.relay);
+    EXPECT_EQ(server.process->stop(SIGTERM), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, DedicatedServerRoom,
+                         ::testing::Values(PublishCase{"--ws", "relay", true}, PublishCase{"--enet", "", false}),
+                         [](const auto& info) { return std::string(info.param.relay ? "WebSocket" : "Enet"); });
 
 // Two clients ready up against the real server: the match starts at the second, they play teams
 // 1 and 2 in the order of their ids, and a third who readies later starts nothing.
@@ -135,6 +198,23 @@ TEST_P(DedicatedServerMatch, StartsAtTheSecondReadyPlayerAndOnlyOnce) {
     EXPECT_EQ(config.at("peer_teams").at(std::to_string(higher)), 2);
     EXPECT_EQ(first->net->local_team_id(), first_id == lower ? 1 : 2);
     EXPECT_EQ(second->net->local_team_id(), second_id == lower ? 1 : 2);
+
+    // The server runs the match itself: its snapshots reach both players, with both teams' creatures.
+    const auto snapshot_with_both_teams = [](const NetPlayer& p) {
+        for (const nlohmann::json& s : p.states) {
+            if (s.value("type", "") != "snap" || !s.contains("zorps") || !s["zorps"].is_array()) continue;
+            std::set<int> teams;
+            for (const nlohmann::json& z : s["zorps"]) teams.insert(z.value("team", -1));
+            if (teams == std::set<int>{1, 2}) return true;
+        }
+        return false;
+    };
+    const auto snaps_end = std::chrono::steady_clock::now() + 60s;
+    while (!(snapshot_with_both_teams(*first) && snapshot_with_both_teams(*second))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), snaps_end) << "no snapshot of the match came";
+        for (SceneTree* t : trees()) t->step(1);
+        server.process->wait_for("\x01", 5ms);
+    }
 
     NetPlayer* third = join();
     third->net->set_ready(true);
