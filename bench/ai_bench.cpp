@@ -6,6 +6,8 @@
 
 #include "ai/ballistic_solver.hpp"
 #include "ai/shot_planner.hpp"
+#include "ai/rehearsed_aim.hpp"
+#include "ai/shot_rehearsal.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/weapons.hpp"
@@ -74,17 +76,26 @@ struct Stage {
 
 void BM_ShotPlanLevel5(benchmark::State& state) {
     Stage stage(static_cast<double>(state.range(0)));
+    stage.terrain->rebuild_collision();
     DefaultAmmoHost host(stage.weapons);
     RandomNumberGenerator rng(99);
-    long flights = 0;
+    long flights = 0, rehearsed = 0, ticks = 0;
+    const std::vector<ZorpActor*> zorps = stage.tree.nodes_in_group_as<ZorpActor>("zorps");
     for (auto _ : state) {
-        const BallisticSolver solver(stage.terrain, stage.weapons, 0.35);
+        // As the turn script plans at level 5: the grid and its rehearsed bursts.
+        BallisticSolver solver(stage.terrain, stage.weapons, 0.35);
+        RehearsedAim aim(*stage.terrain, &stage.weapons, 0.35, *stage.firer, zorps, {});
+        solver.rehearse_with(&aim);
         ShotPlanner planner(stage.weapons, solver, stage.terrain, host, rng);
         const ShotPlan plan = planner._plan_shot(*stage.firer, *stage.target, 5, "spore_bazooka");
         benchmark::DoNotOptimize(plan.score);
         flights = solver.flights();
+        rehearsed = aim.flights();
+        ticks = aim.ticks_spent();
     }
     state.counters["flights"] = static_cast<double>(flights);
+    state.counters["rehearsed"] = static_cast<double>(rehearsed);
+    state.counters["stage_ticks"] = static_cast<double>(ticks);
 }
 // Distances of the middle three candidate lists: the longest lists of the plan.
 BENCHMARK(BM_ShotPlanLevel5)->Arg(200)->Arg(400)->Arg(700)->Unit(benchmark::kMillisecond);
@@ -102,6 +113,24 @@ void BM_OneFlight(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneFlight);
+
+// One shell of the match flown on the rehearsal stage, by weapon.
+void BM_RehearsedFlight(benchmark::State& state) {
+    Stage stage(400.0);
+    stage.terrain->rebuild_collision();
+    const char* ids[] = {"spore_bazooka", "culture_grenade", "culture_mortar", "homing_antibody"};
+    const WeaponRecord& w = *stage.weapons.find(ids[state.range(0)]);
+    state.SetLabel(w.id);
+    ShotRehearsal r(*stage.terrain, &stage.weapons, 0.2, {stage.firer->global_position(), 0},
+                    {{stage.target->global_position(), 1}});
+    double a = -60.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r.fly(w, 0.8, a, 1, stage.target->global_position()).at);
+        a = a >= 0.0 ? -60.0 : a + 3.0;
+    }
+    state.counters["ticks_per_flight"] = static_cast<double>(r.ticks()) / static_cast<double>(r.flights());
+}
+BENCHMARK(BM_RehearsedFlight)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zorps

@@ -5,10 +5,12 @@
 #include <numbers>
 
 #include "ai/ai_difficulty.hpp"
+#include "ai/rehearsed_aim.hpp"
 #include "engine/core/random.hpp"
 #include "services/weapon_record.hpp"
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/shot_spawner.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 
 namespace zorps {
@@ -43,12 +45,11 @@ BallisticSolver::BallisticSolver(const PixelTerrain* terrain, const Weapons& wea
 }
 
 BallisticSolver::Launch BallisticSolver::launch_for(const WeaponRecord& weapon, double charge) const {
-    const bool lobbed = weapon.behavior_type == "lobbed";
+    const ShotSpawner::Launch shell = ShotSpawner::launch_for(&_weapons, weapon, charge, false);
     Launch l;
-    l.speed = weapon.projectile_speed * Weapons::charge_speed_mul(charge);
-    if (weapon.id == "spore_cluster") l.speed *= 1.08;
-    l.loft = _weapons.charge_projectile_loft(charge, lobbed, weapon.id);
-    l.grav_scale = weapon.gravity_scale * _weapons.charge_gravity_mul(charge, lobbed, weapon.id);
+    l.speed = shell.speed;
+    l.loft = shell.loft;
+    l.grav_scale = shell.gravity_scale;
     l.wind = weapon.wind_affected ? _wind_force : 0.0;
     return l;
 }
@@ -81,49 +82,76 @@ Vec2 BallisticSolver::simulate(Vec2 start, double aim_angle_deg, int facing, con
     return _simulate_flight(start, aim_angle_deg, facing, l.speed, l.loft, l.grav_scale, _gravity, l.wind);
 }
 
-std::optional<BallisticSolver::Solution> BallisticSolver::_grid_search(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
-                                                        int level, bool target_near_edge) const {
+BallisticSolver::Frame BallisticSolver::frame_for(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level,
+                                                  bool target_near_edge) {
     level = AiDifficulty::clamp_level(level);
-    const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
-    const Vec2 aim = target + Vec2{0.0, -AIM_POINT_HEIGHT};
-    const int facing = aim.x >= muzzle.x ? 1 : -1;
-    const double margin = search_margin(weapon);
-    const bool lobbed = weapon.behavior_type == "lobbed";
-    const bool bazooka = weapon.id == "spore_bazooka";
-    const double aim_side = aim.x - muzzle.x;
-    const double edge_bonus = level >= 4 && target_near_edge ? 45.0 + 10.0 * level : 0.0;
+    Frame f;
+    f.origin = origin;
+    f.muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
+    f.aim = target + Vec2{0.0, -AIM_POINT_HEIGHT};
+    f.facing = f.aim.x >= f.muzzle.x ? 1 : -1;
+    f.margin = search_margin(weapon);
+    f.lobbed = weapon.behavior_type == "lobbed";
+    f.bazooka = weapon.id == "spore_bazooka";
+    f.level = level;
+    f.edge_bonus = level >= 4 && target_near_edge ? 45.0 + 10.0 * level : 0.0;
+    return f;
+}
 
-    const int charges = 8 + 2 * level;
-    const int angles = 36 + 10 * level;
-    Solution best{-42.0, 0.85, -std::numeric_limits<double>::infinity(), facing};
+std::optional<double> BallisticSolver::landing_score(const Frame& f, double angle, Vec2 impact) {
+    const double travel = impact.distance_to(f.muzzle);
+    if (travel < f.margin || impact.distance_to(f.origin) < f.margin) return std::nullopt;
+    const double miss = impact.distance_to(f.aim);
+    double score = 420.0 - miss;
+    if (f.bazooka) {
+        if (travel > 1.6 * f.margin) score += 0.55 * std::clamp(angle + 20.0, -40.0, 30.0);  // flatter
+    } else if (f.lobbed) {
+        score += 0.35 * std::clamp(-(angle + 35.0), -20.0, 40.0);  // higher lobs
+    }
+    if (miss < 18.0)
+        score += 160.0 + 12.0 * f.level;
+    else if (miss < 28.0)
+        score += 130.0;
+    else if (miss < 55.0)
+        score += 55.0;
+    if (miss < 70.0) score += f.edge_bonus;
+    if ((impact.x - f.muzzle.x) * (f.aim.x - f.muzzle.x) < 0.0) score -= 180.0;  // landed behind the firer
+    return score;
+}
+
+template <typename OnPair>
+void BallisticSolver::_scan_grid(const Frame& f, const WeaponRecord& weapon, OnPair&& on_pair) const {
+    const int charges = 8 + 2 * f.level;
+    const int angles = 36 + 10 * f.level;
     for (int i = 0; i < charges; ++i) {
         const double c = CHARGE_MIN + (CHARGE_MAX - CHARGE_MIN) * i / (charges - 1);
         const Launch l = launch_for(weapon, c);
         for (int j = 0; j < angles; ++j) {
             const double a = ANGLE_MIN + (ANGLE_MAX - ANGLE_MIN) * j / (angles - 1);
-            const Vec2 impact = simulate(muzzle, a, facing, l);
-            const double travel = impact.distance_to(muzzle);
-            if (travel < margin || impact.distance_to(origin) < margin) continue;
-            const double miss = impact.distance_to(aim);
-            double score = 420.0 - miss;
-            if (bazooka) {
-                if (travel > 1.6 * margin) score += 0.55 * std::clamp(a + 20.0, -40.0, 30.0);  // flatter
-            } else if (lobbed) {
-                score += 0.35 * std::clamp(-(a + 35.0), -20.0, 40.0);  // higher lobs
-            }
-            if (miss < 18.0)
-                score += 160.0 + 12.0 * level;
-            else if (miss < 28.0)
-                score += 130.0;
-            else if (miss < 55.0)
-                score += 55.0;
-            if (miss < 70.0) score += edge_bonus;
-            if ((impact.x - muzzle.x) * aim_side < 0.0) score -= 180.0;  // landed behind the firer
-            if (score > best.score) best = {a, c, score, facing};
+            const Vec2 impact = simulate(f.muzzle, a, f.facing, l);
+            if (const std::optional<double> score = landing_score(f, a, impact)) on_pair(a, c, impact, *score);
         }
     }
+}
+
+std::optional<BallisticSolver::Solution> BallisticSolver::_grid_search(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
+                                                        int level, bool target_near_edge) const {
+    const Frame f = frame_for(origin, target, weapon, level, target_near_edge);
+    Solution best{-42.0, 0.85, -std::numeric_limits<double>::infinity(), f.facing};
+    _scan_grid(f, weapon, [&best, &f](double a, double c, Vec2, double score) {
+        if (score > best.score) best = {a, c, score, f.facing};
+    });
     if (best.score < -1000.0) return std::nullopt;
     return best;
+}
+
+std::vector<BallisticSolver::Pair> BallisticSolver::_grid_pairs(const Frame& f, const WeaponRecord& weapon) const {
+    std::vector<Pair> pairs;
+    pairs.reserve(static_cast<std::size_t>((8 + 2 * f.level) * (36 + 10 * f.level)));
+    _scan_grid(f, weapon, [&pairs](double a, double c, Vec2 impact, double score) {
+        pairs.push_back({a, c, impact, score});
+    });
+    return pairs;
 }
 
 std::optional<BallisticSolver::Solution> BallisticSolver::_search(Vec2 origin, Vec2 target, const WeaponRecord& weapon,
@@ -133,7 +161,13 @@ std::optional<BallisticSolver::Solution> BallisticSolver::_search(Vec2 origin, V
         if (s.weapon == &weapon && s.origin == origin && s.target == target && s.level == level &&
             s.edge == target_near_edge)
             return s.best;
-    std::optional<Solution> best = _grid_search(origin, target, weapon, level, target_near_edge);
+    std::optional<Solution> best;
+    if (_rehearses(level)) {
+        best = _rehearsed->search(*this, origin, target, weapon, level, target_near_edge);
+        _searched.push_back({&weapon, origin, target, level, target_near_edge, best});
+        return best;
+    }
+    best = _grid_search(origin, target, weapon, level, target_near_edge);
     if (best && level >= 4) {
         const Solution refined = _refine_ballistic(origin, target, weapon, *best);
         best->aim_angle = refined.aim_angle;
@@ -159,9 +193,27 @@ BallisticSolver::Solution BallisticSolver::_solve_ballistic(Vec2 origin, Vec2 ta
     const double noisy_angle =
         std::clamp(best.aim_angle + rng.randf_range(-n, n), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
     const double noisy_charge = std::clamp(best.charge + rng.randf_range(-k, k), 0.55, 1.0);
+    if (_rehearses(level)) {
+        // The noisy shot is taken when its own burst is no worse for the firer's team.
+        const RehearsedAim::Verdict exact = _rehearsed->judge(origin, target, weapon, level, target_near_edge,
+                                                              best.aim_angle, best.charge, facing);
+        const RehearsedAim::Verdict noisy = _rehearsed->judge(origin, target, weapon, level, target_near_edge,
+                                                              noisy_angle, noisy_charge, facing);
+        if (noisy.safe && !noisy.kills_own && noisy.own_damage <= exact.own_damage)
+            return {noisy_angle, noisy_charge, best.score, facing};
+        return best;
+    }
     if (_ballistic_is_safe(origin, weapon, noisy_angle, noisy_charge, facing, search_margin(weapon)))
         return {noisy_angle, noisy_charge, best.score, facing};
     return best;
+}
+
+bool BallisticSolver::_shot_is_safe(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level,
+                                    double aim_angle, double charge, int facing, double min_safe) const {
+    if (!_rehearses(level)) return _ballistic_is_safe(origin, weapon, aim_angle, charge, facing, min_safe);
+    const Vec2 muzzle = origin + Vec2{0.0, -MUZZLE_HEIGHT};
+    const RehearsedAim::Verdict v = _rehearsed->judge(origin, target, weapon, level, false, aim_angle, charge, facing);
+    return !v.kills_own && v.burst.distance_to(muzzle) >= min_safe && v.burst.distance_to(origin) >= min_safe;
 }
 
 BallisticSolver::Solution BallisticSolver::_refine_ballistic(Vec2 origin, Vec2 target, const WeaponRecord& weapon,

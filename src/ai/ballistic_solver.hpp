@@ -11,6 +11,7 @@ namespace zorps {
 
 class PixelTerrain;
 class RandomSource;
+class RehearsedAim;
 class Weapons;
 struct WeaponRecord;
 
@@ -80,6 +81,31 @@ public:
     // The search's safety margin: impacts nearer than this to the firer are never taken.
     static double search_margin(const WeaponRecord& weapon);
 
+    // What scoring a landing needs of one search: where the shot starts and aims, and the
+    // weapon's and level's rules.
+    struct Frame {
+        Vec2 origin, muzzle, aim;
+        int facing = 1;
+        double margin = 0.0;
+        bool lobbed = false, bazooka = false;
+        int level = 1;
+        double edge_bonus = 0.0;
+    };
+    static Frame frame_for(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level, bool target_near_edge);
+    // The grid's score of a shot at `angle` landing at `impact`: 420 less the miss, with the
+    // bonuses of the weapon and the level; none when it lands within the margin of the firer.
+    static std::optional<double> landing_score(const Frame& f, double angle, Vec2 impact);
+
+    // One pair of the grid and where its flight lands.
+    struct Pair {
+        double aim_angle = 0.0;
+        double charge = 0.0;
+        Vec2 impact;
+        double score = 0.0;
+    };
+    // Every pair of the level's grid that lands clear of the firer, in loop order.
+    std::vector<Pair> _grid_pairs(const Frame& f, const WeaponRecord& weapon) const;
+
     // The impact point of one shot from `start` (the muzzle); the shell begins START_DISTANCE
     // along the aim.
     Vec2 _simulate_flight(Vec2 start, double aim_angle_deg, int facing, double speed, double loft,
@@ -102,6 +128,16 @@ public:
     // How many flights this solver has flown (benchmarks, tests).
     long flights() const { return _flights; }
 
+    // From level 5 on, the search judges the grid by rehearsed bursts (none: by the grid alone).
+    void rehearse_with(RehearsedAim* aim) { _rehearsed = aim; }
+    RehearsedAim* rehearsed() const { return _rehearsed; }
+    static constexpr int REHEARSED_LEVEL = 5;
+    // `_ballistic_is_safe` for the shot the level really fires: where rehearsals judge the
+    // search, a rehearsed burst within `min_safe` of the firer, or one that would kill one of
+    // its team, is unsafe.
+    bool _shot_is_safe(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level, double aim_angle,
+                       double charge, int facing, double min_safe) const;
+
     // The search before noise: the grid's best pair, refined at levels 4 and 5; none when every
     // pair is unsafe. It depends only on its arguments and the terrain, so a weapon listed twice
     // in one plan is searched once and only its noise is drawn again.
@@ -109,6 +145,11 @@ public:
                                     bool target_near_edge) const;
 
 private:
+    // Calls on_pair(angle, charge, impact, score) for every pair clear of the firer, charges
+    // outer and angles inner, both ascending.
+    template <typename OnPair>
+    void _scan_grid(const Frame& f, const WeaponRecord& weapon, OnPair&& on_pair) const;
+
     bool _solid(double x, double y) const {
         if (!(x >= 0.0 && y >= 0.0)) return false;  // also NaN
         const auto ix = static_cast<unsigned>(x), iy = static_cast<unsigned>(y);
@@ -127,7 +168,10 @@ private:
         std::optional<Solution> best;
     };
 
+    bool _rehearses(int level) const { return _rehearsed != nullptr && level >= REHEARSED_LEVEL; }
+
     const Weapons& _weapons;
+    RehearsedAim* _rehearsed = nullptr;
     mutable std::vector<Searched> _searched;
     double _wind_force;
     double _gravity;

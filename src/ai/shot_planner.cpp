@@ -69,7 +69,8 @@ ShotPlan ShotPlanner::_plan_shot(ZorpActor& zorp, const ZorpActor& target, int l
         double score = plan.score;
         if (weapon->behavior_type == "projectile" || weapon->behavior_type == "lobbed") {
             const double margin = std::max(1.45 * weapon->blast_radius, 110.0);
-            if (!_solver._ballistic_is_safe(pos, *weapon, plan.aim_angle, plan.charge, target_side, margin))
+            if (!_solver._shot_is_safe(pos, target_pos, *weapon, level, plan.aim_angle, plan.charge, target_side,
+                                       margin))
                 score = -1200.0;
         }
         if (!last_weapon.empty() && id == last_weapon) score -= repeat_penalty;

@@ -11,6 +11,7 @@
 #include "ai/ai_match_host.hpp"
 #include "ai/ballistic_solver.hpp"
 #include "ai/match_ai_link.hpp"
+#include "ai/rehearsed_aim.hpp"
 #include "ai/shot_planner.hpp"
 #include "ai/target_choice.hpp"
 #include "ai/zorp_walker.hpp"
@@ -202,7 +203,13 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
     ShotPlan plan;
     {
         const auto last = _last_weapon_by_team.find(z->team_id);
-        const BallisticSolver solver(host.terrain(), host.weapons(), host.wind_force(), host.gravity());
+        BallisticSolver solver(host.terrain(), host.weapons(), host.wind_force(), host.gravity());
+        std::optional<RehearsedAim> rehearsed;
+        if (level >= BallisticSolver::REHEARSED_LEVEL && host.terrain() != nullptr) {
+            rehearsed.emplace(*host.terrain(), &host.weapons(), host.wind_force(), *z,
+                              t.nodes_in_group_as<ZorpActor>("zorps"), DamageSystem::match_scales(&t));
+            solver.rehearse_with(&*rehearsed);
+        }
         ShotPlanner planner(host.weapons(), solver, host.terrain(), host, rng);
         plan = planner._plan_shot(*z, *target, level, last == _last_weapon_by_team.end() ? "" : last->second);
     }

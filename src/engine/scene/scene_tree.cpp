@@ -126,9 +126,14 @@ void SceneTree::dispatch_input(const InputEvent& event) {
 std::vector<SceneTree::Due> SceneTree::collect_due(bool (*want)(const Node&)) {
     std::vector<Due> out;
     out.reserve(256);
+    collect_due(want, out);
+    return out;
+}
+
+void SceneTree::collect_due(bool (*want)(const Node&), std::vector<Due>& out) {
+    out.clear();
     // Above the root every mode is pausable.
     collect_due_into(*_root, want, ProcessMode::PAUSABLE, out);
-    return out;
 }
 
 void SceneTree::physics_tick() {
@@ -140,7 +145,9 @@ void SceneTree::physics_tick() {
     {
         WalkScope scope(_walk_depth, _exited_in_walk);
         const std::uint64_t epoch = _mode_epoch;
-        std::vector<Due> nodes = collect_due([](const Node& n) { return n.is_physics_processing(); });
+        std::vector<Due> nested;
+        std::vector<Due>& nodes = _walk_depth == 1 ? _walk_buffer : nested;
+        collect_due([](const Node& n) { return n.is_physics_processing(); }, nodes);
         const auto by_priority = [](const Due& a, const Due& b) {
             return a.node->physics_priority() < b.node->physics_priority();
         };
@@ -172,7 +179,9 @@ void SceneTree::frame_phase(double dt) {
     {
         WalkScope scope(_walk_depth, _exited_in_walk);
         const std::uint64_t epoch = _mode_epoch;
-        std::vector<Due> nodes = collect_due([](const Node& n) { return n.is_processing(); });
+        std::vector<Due> nested;
+        std::vector<Due>& nodes = _walk_depth == 1 ? _walk_buffer : nested;
+        collect_due([](const Node& n) { return n.is_processing(); }, nodes);
         for (const Due& due : nodes) {
             Node* n = due.node;
             if (exited_during_walk(n) || n->is_queued_for_deletion() || !due_runs(due, epoch)) continue;

@@ -178,6 +178,8 @@ private:
     // Nodes in tree order that pass `want`, for one walk of callbacks, each with the process
     // mode it inherits at the time of the walk.
     std::vector<Due> collect_due(bool (*want)(const Node&));
+    // The same into `out` (cleared first), keeping its storage.
+    void collect_due(bool (*want)(const Node&), std::vector<Due>& out);
     // Whether a collected node runs now: its walked mode while no mode or place has changed
     // since, else worked out afresh.
     bool due_runs(const Due& due, std::uint64_t epoch) const {
@@ -206,6 +208,8 @@ private:
     std::vector<TreeExtension*> _extension_order;
     std::unordered_set<Node*> _exited_in_walk;
     int _walk_depth = 0;
+    // The outermost walk of a tick or frame reuses this rather than allocating each time.
+    std::vector<Due> _walk_buffer;
 
     WindowControl* _window = nullptr;
     double _now = 0.0;

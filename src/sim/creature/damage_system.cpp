@@ -80,8 +80,6 @@ std::vector<HitRecord> DamageSystem::apply_explosion_scaled(Vec2 origin, double 
         return records;
 
     const double R = radius * RADIUS_FACTOR * scales.blast_scale;
-    const double D = damage * DAMAGE_FACTOR * scales.damage_scale;
-    const double H = HURT_RADIUS * R;
     const double P = PUSH_RADIUS * R;
 
     // Weak handles taken up front: a listener of `died` may free creatures or change the list
@@ -101,15 +99,7 @@ std::vector<HitRecord> DamageSystem::apply_explosion_scaled(Vec2 origin, double 
         if (!(d <= P)) continue;
         const Vec2 direction = d > 0.01 ? offset / d : Vec2{0.0, -1.0};
 
-        double dealt = 0.0;
-        if (d <= H) {
-            const double t = std::clamp(1.0 - d / std::max(1.0, H), 0.0, 1.0);
-            dealt = D * (0.4 * t + 0.6 * t * t);
-            dealt = dealt >= 0.75 ? std::max(2.0, dealt) : 0.0;
-        } else {
-            const double u = std::clamp(1.0 - (d - H) / std::max(1.0, P - H), 0.0, 1.0);
-            dealt = D >= 8.0 ? std::max(1.0, 0.1 * D * u) : 0.0;
-        }
+        const double dealt = blast_damage(d, radius, damage, scales);
 
         const double p = std::clamp(1.0 - d / std::max(1.0, P), 0.12, 1.0);
         const double s = p * p * (0.55 + 0.45 * p);
@@ -125,6 +115,21 @@ std::vector<HitRecord> DamageSystem::apply_explosion_scaled(Vec2 origin, double 
 
     if (PixelTerrain* t = terrain_ref.get()) t->carve_circle(origin, CARVE_RADIUS * R);
     return records;
+}
+
+double DamageSystem::blast_damage(double d, double radius, double damage, MatchScales scales) {
+    const double R = radius * RADIUS_FACTOR * scales.blast_scale;
+    const double D = damage * DAMAGE_FACTOR * scales.damage_scale;
+    const double H = HURT_RADIUS * R;
+    const double P = PUSH_RADIUS * R;
+    if (!(d <= P)) return 0.0;
+    if (d <= H) {
+        const double t = std::clamp(1.0 - d / std::max(1.0, H), 0.0, 1.0);
+        const double dealt = D * (0.4 * t + 0.6 * t * t);
+        return dealt >= 0.75 ? std::max(2.0, dealt) : 0.0;
+    }
+    const double u = std::clamp(1.0 - (d - H) / std::max(1.0, P - H), 0.0, 1.0);
+    return D >= 8.0 ? std::max(1.0, 0.1 * D * u) : 0.0;
 }
 
 double DamageSystem::fall_damage_from_speed(double impact_downward_speed) {

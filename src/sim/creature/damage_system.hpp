@@ -61,6 +61,9 @@ public:
                                                          const std::vector<ZorpActor*>& zorps_array,
                                                          PixelTerrain* terrain, MatchScales scales);
 
+    // The damage `apply_explosion_scaled` deals a creature whose torso is `distance` from the blast.
+    static double blast_damage(double distance, double radius, double damage, MatchScales scales);
+
     static double fall_damage_from_speed(double impact_downward_speed);
     // The damage of the landing; a living creature takes it (no source) when above 0.
     static double apply_fall_damage(ZorpActor& zorp, double impact_downward_speed);

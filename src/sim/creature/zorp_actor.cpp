@@ -35,7 +35,7 @@ ZorpActor::~ZorpActor() = default;
 
 void ZorpActor::ready() {
     add_to_group("zorps");
-    _build_visuals();
+    if (!body_only) _build_visuals();
     _refresh_label();
     queue_redraw();
     _arm_spawn_grace();

@@ -80,6 +80,9 @@ public:
     bool input_enabled = true;
     bool turn_exempt = false;
     bool can_drown = false;
+    // A body without looks (no sprite, labels or marker), set before it enters a scene: the
+    // stand-ins of a shot rehearsal are only where their creatures stand.
+    bool body_only = false;
     bool charging = false;
 
     // Mode flags, owned by the tools and the controller that set them.

@@ -39,6 +39,11 @@ void connect_burst(Projectile& shell, MatchController& mc, ZorpActor* firer) {
 }  // namespace
 
 ShotSpawner::Launch ShotSpawner::launch_for(const WeaponRecord& weapon, double charge, bool lobbed) const {
+    return launch_for(services::weapons(_mc), weapon, charge, lobbed);
+}
+
+ShotSpawner::Launch ShotSpawner::launch_for(const Weapons* weapons, const WeaponRecord& weapon, double charge,
+                                            bool lobbed) {
     Launch out;
     const bool lob = lobbed || weapon.behavior_type == "lobbed";
     out.fuse = weapon.fuse_seconds;
@@ -53,22 +58,24 @@ ShotSpawner::Launch ShotSpawner::launch_for(const WeaponRecord& weapon, double c
     }
     out.speed = weapon.projectile_speed * Weapons::charge_speed_mul(charge);
     if (weapon.id == "spore_cluster") out.speed *= 1.08;
-    const Weapons* weapons = services::weapons(_mc);
     out.loft = weapons != nullptr ? weapons->charge_projectile_loft(charge, lob, weapon.id) : 0.0;
     out.gravity_scale =
         weapon.gravity_scale * (weapons != nullptr ? weapons->charge_gravity_mul(charge, lob, weapon.id) : 1.0);
     return out;
 }
 
-Projectile* ShotSpawner::spawn_weapon_projectile(ZorpActor& firer, const WeaponRecord& weapon, double charge,
-                                                 Vec2 aim_dir, bool lobbed) {
-    MatchController& mc = _mc;
-    const Launch launch = launch_for(weapon, charge, lobbed);
+namespace {
+
+// Whatever length the caller's aim has, the shell leaves along its direction only.
+Vec2 shell_direction(const ZorpActor& firer, Vec2 aim_dir) {
+    return aim_dir.length_squared() > 0.0 ? aim_dir.normalized() : firer.get_aim_dir();
+}
+
+}  // namespace
+
+std::unique_ptr<Projectile> ShotSpawner::make_weapon_shell(const ZorpActor& firer, const WeaponRecord& weapon,
+                                                           const Launch& launch, Vec2 aim_dir) {
     auto made = std::make_unique<Projectile>();
-    made->add_to_group("projectiles");
-    made->wind_service = mc._wind;
-    made->terrain = mc._terrain;
-    made->owner_zorp = &firer;
     made->wind_affected = weapon.wind_affected;
     made->fuse = launch.fuse;
     made->damage = weapon.damage;
@@ -77,12 +84,26 @@ Projectile* ShotSpawner::spawn_weapon_projectile(ZorpActor& firer, const WeaponR
     made->weapon_id = weapon.id;
     made->explode_on_impact = made->explode_on_impact || launch.explode_on_impact;
     made->gravity_scale = launch.gravity_scale;
-    // Whatever length the caller's aim has, the shell leaves along its direction only.
-    const Vec2 dir = aim_dir.length_squared() > 0.0 ? aim_dir.normalized() : firer.get_aim_dir();
-    made->set_position(firer.get_muzzle_position() + dir * SHELL_START);
+    made->set_position(firer.get_muzzle_position() + shell_direction(firer, aim_dir) * SHELL_START);
+    return made;
+}
+
+Vec2 ShotSpawner::launch_velocity(const ZorpActor& firer, const Launch& launch, Vec2 aim_dir) {
+    return shell_direction(firer, aim_dir) * launch.speed + Vec2{0.0, launch.loft};
+}
+
+Projectile* ShotSpawner::spawn_weapon_projectile(ZorpActor& firer, const WeaponRecord& weapon, double charge,
+                                                 Vec2 aim_dir, bool lobbed) {
+    MatchController& mc = _mc;
+    const Launch launch = launch_for(weapon, charge, lobbed);
+    std::unique_ptr<Projectile> made = make_weapon_shell(firer, weapon, launch, aim_dir);
+    made->add_to_group("projectiles");
+    made->wind_service = mc._wind;
+    made->terrain = mc._terrain;
+    made->owner_zorp = &firer;
     Projectile* shell = mc.add_child(std::move(made));
     connect_burst(*shell, mc, &firer);
-    shell->launch(dir * launch.speed + Vec2{0.0, launch.loft});
+    shell->launch(launch_velocity(firer, launch, aim_dir));
 
     if (weapon.homing) {
         const Vec2 mark = mc._aiming._homing_armed ? mc._aiming._homing_target : mc._aiming.aim_reticle_world;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 
 #include "engine/core/vec2.hpp"
 #include "services/weapon_record.hpp"
@@ -9,13 +10,14 @@ namespace zorps {
 
 class MatchController;
 class PixelTerrain;
+class Weapons;
 class Projectile;
 class ZorpActor;
 
 // The shells and instant shots the weapon behaviours ask the controller for: a launched shell
 // from a weapon record and a charge, a bomb dropped from the sky, and one hitscan ray that chips
-// the terrain and hurts the creature it meets. The computer opponent's planner copies the launch
-// rule, so its figures are a contract.
+// the terrain and hurts the creature it meets. The computer opponent's planner launches by the
+// same rule and flies the same shell.
 class ShotSpawner {
 public:
     static constexpr double SHELL_START = 22.0;
@@ -45,6 +47,14 @@ public:
 
     // The launch figures of a weapon at a charge; needs the catalogue for the charge curves.
     Launch launch_for(const WeaponRecord& weapon, double charge, bool lobbed) const;
+    // The same with the catalogue given (null: no charge curves).
+    static Launch launch_for(const Weapons* weapons, const WeaponRecord& weapon, double charge, bool lobbed);
+    // The shell `spawn_weapon_projectile` fires, configured and placed at `firer`'s muzzle but not
+    // yet in a scene nor launched; with `launch_velocity` the computer opponent flies the same
+    // shell on a stage of its own.
+    static std::unique_ptr<Projectile> make_weapon_shell(const ZorpActor& firer, const WeaponRecord& weapon,
+                                                         const Launch& launch, Vec2 aim_dir);
+    static Vec2 launch_velocity(const ZorpActor& firer, const Launch& launch, Vec2 aim_dir);
     static double hitscan_reach(const std::string& weapon_id);
     // The first solid point along the ray, NO_POINT when none.
     static Vec2 hitscan_terrain_point(const PixelTerrain* terrain, Vec2 origin, Vec2 dir, double reach);
