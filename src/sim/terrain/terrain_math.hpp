@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 
@@ -35,7 +35,9 @@ inline double det_exp(double x) {
     if (ki < -1020 || ki > 1020) return std::ldexp(sum, ki);
     // 2^k built from its bits: an exact scaling, cheaper than ldexp.
     const std::uint64_t bits = static_cast<std::uint64_t>(ki + 1023) << 52;
-    return sum * std::bit_cast<double>(bits);
+    double scale;
+    std::memcpy(&scale, &bits, sizeof scale);  // std::bit_cast, which not every library has yet
+    return sum * scale;
 }
 
 inline constexpr double INV_ODD[] = {1.0,        1.0 / 3.0,  1.0 / 5.0,  1.0 / 7.0,  1.0 / 9.0,
