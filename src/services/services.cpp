@@ -45,8 +45,10 @@ AudioBus* audio_bus(const Node& from) { return find<AudioBus>(from, AudioBus::NA
 DebugLog* debug_log(const Node& from) { return find<DebugLog>(from, DebugLog::NAME); }
 
 bool is_web_build(const Node& from) {
-    SceneTree* t = from.tree();
-    return t != nullptr && t->extension<PageHost>().page().is_web();
+    // Looked up, never made: making an extension while the tree walks its extensions would move them.
+    const SceneTree* t = from.tree();
+    const PageHost* host = t != nullptr ? t->find_extension<PageHost>() : nullptr;
+    return host != nullptr && host->page().is_web();
 }
 Cutscenes* cutscenes(const Node& from) { return find<Cutscenes>(from, Cutscenes::NAME); }
 ZorpsAPI* zorps_api(const Node& from) { return find<ZorpsAPI>(from, ZorpsAPI::NAME); }

@@ -80,11 +80,17 @@ TEST_F(BootTest, InThePageItWaitsForAPressThenUnlocksTheAudioAndOpensTheMenuAtOn
 
     tree.dispatch_input(InputEvent::mouse_button(1, true, start_rect.position + start_rect.size / 2.0));
     EXPECT_TRUE(boot->leaving());
-    // Within the press: the page's own unlock first, then the click and the menu music.
-    ASSERT_FALSE(page->scripts.empty());
-    EXPECT_NE(page->scripts.front().find("ZORPS_unlockAudio()"), std::string::npos);
-    EXPECT_NE(page->scripts.front().find("ZORPS_htmlMusic.play('menu')"), std::string::npos);
-    EXPECT_FALSE(page->matching("play('ui_click',1.0000)").empty());
+    // Within the press: the page's own unlock and menu music, then the click through the bus.
+    const auto at = [&](std::string_view needle) {
+        for (std::size_t i = 0; i < page->scripts.size(); ++i)
+            if (page->scripts[i].find(needle) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    const int unlock = at(Boot::PAGE_UNLOCK_SCRIPT);
+    ASSERT_GE(unlock, 0);
+    EXPECT_NE(std::string(Boot::PAGE_UNLOCK_SCRIPT).find("ZORPS_unlockAudio()"), std::string::npos);
+    EXPECT_NE(std::string(Boot::PAGE_UNLOCK_SCRIPT).find("ZORPS_htmlMusic.play('menu')"), std::string::npos);
+    EXPECT_GT(at("play('ui_click',1.0000)"), unlock);
     tree.step(1);
     EXPECT_EQ(menus_opened, 1) << "no spin-out in the page";
 }
