@@ -12,6 +12,12 @@ if(EMSCRIPTEN)
     get_filename_component(leaf ${entry} NAME)
     file(CREATE_LINK /usr/include/${entry} ${ZORPS_WEB_INCLUDE}/${leaf} SYMBOLIC)
   endforeach()
+  # msgpack-cxx, the remote calls' encoding, where the online service uses it.
+  foreach(entry msgpack msgpack.hpp)
+    if(EXISTS /usr/include/${entry})
+      file(CREATE_LINK /usr/include/${entry} ${ZORPS_WEB_INCLUDE}/${entry} SYMBOLIC)
+    endif()
+  endforeach()
   add_library(zorps_thirdparty INTERFACE)
   # cmake/web holds what the browser build's standard library lacks under its C++20 name.
   target_include_directories(zorps_thirdparty SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/cmake/web ${ZORPS_WEB_INCLUDE})

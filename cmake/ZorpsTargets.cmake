@@ -40,7 +40,8 @@ target_include_directories(zorps_options INTERFACE ${PROJECT_BINARY_DIR}/generat
 # Links of each engine module to outside libraries, and the platform folders a build leaves out:
 # the browser build takes src/engine/platform/web and none of SDL, curl, ENet or Boost.
 if(EMSCRIPTEN)
-  set(ZORPS_PLATFORM_EXCLUDE "/src/engine/platform/sdl/|/src/engine/http/curl/|/src/engine/net/desktop/")
+  set(ZORPS_PLATFORM_EXCLUDE
+    "/src/engine/platform/(sdl|desktop)/|/src/engine/http/curl/|/src/engine/net/(enet_|beast_)")
   # JavaScript exceptions: the config and JSON readers report bad input by throwing. Coroutines
   # hand over to each other by tail calls, which WebAssembly has as a feature.
   target_compile_options(zorps_options INTERFACE -fexceptions -mtail-call)

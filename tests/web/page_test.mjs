@@ -4,10 +4,11 @@
 // game starts and a shot is fired, the page's effect player hears the right keys and pitches, and
 // settings survive a reload. Prints the page's frame times, first frame and download size.
 //
-//   node --experimental-websocket page_test.mjs --web build/web --desktop build/test/bin/zorps
+//   node page_test.mjs --web build/web --desktop build/test/bin/zorps [--shots DIR]
 //
 // Exits 77 (skipped) when the web build is not there. Everything runs on 127.0.0.1.
 import { spawn, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -37,6 +38,56 @@ async function waitFor(fn, ms, what) {
     if (Date.now() > until) throw new Error('timed out waiting for ' + what);
     await sleep(100);
   }
+}
+
+// A small WebSocket client (RFC 6455, text frames) over node:http, so any Node from Debian's on
+// drives the browser: onmessage gets {data}, send() masks as a client must.
+function openSocket(url) {
+  return new Promise((resolve, reject) => {
+    const key = crypto.randomBytes(16).toString('base64');
+    const req = http.request(url.replace(/^ws:/, 'http:'), {
+      headers: { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Key': key, 'Sec-WebSocket-Version': '13' },
+    });
+    req.on('error', reject);
+    req.on('upgrade', (res, socket) => {
+      const sock = { onmessage: null };
+      let buf = Buffer.alloc(0);
+      let parts = [];
+      socket.on('data', (chunk) => {
+        buf = Buffer.concat([buf, chunk]);
+        for (;;) {
+          if (buf.length < 2) return;
+          let len = buf[1] & 127, at = 2;
+          if (len === 126) { if (buf.length < 4) return; len = buf.readUInt16BE(2); at = 4; }
+          else if (len === 127) { if (buf.length < 10) return; len = Number(buf.readBigUInt64BE(2)); at = 10; }
+          if (buf.length < at + len) return;
+          const op = buf[0] & 15, fin = (buf[0] & 128) !== 0;
+          const payload = buf.subarray(at, at + len);
+          buf = buf.subarray(at + len);
+          if (op === 1 || op === 0) {
+            parts.push(payload);
+            if (fin) {
+              const data = Buffer.concat(parts).toString('utf8');
+              parts = [];
+              if (sock.onmessage) sock.onmessage({ data });
+            }
+          }
+        }
+      });
+      sock.send = (text) => {
+        const body = Buffer.from(text, 'utf8');
+        const head = body.length < 126 ? Buffer.from([0x81, 0x80 | body.length])
+          : body.length < 65536 ? Buffer.from([0x81, 0x80 | 126, body.length >> 8, body.length & 255])
+          : Buffer.concat([Buffer.from([0x81, 0x80 | 127]), (() => { const b = Buffer.alloc(8); b.writeBigUInt64BE(BigInt(body.length)); return b; })()]);
+        const mask = crypto.randomBytes(4);
+        const masked = Buffer.from(body.map((b, i) => b ^ mask[i & 3]));
+        socket.write(Buffer.concat([head, mask, masked]));
+      };
+      sock.close = () => socket.destroy();
+      resolve(sock);
+    });
+    req.end();
+  });
 }
 
 // --- a loopback server for the page ---
@@ -83,8 +134,7 @@ await waitFor(() => fs.existsSync(portFile) && fs.readFileSync(portFile, 'utf8')
 const devtools = Number(fs.readFileSync(portFile, 'utf8').split('\n')[0]);
 const targets = await (await fetch(`http://127.0.0.1:${devtools}/json/list`)).json();
 const pageTarget = targets.find((t) => t.type === 'page');
-const ws = new WebSocket(pageTarget.webSocketDebuggerUrl);
-await new Promise((r, j) => { ws.onopen = r; ws.onerror = j; });
+const ws = await openSocket(pageTarget.webSocketDebuggerUrl);
 let nextId = 1;
 const pending = new Map();
 const consoleErrors = [];
@@ -241,7 +291,7 @@ try {
       const same = desk.width === menu.width && desk.height === menu.height;
       const d = same ? compare(desk, menu) : { mean: 255, off: 1 };
       // The figures parade and the logo floats differently in each run; the rest must match.
-      check(same && d.mean < 14 && d.off < 0.12,
+      check(same && d.mean < 6 && d.off < 0.05,
         `the page's main menu matches the desktop's (mean difference ${d.mean.toFixed(2)}, ${(d.off * 100).toFixed(1)}% of pixels off)`);
     } else {
       check(false, 'the desktop drew its main menu headless: ' + (run.stderr || '').toString().slice(-300));
