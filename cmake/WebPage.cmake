@@ -25,6 +25,7 @@ target_link_options(zorps_web PRIVATE
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   -lidbfs.js
+  -lwebsocket.js
   # stb_image as Emscripten ships it compiled (the desktop links Debian's libstb).
   -lstb_image
   "SHELL:--preload-file ${ZORPS_WEB_ASSETS}/assets@/assets"
