@@ -43,8 +43,11 @@ if(EMSCRIPTEN)
   set(ZORPS_PLATFORM_EXCLUDE
     "/src/engine/platform/(sdl|desktop)/|/src/engine/http/curl/|/src/engine/net/(enet_|beast_)")
   # JavaScript exceptions: the config and JSON readers report bad input by throwing. Coroutines
-  # hand over to each other by tail calls, which WebAssembly has as a feature.
-  target_compile_options(zorps_options INTERFACE -fexceptions -mtail-call)
+  # hand over to each other by tail calls, which WebAssembly has as a feature. Only they: an
+  # ordinary call turned into a tail call hands a by-value argument over in the frame it has just
+  # left, and this compiler then lets the callee's own locals overwrite it (an explosion's centre
+  # became a creature's position).
+  target_compile_options(zorps_options INTERFACE -fexceptions -mtail-call -fno-optimize-sibling-calls)
   target_link_options(zorps_options INTERFACE -fexceptions -mtail-call)
   # cmake/web/coroutine maps the standard names onto the experimental ones this compiler warns
   # of; clang also counts fields that GCC's desktop build does not.
