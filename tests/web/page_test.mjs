@@ -4,7 +4,11 @@
 // game starts and a shot is fired, the page's effect player hears the right keys and pitches, and
 // settings survive a reload. Prints the page's frame times, first frame and download size.
 //
+// Then the page of the seeded matches plays them and prints the same digests as the desktop's copy
+// of that program.
+//
 //   node page_test.mjs --web build/web --desktop build/test/bin/zorps [--shots DIR]
+//        [--web-check build/web-check --desktop-check build/test/bin/seeded_match_check]
 //
 // Exits 77 (skipped) when the web build is not there. Everything runs on 127.0.0.1.
 import { spawn, spawnSync } from 'node:child_process';
@@ -19,6 +23,8 @@ const args = Object.fromEntries(
   process.argv.slice(2).reduce((acc, a, i, all) => (a.startsWith('--') ? [...acc, [a.slice(2), all[i + 1]]] : acc), []));
 const WEB = path.resolve(args.web || 'build/web');
 const DESKTOP = args.desktop ? path.resolve(args.desktop) : '';
+const WEB_CHECK = args['web-check'] ? path.resolve(args['web-check']) : '';
+const DESKTOP_CHECK = args['desktop-check'] ? path.resolve(args['desktop-check']) : '';
 if (!fs.existsSync(path.join(WEB, 'zorps.wasm'))) {
   console.log(`web page test skipped: no web build in ${WEB} (scripts/web --build-only makes it)`);
   process.exit(77);
@@ -94,9 +100,15 @@ function openSocket(url) {
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.wav': 'audio/wav', '.mp3': 'audio/mpeg' };
 const server = http.createServer((req, res) => {
-  const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.resolve(WEB, rel);
-  if (!file.startsWith(WEB + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+  let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+  // /check/ is the seeded-match page, beside the game's.
+  let base = WEB;
+  if (rel.startsWith('check/') && WEB_CHECK) {
+    base = WEB_CHECK;
+    rel = rel.slice('check/'.length);
+  }
+  const file = path.resolve(base, rel);
+  if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     res.writeHead(404).end();
     return;
   }
@@ -127,7 +139,7 @@ const watchdog = setTimeout(() => {
   console.log('FAIL the page test ran out of time');
   stop();
   process.exit(1);
-}, 240000);
+}, 540000);
 
 const portFile = path.join(profile, 'DevToolsActivePort');
 await waitFor(() => fs.existsSync(portFile) && fs.readFileSync(portFile, 'utf8').includes('\n'), 20000, 'Chromium');
@@ -351,6 +363,35 @@ try {
   await waitFor(() => js('typeof Module !== "undefined" && Module.zorpsFirstFrameAt'), 30000, 'the reloaded page');
   const reloaded = await js(`(() => { try { return new TextDecoder().decode(FS.readFile('/userdata/settings.cfg')); } catch (e) { return ''; } })()`);
   check(/ai_difficulty\s*=\s*4/.test(reloaded), 'the saved level is back after a reload');
+
+  // --- the seeded matches: the page's build plays them as the desktop's does ---
+  if (WEB_CHECK || DESKTOP_CHECK) {
+    for (const [what, file] of [['the seeded-match page', path.join(WEB_CHECK, 'seeded_match_check.wasm')],
+      ["the desktop's seeded-match program", DESKTOP_CHECK]])
+      if (!file || !fs.existsSync(file)) throw new Error(`${what} is missing (${file})`);
+    const desktopRun = spawnSync(DESKTOP_CHECK, [fs.mkdtempSync(path.join(os.tmpdir(), 'zorps-seeded-'))],
+      { timeout: 300000, env: { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' } });
+    // The program's own lines; the game's services may print theirs too.
+    const own = (lines) => lines.filter((l) => /^(maths|seed \d+:|done$)/.test(l));
+    const desktopLines = own((desktopRun.stdout || '').toString().trim().split('\n'));
+    check(desktopRun.status === 0 && desktopLines.at(-1) === 'done',
+      `the desktop plays the seeded matches (${desktopLines.length} lines, exit ${desktopRun.status})`);
+    const started = Date.now();
+    await send('Page.navigate', { url: PAGE.replace('index.html', 'check/seeded_match_check.html') });
+    const pageLines = await waitFor(() => js(`typeof Module !== 'undefined' && Module.lines && Module.lines.at(-1) === 'done'
+      ? Module.lines : null`), 240000, 'the seeded matches in the page').then(own);
+    console.log(`figures: the page played the seeded matches in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    const pageErrors = await js('Module.errors');
+    check(pageErrors.length === 0, 'the seeded-match page reports no errors' + (pageErrors.length ? ': ' + pageErrors.slice(0, 3).join(' | ') : ''));
+    check(pageLines.length === desktopLines.length, `the page prints as many lines as the desktop (${pageLines.length}, ${desktopLines.length})`);
+    for (let i = 0; i < Math.max(pageLines.length, desktopLines.length); i++) {
+      const what = (desktopLines[i] || pageLines[i] || '').split(':')[0].split(' ').slice(0, 2).join(' ');
+      check(pageLines[i] === desktopLines[i], `the page's ${what} is the desktop's` +
+        (pageLines[i] === desktopLines[i] ? '' : `\n  page:    ${pageLines[i]}\n  desktop: ${desktopLines[i]}`));
+    }
+    check(desktopLines.filter((l) => l.startsWith('seed ') && l.includes(': ended,')).length === 3,
+      'all three seeded matches reach their end');
+  }
 
   check(consoleErrors.length === 0, 'no console errors' + (consoleErrors.length ? ': ' + consoleErrors.slice(0, 5).join(' | ') : ''));
 } catch (e) {
