@@ -36,6 +36,16 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// A step the rest of the run needs: passes when `fn` answers within `ms`, else fails and stops.
+async function reached(what, fn, ms) {
+  let value = null;
+  try {
+    value = await waitFor(fn, ms, what);
+  } finally {
+    check(value !== null && value !== false && value !== undefined, what);
+  }
+  return value;
+}
 async function waitFor(fn, ms, what) {
   const until = Date.now() + ms;
   for (;;) {
@@ -314,24 +324,25 @@ try {
   // --- keys: Quick Game (the first button), then the level below the last one ---
   let before = (await calls()).length;
   await key('Enter');
-  await waitFor(async () => (await calls()).slice(before).some((e) => e[0] === 'sfx' && e[1].startsWith('ui_')), 3000, 'a menu sound');
-  check(true, 'Enter on the main menu opens the quick game levels');
+  // A page built with sound plays "ui_whoosh".
+  await reached('Enter on the main menu opens the quick game levels',
+    async () => (await calls()).slice(before).some((e) => e[0] === 'sfx' && e[1] === 'ui_whoosh'), 3000);
   before = (await calls()).length;
   await key('ArrowDown');
   await sleep(200);
   await key('Enter');
-  await waitFor(async () => (await calls()).slice(before).some((e) => e[0] === 'clip'), 15000, 'the loading clip');
-  check(true, 'the quick game starts and shows a loading clip');
-  await waitFor(async () => (await calls()).slice(before).some((e) => e[0] === 'music' && e[1] === 'battle'), 30000, 'the battle');
+  await reached('the quick game starts and shows a loading clip',
+    async () => (await calls()).slice(before).some((e) => e[0] === 'clip'), 15000);
+  await reached('the battle music starts',
+    async () => (await calls()).slice(before).some((e) => e[0] === 'music' && e[1] === 'battle'), 30000);
 
   // --- a shot: fire whenever it is the player's turn, until one flies ---
-  const shot = await waitFor(async () => {
+  const shot = await reached('a shot is fired in the quick game', async () => {
     const c = await calls();
     if (c.some((e) => e[0] === 'sfx' && (e[1] === 'shoot' || e[1] === 'explode'))) return c;
     await key('Space', 450);
     return null;
-  }, 90000, 'a shot');
-  check(true, 'a shot is fired in the quick game');
+  }, 90000);
   await screenshot('match');
   const sfx = shot.filter((e) => e[0] === 'sfx');
   const badPitch = sfx.filter((e) => typeof e[2] !== 'number' || e[2] < 0.5 || e[2] > 2);
