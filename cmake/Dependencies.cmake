@@ -1,4 +1,29 @@
 # Every library comes from Debian's packages (scripts/deps.sh).
+if(EMSCRIPTEN)
+  # The browser build takes only header libraries, from the system's include folder through a
+  # staged folder of their own (the system folder itself would shadow Emscripten's C library).
+  set(ZORPS_WEB_INCLUDE ${PROJECT_BINARY_DIR}/web_include)
+  file(MAKE_DIRECTORY ${ZORPS_WEB_INCLUDE})
+  foreach(entry nlohmann toml toml.hpp pcg_extras.hpp pcg_random.hpp pcg_uint128.hpp
+                stb/stb_image.h stb/stb_image_write.h stb/stb_truetype.h)
+    if(NOT EXISTS /usr/include/${entry})
+      message(FATAL_ERROR "web build: /usr/include/${entry} is missing (scripts/deps.sh installs it)")
+    endif()
+    get_filename_component(leaf ${entry} NAME)
+    file(CREATE_LINK /usr/include/${entry} ${ZORPS_WEB_INCLUDE}/${leaf} SYMBOLIC)
+  endforeach()
+  # msgpack-cxx, the remote calls' encoding, where the online service uses it.
+  foreach(entry msgpack msgpack.hpp)
+    if(EXISTS /usr/include/${entry})
+      file(CREATE_LINK /usr/include/${entry} ${ZORPS_WEB_INCLUDE}/${entry} SYMBOLIC)
+    endif()
+  endforeach()
+  add_library(zorps_thirdparty INTERFACE)
+  # cmake/web holds what the browser build's standard library lacks under its C++20 name.
+  target_include_directories(zorps_thirdparty SYSTEM INTERFACE ${PROJECT_SOURCE_DIR}/cmake/web ${ZORPS_WEB_INCLUDE})
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
@@ -8,7 +33,6 @@ find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 find_package(ZLIB REQUIRED)
-pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)

@@ -37,20 +37,37 @@ target_link_libraries(zorps_options INTERFACE zorps_thirdparty)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zorps_version.hpp.in ${PROJECT_BINARY_DIR}/generated/zorps_version.hpp @ONLY)
 target_include_directories(zorps_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
-# Links of each engine module to outside libraries.
-set(ZORPS_LINKS_platform SDL2::SDL2 PkgConfig::SDL2_TTF PkgConfig::SDL2_MIXER)
-set(ZORPS_LINKS_render SDL2::SDL2 PkgConfig::SDL2_TTF)
-set(ZORPS_LINKS_audio SDL2::SDL2 PkgConfig::SDL2_MIXER)
-set(ZORPS_LINKS_input SDL2::SDL2)
-set(ZORPS_LINKS_http CURL::libcurl)
-set(ZORPS_LINKS_io ZLIB::ZLIB)
-set(ZORPS_LINKS_net PkgConfig::ENET Boost::headers OpenSSL::SSL OpenSSL::Crypto)
+# Links of each engine module to outside libraries, and the platform folders a build leaves out:
+# the browser build takes src/engine/platform/web and none of SDL, curl, ENet or Boost.
+if(EMSCRIPTEN)
+  set(ZORPS_PLATFORM_EXCLUDE
+    "/src/engine/platform/(sdl|desktop)/|/src/engine/http/curl/|/src/engine/net/(enet_|beast_)")
+  # JavaScript exceptions: the config and JSON readers report bad input by throwing. Coroutines
+  # hand over to each other by tail calls, which WebAssembly has as a feature. Only they: an
+  # ordinary call turned into a tail call hands a by-value argument over in the frame it has just
+  # left, and this compiler then lets the callee's own locals overwrite it (an explosion's centre
+  # became a creature's position).
+  target_compile_options(zorps_options INTERFACE -fexceptions -mtail-call -fno-optimize-sibling-calls)
+  target_link_options(zorps_options INTERFACE -fexceptions -mtail-call)
+  # cmake/web/coroutine maps the standard names onto the experimental ones this compiler warns
+  # of; clang also counts fields that GCC's desktop build does not.
+  target_compile_options(zorps_options INTERFACE -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
+else()
+  set(ZORPS_PLATFORM_EXCLUDE "/src/engine/platform/web/")
+  set(ZORPS_LINKS_platform SDL2::SDL2 PkgConfig::SDL2_MIXER)
+  set(ZORPS_LINKS_audio SDL2::SDL2 PkgConfig::SDL2_MIXER)
+  set(ZORPS_LINKS_input SDL2::SDL2)
+  set(ZORPS_LINKS_http CURL::libcurl)
+  set(ZORPS_LINKS_io ZLIB::ZLIB)
+  set(ZORPS_LINKS_net PkgConfig::ENET Boost::headers OpenSSL::SSL OpenSSL::Crypto)
+endif()
 
 set(ZORPS_ENGINE_MODULES "" CACHE INTERNAL "")
 
 # zorps_engine_module(name deps...): library zengine_<name> from src/engine/<name>/**.cpp.
 function(zorps_engine_module name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/${name}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${ZORPS_PLATFORM_EXCLUDE}")
   set(target zengine_${name})
   set(deps "")
   foreach(d IN LISTS ARGN)

@@ -4,12 +4,13 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev fonts-dejavu-core
   libstb-dev zlib1g-dev nlohmann-json3-dev libtoml11-dev libpcg-cpp-dev
   libenet-dev libboost-dev libmsgpack-cxx-dev libssl-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libsodium-dev openssl lame libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng xvfb xauth xdotool python3 clang libclang-rt-14-dev
+  emscripten nodejs chromium
 )
 
 missing=()

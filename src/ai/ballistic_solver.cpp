@@ -6,6 +6,7 @@
 
 #include "ai/ai_difficulty.hpp"
 #include "ai/rehearsed_aim.hpp"
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "services/weapon_record.hpp"
 #include "services/weapons.hpp"
@@ -23,7 +24,7 @@ constexpr double DEG = std::numbers::pi / 180.0;
 
 Vec2 aim_direction(double aim_angle_deg, int facing) {
     const double a = aim_angle_deg * DEG;
-    return {facing >= 0 ? std::cos(a) : -std::cos(a), std::sin(a)};
+    return {facing >= 0 ? det_math::det_cos(a) : -det_math::det_cos(a), det_math::det_sin(a)};
 }
 
 }  // namespace

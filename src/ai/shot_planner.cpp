@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ai/ai_difficulty.hpp"
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "services/weapon_record.hpp"
 #include "services/weapons.hpp"
@@ -127,7 +128,7 @@ ShotPlan ShotPlanner::_solve_direct_angle(ZorpActor& zorp, const ZorpActor& targ
     const int face = v.x >= 0.0 ? 1 : -1;
     zorp.facing = face;
     const double noise = AiDifficulty::aim_noise_deg(level);
-    double angle = std::atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
+    double angle = det_math::det_atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
     angle = std::clamp(angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
     angle = std::clamp(angle + _rng.randf_range(-noise, noise), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
     const double length = v.length();

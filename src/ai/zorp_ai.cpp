@@ -15,6 +15,7 @@
 #include "ai/shot_planner.hpp"
 #include "ai/target_choice.hpp"
 #include "ai/zorp_walker.hpp"
+#include "engine/core/det_math.hpp"
 #include "engine/scene/awaitables.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/weapon_record.hpp"
@@ -97,7 +98,7 @@ void ZorpAI::_ai_banner(ZorpActor* zorp, const std::string& text, double seconds
 
 double ZorpAI::_angle_to(Vec2 from, Vec2 to, double dy_scale) {
     const Vec2 d = to - from;
-    return std::atan2(dy_scale * d.y, std::abs(d.x)) * 180.0 / std::numbers::pi;
+    return det_math::det_atan2(dy_scale * d.y, std::abs(d.x)) * 180.0 / std::numbers::pi;
 }
 
 Task<void> ZorpAI::_ease_aim(NodeRef<ZorpActor> zorp, double target_angle, double duration) {

@@ -49,9 +49,9 @@ std::string page_object(const char* name) {
            name + ")";
 }
 
-// The Web Audio context the build's sound output runs in.
-constexpr const char* AUDIO_CONTEXT =
-    "((typeof Module!=='undefined'&&Module.SDL2&&Module.SDL2.audioContext)||null)";
+// The Web Audio context the build's sound output runs in: the hosting page makes it and hands it
+// to the module as Module.audioContext.
+constexpr const char* AUDIO_CONTEXT = "((typeof Module!=='undefined'&&Module.audioContext)||null)";
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/paths.hpp"
+#include "engine/page/page_scripts.hpp"
+#include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
@@ -41,6 +43,13 @@ Schemes* schemes(const Node& from) { return find<Schemes>(from, "Schemes"); }
 Teams* teams(const Node& from) { return find<Teams>(from, "Teams"); }
 AudioBus* audio_bus(const Node& from) { return find<AudioBus>(from, AudioBus::NAME); }
 DebugLog* debug_log(const Node& from) { return find<DebugLog>(from, DebugLog::NAME); }
+
+bool is_web_build(const Node& from) {
+    // Looked up, never made: making an extension while the tree walks its extensions would move them.
+    const SceneTree* t = from.tree();
+    const PageHost* host = t != nullptr ? t->find_extension<PageHost>() : nullptr;
+    return host != nullptr && host->page().is_web();
+}
 Cutscenes* cutscenes(const Node& from) { return find<Cutscenes>(from, Cutscenes::NAME); }
 ZorpsAPI* zorps_api(const Node& from) { return find<ZorpsAPI>(from, ZorpsAPI::NAME); }
 Net* net(const Node& from) { return find<Net>(from, Net::NAME); }

@@ -58,6 +58,9 @@ Cutscenes* cutscenes(const Node& from);
 ZorpsAPI* zorps_api(const Node& from);
 Net* net(const Node& from);
 
+// Whether the game runs in the browser build, inside its hosting page.
+bool is_web_build(const Node& from);
+
 // The web API base address: ZORPS_API_BASE when set, else the "api_base" the Settings service
 // read from settings.cfg, else DEFAULT_API_BASE. An address that is not http(s) is logged and
 // replaced by the default. Never ends in a slash. The settings file is read once, by Settings.

@@ -128,7 +128,13 @@ private:
 
 }  // namespace
 
-int machine_workers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int machine_workers() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;  // a page without shared memory has no threads to start, whatever the cores
+#else
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
+}
 
 void parallel_for(int count, int workers, const std::function<void(int item, int worker)>& fn) {
     if (count <= 0) return;

@@ -19,8 +19,8 @@ struct Transform2D {
     // Scale first, then rotate, then translate.
     static Transform2D from_parts(Vec2 position, double rotation, Vec2 scale) {
         // Most nodes never turn: no trigonometry for them (cos 0 and sin 0 are exact anyway).
-        const double c = rotation == 0.0 ? 1.0 : std::cos(rotation);
-        const double s = rotation == 0.0 ? 0.0 : std::sin(rotation);
+        const double c = rotation == 0.0 ? 1.0 : det_math::det_cos(rotation);
+        const double s = rotation == 0.0 ? 0.0 : det_math::det_sin(rotation);
         return {Vec2{c * scale.x, s * scale.x}, Vec2{-s * scale.y, c * scale.y}, position};
     }
     static constexpr Transform2D translation(Vec2 t) { return {{1.0, 0.0}, {0.0, 1.0}, t}; }
@@ -44,7 +44,7 @@ struct Transform2D {
         const Vec2 io{-(ix.x * origin.x + iy.x * origin.y), -(ix.y * origin.x + iy.y * origin.y)};
         return {ix, iy, io};
     }
-    double rotation() const { return std::atan2(x.y, x.x); }
+    double rotation() const { return det_math::det_atan2(x.y, x.x); }
     Vec2 scale() const {
         const double sign = determinant() < 0.0 ? -1.0 : 1.0;
         return {x.length(), y.length() * sign};

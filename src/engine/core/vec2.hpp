@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
+
 namespace zorps {
 
 // 2D vector of doubles. World space: one unit is one terrain pixel, y grows downward.
@@ -30,7 +32,7 @@ struct Vec2 {
     double length() const { return std::sqrt(length_squared()); }
     double distance_to(Vec2 o) const { return (o - *this).length(); }
     constexpr double distance_squared_to(Vec2 o) const { return (o - *this).length_squared(); }
-    double angle() const { return std::atan2(y, x); }
+    double angle() const { return det_math::det_atan2(y, x); }
     double angle_to_point(Vec2 to) const { return (to - *this).angle(); }
 
     // Zero stays zero instead of becoming NaN.
@@ -39,8 +41,8 @@ struct Vec2 {
         return l > 0.0 ? Vec2{x / l, y / l} : Vec2{};
     }
     Vec2 rotated(double radians) const {
-        const double c = std::cos(radians);
-        const double s = std::sin(radians);
+        const double c = det_math::det_cos(radians);
+        const double s = det_math::det_sin(radians);
         return {x * c - y * s, x * s + y * c};
     }
     constexpr Vec2 orthogonal() const { return {y, -x}; }
@@ -60,7 +62,7 @@ struct Vec2 {
     constexpr Vec2 reflect(Vec2 n) const { return n * (2.0 * dot(n)) - *this; }
     bool is_finite() const { return std::isfinite(x) && std::isfinite(y); }
 
-    static Vec2 from_angle(double radians) { return {std::cos(radians), std::sin(radians)}; }
+    static Vec2 from_angle(double radians) { return {det_math::det_cos(radians), det_math::det_sin(radians)}; }
 };
 
 constexpr Vec2 operator*(double s, Vec2 v) { return v * s; }

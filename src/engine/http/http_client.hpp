@@ -13,8 +13,8 @@
 
 namespace zorps {
 
-// The one HTTP client of a tree (`tree.extension<HttpClient>()`): libcurl's multi interface,
-// polled from the main loop each frame, no threads. Certificates are always checked; only http
+// The one HTTP client of a tree (`tree.extension<HttpClient>()`): libcurl's multi interface on
+// the desktop, the browser's fetch in the page; polled from the main loop each frame, no threads. Certificates are always checked; only http
 // and https are spoken; redirects are not followed.
 class HttpClient : public TreeExtension {
 public:
@@ -45,6 +45,9 @@ public:
     Awaiter request(HttpRequest request);
 
 private:
+    // A platform's transport that answers from outside the client (the page's fetch) reaches its
+    // transfers through this.
+    friend struct HttpTransportAccess;
     struct Transfer;
     void finish(Transfer& t, int curl_code, HttpResponse& out) const;
 

@@ -1,7 +1,5 @@
 #include "engine/http/http_types.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -21,25 +19,11 @@ struct UrlParts {
 };
 
 bool split_url(const std::string& url, UrlParts& out) {
-    CURLU* u = curl_url();
-    if (!u) return false;
-    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    ok = ok && curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-    ok = ok && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
-    if (ok) {
-        out.scheme = scheme;
-        out.host = host;
-        std::transform(out.scheme.begin(), out.scheme.end(), out.scheme.begin(),
+    if (!http_split_url(url, out.scheme, out.host)) return false;
+    for (std::string* part : {&out.scheme, &out.host})
+        std::transform(part->begin(), part->end(), part->begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::transform(out.host.begin(), out.host.end(), out.host.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(u);
-    return ok;
+    return true;
 }
 
 bool is_loopback_host(const std::string& host) {
@@ -99,6 +83,28 @@ std::string url_percent_encode(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string http_method_upper(const std::string& method) {
+    std::string m = method;
+    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return m;
+}
+
+const char* http_request_refusal(const HttpRequest& request) {
+    if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0)
+        return "only http and https addresses are allowed";
+    if (!request.auth_headers.empty() && !http_url_may_carry_credentials(request.url))
+        return "credentials are sent only over https or to this machine";
+    const auto safe = [](const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; };
+    for (const auto* list : {&request.headers, &request.auth_headers}) {
+        for (const auto& [k, v] : *list)
+            if (k.empty() || !safe(k) || !safe(v)) return "malformed header";
+    }
+    const std::string method = http_method_upper(request.method);
+    if (method.empty() || method.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+        return "bad method";
+    return nullptr;
 }
 
 }  // namespace zorps

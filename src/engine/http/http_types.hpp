@@ -45,4 +45,14 @@ bool http_url_is_loopback(const std::string& url);
 // for a query value.
 std::string url_percent_encode(std::string_view text);
 
+// Why a request may not start (only http and https, credentials only where they may go, no line
+// breaks in headers, a method of capital letters); null when it may. Every HTTP client checks it.
+const char* http_request_refusal(const HttpRequest& request);
+// The method in capitals, as it goes on the wire.
+std::string http_method_upper(const std::string& method);
+
+// The scheme and host of an absolute URL, as the platform's own URL parser reads them (libcurl's
+// on the desktop, the browser's in the page); false when it is no URL.
+bool http_split_url(const std::string& url, std::string& scheme, std::string& host);
+
 }  // namespace zorps

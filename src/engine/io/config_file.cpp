@@ -3,11 +3,11 @@
 #include <toml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "engine/core/log.hpp"
+#include "engine/core/real_text.hpp"
 #include "engine/io/files.hpp"
 
 namespace zorps {
@@ -267,12 +267,10 @@ void append_key(std::string& out, std::string_view key) {
 void append_real(std::string& out, double d) {
     if (std::isnan(d)) { out += "nan"; return; }
     if (std::isinf(d)) { out += d < 0 ? "-inf" : "inf"; return; }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), d);
-    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::string text = format_real(d);
     out += text;
     // TOML needs a point or an exponent to read it back as a real.
-    if (text.find_first_of(".eE") == std::string_view::npos) out += ".0";
+    if (text.find_first_of(".eE") == std::string::npos) out += ".0";
 }
 
 // Returns false when a null had to be dropped.

@@ -151,6 +151,13 @@ fs::path atomic_temp_path(const fs::path& path) {
     return tmp;
 }
 
+namespace {
+FileCommitHook& commit_hook() {
+    static FileCommitHook hook;
+    return hook;
+}
+}  // namespace
+
 bool write_file_atomic(const fs::path& path, std::span<const std::uint8_t> data, unsigned mode) {
     if (path.empty() || !path.has_filename()) return false;
     const fs::path tmp = atomic_temp_path(path);
@@ -182,7 +189,14 @@ bool write_file_atomic(const fs::path& path, std::span<const std::uint8_t> data,
     }
     sync_dir(path.parent_path());
     sweep_once(path.parent_path());
+    if (commit_hook()) commit_hook()(path);
     return true;
+}
+
+FileCommitHook set_file_commit_hook(FileCommitHook hook) {
+    FileCommitHook old = std::move(commit_hook());
+    commit_hook() = std::move(hook);
+    return old;
 }
 
 int remove_stale_temporaries(const fs::path& dir) {

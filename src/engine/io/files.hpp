@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,11 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path,
 bool write_file_atomic(const std::filesystem::path& path, std::span<const std::uint8_t> data,
                        unsigned mode = 0644);
 bool write_file_atomic(const std::filesystem::path& path, std::string_view data, unsigned mode = 0644);
+
+// Runs after every write_file_atomic that succeeded, with the path written: the browser build
+// copies its user-data folder into lasting storage there. Returns the hook it replaced.
+using FileCommitHook = std::function<void(const std::filesystem::path& written)>;
+FileCommitHook set_file_commit_hook(FileCommitHook hook);
 
 // The temporary name write_file_atomic uses for a target (hidden, per process).
 std::filesystem::path atomic_temp_path(const std::filesystem::path& path);

@@ -1,6 +1,14 @@
 #include "engine/io/png_writer.hpp"
 
+#if ZORPS_HAVE_ZLIB
 #include <zlib.h>
+#else
+// The browser build has no zlib: stb_image_write's own deflate stands in, slower but the same format.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -19,13 +27,51 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
+std::uint32_t chunk_crc(const std::uint8_t* data, std::size_t len) {
+#if ZORPS_HAVE_ZLIB
+    return static_cast<std::uint32_t>(crc32(0L, data, static_cast<uInt>(len)));
+#else
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < len; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+#endif
+}
+
+// The zlib stream of the filtered rows; empty on failure.
+std::vector<std::uint8_t> deflate_rows(std::vector<std::uint8_t>& filtered) {
+#if ZORPS_HAVE_ZLIB
+    // Run-length matching suits filtered pictures: nearly the size of a full search, far faster.
+    z_stream zs{};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
+    std::vector<std::uint8_t> packed(deflateBound(&zs, static_cast<uLong>(filtered.size())));
+    zs.next_in = filtered.data();
+    zs.avail_in = static_cast<uInt>(filtered.size());
+    zs.next_out = packed.data();
+    zs.avail_out = static_cast<uInt>(packed.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) return {};
+    return packed;
+#else
+    int len = 0;
+    unsigned char* z = stbi_zlib_compress(filtered.data(), static_cast<int>(filtered.size()), &len, 6);
+    if (!z || len <= 0) return {};
+    std::vector<std::uint8_t> packed(z, z + len);
+    STBIW_FREE(z);
+    return packed;
+#endif
+}
+
 void put_chunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data) {
     put_u32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    put_u32(out, static_cast<std::uint32_t>(crc));
+    put_u32(out, chunk_crc(out.data() + start, out.size() - start));
 }
 
 std::uint8_t paeth(int a, int b, int c) {
@@ -98,18 +144,8 @@ std::vector<std::uint8_t> encode_png_rgba(std::span<const std::uint8_t> pixels, 
         std::memcpy(dst + 1, trial[best].data(), row_bytes);
     }
 
-    // Run-length matching suits filtered pictures: nearly the size of a full search, far faster.
-    z_stream zs{};
-    if (deflateInit2(&zs, 6, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return {};
-    std::vector<std::uint8_t> packed(deflateBound(&zs, static_cast<uLong>(filtered.size())));
-    zs.next_in = filtered.data();
-    zs.avail_in = static_cast<uInt>(filtered.size());
-    zs.next_out = packed.data();
-    zs.avail_out = static_cast<uInt>(packed.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    packed.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) return {};
+    const std::vector<std::uint8_t> packed = deflate_rows(filtered);
+    if (packed.empty()) return {};
 
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;

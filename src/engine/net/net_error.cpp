@@ -11,6 +11,7 @@ std::string net_error_text(int code) {
         case NetError::CANT_RESOLVE: return "the address could not be resolved";
         case NetError::INVALID_PARAMETER: return "the address or port is not valid";
         case NetError::UNAVAILABLE: return "this transport is not available";
+        case NetError::NO_UDP: return "UDP is not available in a browser";
     }
     return "network error " + std::to_string(code);
 }

@@ -13,6 +13,7 @@ enum class NetError : int {
     CANT_RESOLVE = 4,       // the address does not name a host
     INVALID_PARAMETER = 5,  // an empty address, a port out of range, a URL that is not ws or wss
     UNAVAILABLE = 6,        // this build has no such transport
+    NO_UDP = 7,             // a browser page has no UDP, so no ENet
 };
 
 inline int net_error_code(NetError e) { return static_cast<int>(e); }

@@ -63,6 +63,7 @@ class PageHost : public TreeExtension {
 public:
     PageHost() : _page(std::make_unique<DesktopPageScripts>()) {}
     PageScripts& page() { return *_page; }
+    const PageScripts& page() const { return *_page; }
     // Null installs the desktop page. Returns the page now in use.
     template <typename T>
     T* set_page(std::unique_ptr<T> page) {

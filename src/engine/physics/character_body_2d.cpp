@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/physics/physics_world.hpp"
 
 namespace zorps {
@@ -23,7 +24,7 @@ void CharacterBody2D::entered_physics() {
 }
 
 double CharacterBody2D::get_floor_angle(Vec2 up) const {
-    return std::acos(std::clamp(_floor_normal.dot(up.normalized()), -1.0, 1.0));
+    return det_math::det_acos(std::clamp(_floor_normal.dot(up.normalized()), -1.0, 1.0));
 }
 
 std::optional<KinematicCollision2D> CharacterBody2D::get_last_slide_collision() const {

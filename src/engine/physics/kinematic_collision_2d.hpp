@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/vec2.hpp"
 
 namespace zorps {
@@ -26,7 +27,7 @@ struct KinematicCollision2D {
 
     // Angle between the normal and `up`, in radians.
     double get_angle(Vec2 up = {0.0, -1.0}) const {
-        return std::acos(std::clamp(normal.dot(up), -1.0, 1.0));
+        return det_math::det_acos(std::clamp(normal.dot(up), -1.0, 1.0));
     }
 };
 

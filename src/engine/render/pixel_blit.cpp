@@ -335,4 +335,94 @@ void fill_triangles(PixelTarget& target, const PaintVertex* corners, int triangl
     });
 }
 
+namespace {
+
+// Texel (tx, ty) of the picture, clamped into it.
+inline std::uint32_t texel(const PixelSource& src, int tx, int ty) {
+    tx = std::clamp(tx, 0, src.width - 1);
+    ty = std::clamp(ty, 0, src.height - 1);
+    return load(src.pixels + (static_cast<std::size_t>(ty) * static_cast<std::size_t>(src.width) +
+                              static_cast<std::size_t>(tx)) * 4u);
+}
+
+// Whether an edge owns the pixel centres that lie exactly on it: the left and top edges do.
+inline bool owns_centres(double ex, double ey) { return ey > 0.0 || (ey == 0.0 && ex < 0.0); }
+
+}  // namespace
+
+void fill_textured_triangle(PixelTarget& target, const PixelSource& source, const TexVertex& a, const TexVertex& b,
+                            const TexVertex& c, bool smooth) {
+    if (!target.pixels || !source.pixels || source.width <= 0 || source.height <= 0) return;
+    // Edge functions, with the corners turned to one winding.
+    const TexVertex* v0 = &a;
+    const TexVertex* v1 = &b;
+    const TexVertex* v2 = &c;
+    double area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
+    if (area == 0.0 || !std::isfinite(area)) return;
+    if (area < 0.0) {
+        std::swap(v1, v2);
+        area = -area;
+    }
+    const Rect2i clip = target.clip.intersection(Rect2i{0, 0, target.width, target.height});
+    const int x_first = std::max(clip.x, first_centre_at_or_after(std::min({v0->x, v1->x, v2->x})));
+    const int x_end = std::min(clip.end_x(), first_centre_at_or_after(std::max({v0->x, v1->x, v2->x})) + 1);
+    const int y_first = std::max(clip.y, first_centre_at_or_after(std::min({v0->y, v1->y, v2->y})));
+    const int y_end = std::min(clip.end_y(), first_centre_at_or_after(std::max({v0->y, v1->y, v2->y})) + 1);
+    if (x_first >= x_end || y_first >= y_end) return;
+
+    struct Edge {
+        double ox, oy, ex, ey;
+        bool owns;
+        double at(double x, double y) const { return ex * (y - oy) - ey * (x - ox); }
+    };
+    const Edge e0{v1->x, v1->y, v2->x - v1->x, v2->y - v1->y, false};  // weight of v0
+    const Edge e1{v2->x, v2->y, v0->x - v2->x, v0->y - v2->y, false};  // weight of v1
+    const Edge e2{v0->x, v0->y, v1->x - v0->x, v1->y - v0->y, false};  // weight of v2
+    const Edge edges[3] = {
+        Edge{e0.ox, e0.oy, e0.ex, e0.ey, owns_centres(-e0.ex, -e0.ey)},
+        Edge{e1.ox, e1.oy, e1.ex, e1.ey, owns_centres(-e1.ex, -e1.ey)},
+        Edge{e2.ox, e2.oy, e2.ex, e2.ey, owns_centres(-e2.ex, -e2.ey)},
+    };
+    const double inv = 1.0 / area;
+    const double tw = source.width, th = source.height;
+    for (int y = y_first; y < y_end; ++y) {
+        const double yc = y + 0.5;
+        std::uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        for (int x = x_first; x < x_end; ++x) {
+            const double xc = x + 0.5;
+            double w[3];
+            bool inside = true;
+            for (int k = 0; k < 3 && inside; ++k) {
+                // Positive inside for this winding (area > 0).
+                w[k] = edges[k].at(xc, yc);
+                inside = w[k] > 0.0 || (w[k] == 0.0 && edges[k].owns);
+            }
+            if (!inside) continue;
+            const double b0 = w[0] * inv, b1 = w[1] * inv, b2 = w[2] * inv;
+            const double u = (b0 * v0->u + b1 * v1->u + b2 * v2->u) * tw;
+            const double vv = (b0 * v0->v + b1 * v1->v + b2 * v2->v) * th;
+            std::uint32_t s;
+            if (smooth) {
+                const double fx = u - 0.5, fy = vv - 0.5;
+                const double bx = std::floor(fx), by = std::floor(fy);
+                const int ix = static_cast<int>(std::clamp(bx, -1.0, tw)), iy = static_cast<int>(std::clamp(by, -1.0, th));
+                const auto wx = static_cast<std::uint32_t>((fx - bx) * 256.0);
+                const auto wy = static_cast<std::uint32_t>((fy - by) * 256.0);
+                const std::uint32_t top = mix(texel(source, ix, iy), texel(source, ix + 1, iy), wx);
+                const std::uint32_t low = mix(texel(source, ix, iy + 1), texel(source, ix + 1, iy + 1), wx);
+                s = mix(top, low, wy);
+            } else {
+                s = texel(source, static_cast<int>(std::floor(std::clamp(u, -1.0, tw))),
+                          static_cast<int>(std::floor(std::clamp(vv, -1.0, th))));
+            }
+            const auto channel = [&](std::uint8_t c0, std::uint8_t c1, std::uint8_t c2) {
+                return static_cast<std::uint32_t>(std::clamp(b0 * c0 + b1 * c1 + b2 * c2 + 0.5, 0.0, 255.0));
+            };
+            const Tint tint{channel(v0->r, v1->r, v2->r), channel(v0->g, v1->g, v2->g), channel(v0->b, v1->b, v2->b),
+                            channel(v0->a, v1->a, v2->a)};
+            put<TintKind::Colour>(row + static_cast<std::ptrdiff_t>(x) * 4, s, tint);
+        }
+    }
+}
+
 }  // namespace zorps

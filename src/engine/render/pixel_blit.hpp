@@ -56,4 +56,19 @@ void fill_triangle(PixelTarget& target, const PaintVertex& a, const PaintVertex&
 // Fills `triangles` triangles, three corners each, in order, as fill_triangle would one by one.
 void fill_triangles(PixelTarget& target, const PaintVertex* corners, int triangles);
 
+// A corner of a textured triangle: where it is, the texture coordinate there (normalised) and
+// the colour that multiplies the texels.
+struct TexVertex {
+    double x = 0.0, y = 0.0;
+    double u = 0.0, v = 0.0;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// Fills the triangle alpha-over into `target` with the picture mapped across it (affine), the
+// texel under each pixel centre (nearest) or the four around it (smooth), the edges clamped.
+// Pixel centres on a shared edge go to one side only, as for fill_triangle. For the rare turned
+// or sheared picture; upright rectangles go through blit_textured_rect.
+void fill_textured_triangle(PixelTarget& target, const PixelSource& source, const TexVertex& a, const TexVertex& b,
+                            const TexVertex& c, bool smooth);
+
 }  // namespace zorps

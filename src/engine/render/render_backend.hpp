@@ -21,6 +21,16 @@ struct RenderVertex {
     float v = 0.0f;
 };
 
+// An axis-aligned rectangle of one colour as DrawList::textured_quad emits it: four vertices in
+// order with the indices (0 1 2 0 2 3). Nearly every pixel of a frame is drawn by such quads, which
+// back ends draw as rectangles, far faster than as general triangles.
+struct UprightQuad {
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;  // w or h negative for a mirrored quad
+    float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+};
+// Whether the six indices at `idx` make such a quad; fills `out` when they do.
+bool as_upright_quad(const RenderVertex* v, const int* idx, UprightQuad& out);
+
 // Where the renderer's triangles go. The SDL renderer back ends live in engine/platform/sdl;
 // NullRenderBackend below serves tests and headless runs that need no pixels.
 class RenderBackend {

@@ -12,9 +12,11 @@ namespace zorps {
 
 class Texture;
 
-// Rasterises text with the system's DejaVu fonts (looked up at run time, never shipped) into
-// white textures that the renderer tints. Rendered strings are kept in a small LRU cache.
-// Without a font file nothing is drawn and measure() estimates, so headless runs never fail.
+// Rasterises text with stb_truetype from the DejaVu fonts (the system's on the desktop, a copy
+// bundled at build time in the browser build; never kept in the repository) into white textures
+// that the renderer tints, so every build draws the same glyphs. Rendered strings are kept in a
+// small LRU cache. Without a font file nothing is drawn and measure() estimates, so headless runs
+// never fail.
 class TextRenderer {
 public:
     TextRenderer();

@@ -56,7 +56,8 @@ struct ResumeToken {
         return l && l->alive && handle;
     }
     void resume() const {
-        if (live()) handle.resume();
+        // A copy: some standard libraries resume only through a non-const handle.
+        if (live()) std::coroutine_handle<>(handle).resume();
     }
 };
 

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 namespace zorps {
 
 double apply_ease(Ease ease, double t) {
     t = std::clamp(t, 0.0, 1.0);
     switch (ease) {
         case Ease::LINEAR: return t;
-        case Ease::SINE_OUT: return std::sin(std::numbers::pi * t / 2.0);
-        case Ease::SINE_IN_OUT: return -(std::cos(std::numbers::pi * t) - 1.0) / 2.0;
+        case Ease::SINE_OUT: return det_math::det_sin(std::numbers::pi * t / 2.0);
+        case Ease::SINE_IN_OUT: return -(det_math::det_cos(std::numbers::pi * t) - 1.0) / 2.0;
         case Ease::BACK_OUT: {
             constexpr double c1 = 1.70158;
             constexpr double c3 = c1 + 1.0;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/render/sprite_2d.hpp"
@@ -365,7 +366,7 @@ Node2D* ZorpActor::part(const std::string& name) const {
 
 Vec2 ZorpActor::get_aim_dir() const {
     const double a = aim_angle * std::numbers::pi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = det_math::det_cos(a), s = det_math::det_sin(a);
     return facing > 0 ? Vec2{c, s} : Vec2{-c, s};
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/sprite_frames.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -589,9 +590,9 @@ void ZorpActor::_update_face_fx(double dt, bool grounded) {
     const double t = _clock_msec();
     _action_lock = std::max(0.0, _action_lock - dt);
     _squash = move_toward(_squash, 1.0, 3.5 * dt);
-    if (std::abs(velocity.x) > 18.0 && grounded) _walk_bob = 1.5 * std::sin(0.02 * t);
+    if (std::abs(velocity.x) > 18.0 && grounded) _walk_bob = 1.5 * det_math::det_sin(0.02 * t);
     else _walk_bob = move_toward(_walk_bob, 0.0, 8.0 * dt);
-    if (charging) _squash = 1.0 + 0.06 * std::sin(0.02 * t);
+    if (charging) _squash = 1.0 + 0.06 * det_math::det_sin(0.02 * t);
     if (_anim_sprite) {
         _anim_sprite->set_position({0.0, _base_sprite_y + _walk_bob});
         _anim_sprite->set_scale({SPRITE_SCALE * (2.0 - _squash), SPRITE_SCALE * _squash});
@@ -604,7 +605,7 @@ void ZorpActor::_update_claim_marker() {
     _marker->set_visible(show_it);
     // Above the plate however it is lifted and scaled.
     const double plate_top_shift = (_plate_scale - 1.0) * PLATE_BASE.size.y + _plate_lift;
-    if (show_it) _marker->set_position({0.0, -88.0 - plate_top_shift + 3.0 * std::sin(0.01 * _clock_msec())});
+    if (show_it) _marker->set_position({0.0, -88.0 - plate_top_shift + 3.0 * det_math::det_sin(0.01 * _clock_msec())});
 }
 
 }  // namespace zorps

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/physics/character_body_2d.hpp"
 
@@ -16,7 +17,7 @@ double clamp_range(double v, double lo, double hi) {
     return std::clamp(v, lo, hi);
 }
 
-double blend(double dt, double rate) { return 1.0 - std::exp(-rate * dt); }
+double blend(double dt, double rate) { return 1.0 - det_math::det_exp(-rate * dt); }
 
 Vec2 velocity_of(const Node2D& node) {
     if (const auto* body = dynamic_cast<const CharacterBody2D*>(&node)) return body->velocity;
@@ -152,7 +153,7 @@ void CameraFX::_apply_zoom_request(double amount) {
 void CameraFX::adjust_user_zoom(double steps) {
     if (std::abs(steps) < 1e-6) return;
     const double before = user_zoom;
-    user_zoom = std::clamp(user_zoom * std::pow(1.14, steps), ZOOM_MIN, ZOOM_MAX);
+    user_zoom = std::clamp(user_zoom * det_math::det_pow(1.14, steps), ZOOM_MIN, ZOOM_MAX);
     user_zoom_locked = true;
     _target_zoom = user_zoom;
     _nudge_for_zoom_change(before, user_zoom);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
@@ -171,7 +172,7 @@ void ExplosionRoutine::spawn_cluster_bomblets(Vec2 position, int count, ZorpActo
         const double t = static_cast<double>(i) / std::max(1, n - 1);
         const double angle = n == 1 ? -std::numbers::pi / 2.0 : -2.45 + (-0.7 + 2.45) * t;
         const double speed = rnd.randf_range(300.0, 480.0);
-        const Vec2 v = Vec2{std::cos(angle), std::sin(angle)} * speed + Vec2{rnd.randf_range(-40.0, 40.0), 0.0};
+        const Vec2 v = Vec2{det_math::det_cos(angle), det_math::det_sin(angle)} * speed + Vec2{rnd.randf_range(-40.0, 40.0), 0.0};
         auto made = std::make_unique<Projectile>("Bomblet");
         made->is_bomblet = true;
         made->cluster_count = 0;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ai/zorp_ai.hpp"
+#include "engine/core/det_math.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/awaitables.hpp"
@@ -416,7 +417,7 @@ Vec2 MatchAiming::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp
         const double radius = 4.0 * ring;
         for (int i = 0; i < DIRECTIONS; ++i) {
             const double a = 2.0 * std::numbers::pi * i / DIRECTIONS;
-            const Vec2 c = _clamp_aim(dest + Vec2{std::cos(a), std::sin(a)} * radius);
+            const Vec2 c = _clamp_aim(dest + Vec2{det_math::det_cos(a), det_math::det_sin(a)} * radius);
             if (!_teleport_space_ok(c, ignore_zorp)) continue;
             const double score = c.distance_to(dest);
             if (score < best_score) {

@@ -1,6 +1,5 @@
 #include "sim/match/match_digest.hpp"
 
-#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -26,7 +25,11 @@ public:
         _h ^= v + 0x9E3779B97F4A7C15ull + (_h << 6) + (_h >> 2);
         _h = mix(_h);
     }
-    void real(double v) { word(std::bit_cast<std::uint64_t>(v)); }
+    void real(double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);  // std::bit_cast, which the browser build's library lacks
+        word(bits);
+    }
     void flag(bool b) { word(b ? 1u : 0u); }
     void vec(Vec2 v) {
         real(v.x);

@@ -503,11 +503,7 @@ std::string MatchStartup::_pick_match_weather(const ThemeRecord& theme) {
 }
 
 bool MatchStartup::_reveal_allowed() const {
-#if defined(__EMSCRIPTEN__)
-    return false;
-#else
-    return _mc.tree() != nullptr && _mc.tree()->window() != nullptr;
-#endif
+    return _mc.tree() != nullptr && _mc.tree()->window() != nullptr && !services::is_web_build(_mc);
 }
 
 }  // namespace zorps

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/log.hpp"
 #include "sim/terrain/pixel_terrain_math.hpp"
 #include "sim/terrain/terrain_image.hpp"
@@ -357,7 +358,7 @@ bool fill_girder(Image& img, const TerrainEdit& e, TerrainEdits::Outcome& out) {
     const PxBox box{std::max(0, floor_i(c.x - pad)), std::max(0, floor_i(c.y - pad)), std::min(w - 1, ceil_i(c.x + pad)),
                     std::min(h - 1, ceil_i(c.y + pad))};
     if (box.empty()) return false;
-    const double ca = std::cos(angle_rad), sa = std::sin(angle_rad);
+    const double ca = det_math::det_cos(angle_rad), sa = det_math::det_sin(angle_rad);
 
     // 0: outside the bar, 1: inside, 2: in its edge band.
     auto classify = [&](int x, int y) {

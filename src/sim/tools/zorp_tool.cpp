@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
@@ -125,7 +126,7 @@ void ZorpTool::_follow_zorp(double zoom, bool snap) const {
 
 void ZorpTool::_aim_along(ZorpActor& z, Vec2 v, double face_margin) {
     if (std::abs(v.x) > face_margin) z.facing = v.x > 0.0 ? 1 : -1;
-    const double deg = std::atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
+    const double deg = det_math::det_atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
     z.aim_angle = std::clamp(deg, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
 }
 

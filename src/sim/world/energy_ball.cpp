@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
@@ -40,7 +41,7 @@ void EnergyBall::physics_process(double dt) {
     life -= dt;
     Vec2 p = global_position();
     p.x += facing * speed * dt;
-    p.y += 0.4 * std::sin(40.0 * life);
+    p.y += 0.4 * det_math::det_sin(40.0 * life);
     set_global_position(p);
     queue_redraw();
     WorldHost* mc = controller();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -156,7 +157,7 @@ void ExplosiveWalker::draw(Canvas& canvas) {
     canvas.draw_circle({-4.0, 9.0}, 2.0, DARK, 6, true);
     canvas.draw_circle({4.0, 9.0}, 2.0, DARK, 6, true);
     if (_armed) {
-        const double glow = 0.55 + 0.45 * std::sin(_clock * 2.0 * 3.14159265358979 * 3.0);
+        const double glow = 0.55 + 0.45 * det_math::det_sin(_clock * 2.0 * 3.14159265358979 * 3.0);
         canvas.draw_circle({0.0, -11.0}, 2.5, Color{LAMP.r, LAMP.g, LAMP.b, glow}, 10, true);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -52,7 +53,7 @@ void FirePatch::_burn() {
 void FirePatch::draw(Canvas& canvas) {
     const double t = std::clamp(lifetime / 18.0, 0.15, 1.0);
     const double ms = tree() ? static_cast<double>(tree()->now_msec()) : 0.0;
-    const double flicker = 0.85 + 0.15 * std::sin(0.02 * ms + global_position().x);
+    const double flicker = 0.85 + 0.15 * det_math::det_sin(0.02 * ms + global_position().x);
     canvas.draw_circle({}, radius * (0.55 + 0.2 * flicker), Color{1.0, 0.35, 0.05, 0.35 * t});
     canvas.draw_circle({0.0, -4.0}, radius * 0.35 * flicker, Color{1.0, 0.75, 0.15, 0.55 * t});
     const double spark_x = std::fmod(ms * 0.37 + global_position().x, 6.0) - 3.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -42,7 +43,7 @@ void FuseCharge::draw(Canvas& canvas) {
     const double s = -16.0 - (1.0 - std::clamp(fuse / _total, 0.0, 1.0)) * 6.0;
     canvas.draw_line({0.0, -14.0}, {0.0, s}, Color{0.9, 0.75, 0.3}, 1.5);
     const double ms = tree() ? static_cast<double>(tree()->now_msec()) : 0.0;
-    canvas.draw_circle({0.0, s}, 2.2 + std::sin(0.03 * ms), Color{1.0, 0.55, 0.1});
+    canvas.draw_circle({0.0, s}, 2.2 + det_math::det_sin(0.03 * ms), Color{1.0, 0.55, 0.1});
 }
 
 }  // namespace zorps

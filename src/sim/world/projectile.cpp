@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -167,7 +168,8 @@ void Projectile::_steer_homing(double dt) {
     }
     if (homing_fuel <= 0.0) return;
     homing_fuel -= dt;
-    const double a = std::pow(std::clamp((_homing_age - homing_delay) / homing_ramp, 0.0, 1.0), 2.0);
+    const double ramp = std::clamp((_homing_age - homing_delay) / homing_ramp, 0.0, 1.0);
+    const double a = ramp * ramp;
     const double speed = velocity.length();
     const bool has_heading = speed > 4.0;
     const bool has_wanted = to_target.length_squared() > 0.0;
@@ -175,7 +177,7 @@ void Projectile::_steer_homing(double dt) {
     const Vec2 heading = has_heading ? velocity / speed : to_target.normalized();
     // Sitting exactly on the mark gives no direction to turn to: keep the heading.
     const Vec2 wanted = has_wanted ? to_target.normalized() : heading;
-    const double angle = std::atan2(heading.cross(wanted), heading.dot(wanted));
+    const double angle = det_math::det_atan2(heading.cross(wanted), heading.dot(wanted));
     const double limit = homing_turn_rate * (0.18 + (1.0 - 0.18) * a) * std::numbers::pi / 180.0 * dt;
     const Vec2 turned = heading.rotated(std::clamp(angle, -limit, limit));
     double kept = std::max(speed, 220.0);

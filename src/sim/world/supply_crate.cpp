@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/color.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/physics/area_2d.hpp"
@@ -132,7 +133,7 @@ void SupplyCrate::physics_process(double dt) {
 
     if (_settled) {
         if (_sprite != nullptr) {
-            _sprite->set_position({0.0, -2.0 + 1.5 * std::sin(3.0 * _bob)});
+            _sprite->set_position({0.0, -2.0 + 1.5 * det_math::det_sin(3.0 * _bob)});
             _sprite->set_rotation(move_toward(_sprite->rotation(), 0.0, 4.0 * dt));
         }
         _set_chute_visible(false);
@@ -167,7 +168,7 @@ void SupplyCrate::physics_process(double dt) {
         _settle();
     } else {
         if (_sprite != nullptr)
-            _sprite->set_rotation(0.08 * std::sin(5.0 * _bob) + std::clamp(0.0015 * velocity.x, -0.35, 0.35));
+            _sprite->set_rotation(0.08 * det_math::det_sin(5.0 * _bob) + std::clamp(0.0015 * velocity.x, -0.35, 0.35));
         if (!_airdrop) _set_chute_visible(false);
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/color.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
@@ -126,7 +127,7 @@ void VaduraroRodudo::_detonate() {
 void VaduraroRodudo::draw(Canvas& canvas) {
     // Turned about the idol's own origin by its spin.
     const double a = _spin * 0.05;
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = det_math::det_cos(a), s = det_math::det_sin(a);
     auto turn = [&](Vec2 p) { return Vec2{p.x * c - p.y * s, p.x * s + p.y * c}; };
     auto quad = [&](Vec2 a0, Vec2 a1, Vec2 a2, Vec2 a3, Color col) {
         canvas.draw_polygon({turn(a0), turn(a1), turn(a2), turn(a3)}, col);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/physics/area_2d.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -207,7 +208,7 @@ void ZorpMine::draw(Canvas& canvas) {
     const Color body = _armed ? ARMED_BODY : ARMING_BODY;
     for (int i = 0; i < 6; ++i) {
         const double a = i * std::numbers::pi / 3.0;
-        const Vec2 dir{std::cos(a), std::sin(a)};
+        const Vec2 dir{det_math::det_cos(a), det_math::det_sin(a)};
         canvas.draw_line(dir * 6.0, dir * 11.0, SPIKE, 2.0);
     }
     canvas.draw_circle({}, 7.5, body);

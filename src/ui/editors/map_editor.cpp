@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 
+#include "engine/core/real_text.hpp"
 #include "engine/io/files.hpp"
 #include "engine/io/paths.hpp"
 #include "engine/io/png_writer.hpp"
@@ -148,11 +148,8 @@ void MapEditor::generate() { _terrain->generate_hills(MAP_W, MAP_H); }
 
 void MapEditor::_read_brush() {
     const std::string t = trimmed(_brush_field->text());
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     // Half-typed or bad text keeps the brush as it was.
-    if (!t.empty() && ec == std::errc() && end == t.data() + t.size() && v > 0.0)
-        _brush = std::clamp(v, BRUSH_MIN, BRUSH_MAX);
+    if (const std::optional<double> v = parse_real(t); v && *v > 0.0) _brush = std::clamp(*v, BRUSH_MIN, BRUSH_MAX);
 }
 
 void MapEditor::paint_at(Vec2 world_pos) {

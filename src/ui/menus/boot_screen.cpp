@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "engine/io/paths.hpp"
+#include "engine/page/page_scripts.hpp"
 #include "engine/render/texture_loader.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "engine/scene/tween.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "services/audio_bus.hpp"
@@ -69,6 +71,25 @@ void Boot::enter_tree() {
     } else {
         BrandMotion::attach_text_float(_title, 1.2);
     }
+    // The browser lets the page sound only after a gesture: the screen waits for one, on START.
+    _web = services::is_web_build(*this);
+    if (_web) {
+        _hint->set_text(WEB_HINT);
+        // Above the START button, which takes the hint's place at the bottom.
+        _hint->set_offsets(-400.0, -START_BOTTOM - START_HEIGHT - 52.0, 400.0, -START_BOTTOM - START_HEIGHT - 12.0);
+        if (_start == nullptr) _add_start_button();
+    }
+}
+
+void Boot::_add_start_button() {
+    auto start = std::make_unique<Button>("START", "Start");
+    start->set_custom_minimum_size({START_WIDTH, START_HEIGHT});
+    start->set_anchors(0.5, 1.0, 0.5, 1.0);
+    start->set_offsets(-START_WIDTH / 2, -START_BOTTOM - START_HEIGHT, START_WIDTH / 2, -START_BOTTOM);
+    start->add_theme_font_size_override("font_size", START_FONT_SIZE);
+    start->set_z_index(100);
+    _start = add_child(std::move(start));
+    _start->pressed.connect(handle(), [this] { depart(); });
 }
 
 void Boot::_show_logo() {
@@ -94,7 +115,7 @@ void Boot::_show_logo() {
 }
 
 void Boot::process(double dt) {
-    if (_leaving) return;
+    if (_leaving || _web) return;
     _delay_left -= dt;
     if (_delay_left <= 0.0) depart();
 }
@@ -109,7 +130,22 @@ void Boot::depart() {
     if (_leaving) return;
     _leaving = true;
     if (Cutscenes* cs = services::cutscenes(*this)) cs->stop_loading();
-    if (AudioBus* bus = services::audio_bus(*this)) bus->unlock_web_audio();
+    AudioBus* bus = services::audio_bus(*this);
+    if (_web) {
+        // Inside the player's press, the one moment the page may start its audio.
+        if (SceneTree* t = tree()) t->extension<PageHost>().page().eval(PAGE_UNLOCK_SCRIPT);
+        if (bus) {
+            bus->unlock_web_audio();
+            bus->play_sfx("ui_click");
+            bus->play_music("menu");
+        }
+        if (SceneTree* t = tree())
+            t->call_deferred(*this, [this] {
+                if (Game* game = services::game(*this)) game->open_main_menu();
+            });
+        return;
+    }
+    if (bus) bus->unlock_web_audio();
     const NodeHandlePtr me = handle();
     BrandMotion::spin_out(this, true, 1.0, [this, me] {
         if (!me->node || !is_inside_tree()) return;

@@ -189,6 +189,16 @@ void MainMenu::enter_tree() {
         bus->unlock_web_audio();
         bus->play_music("menu");
     }
+    // A browser may start the page's audio a moment after the gesture that opened the menu.
+    if (services::is_web_build(*this) && tree() != nullptr) {
+        tree()->create_timer(*this, WEB_AUDIO_RETRY_SEC, [this] {
+            if (!is_inside_tree()) return;
+            if (AudioBus* bus = services::audio_bus(*this)) {
+                bus->unlock_web_audio();
+                bus->play_music("menu");
+            }
+        });
+    }
     _focus_pending = true;
     if (tree() != nullptr)
         if (MapPool* pool = services::find<MapPool>(*tree(), MapPool::NAME)) pool->request_idle_refill(this);
@@ -420,9 +430,12 @@ void MainMenu::_build_more() {
     editor("Scheme Editor", SCHEME_EDITOR);
     editor("Map Editor", MAP_EDITOR);
     row = _add_row();
-    _add_button("Quit", row)->pressed.connect(handle(), [this] {
-        if (SceneTree* t = tree()) t->quit();
-    });
+    // A page has nothing to quit to.
+    if (!services::is_web_build(*this)) {
+        _add_button("Quit", row)->pressed.connect(handle(), [this] {
+            if (SceneTree* t = tree()) t->quit();
+        });
+    }
     _add_button("Back", row)->pressed.connect(handle(), [this] { show_page(Page::HOME); });
     _set_hint("Tinker here \u2014 most people never need this page");
 }

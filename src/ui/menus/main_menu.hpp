@@ -30,6 +30,7 @@ public:
 
     static constexpr const char* SCENE_PATH = "scenes/menus/main_menu";
     static constexpr double BUSY_SECONDS = 2.2;
+    static constexpr double WEB_AUDIO_RETRY_SEC = 0.2;  // the browser build unlocks and plays again
     static constexpr double START_BUTTON_HEIGHT = 54.0;
     static constexpr int PARADE_TEAMS = 4;
     static constexpr Color STRIP_TITLE_COLOR{0.7, 0.9, 0.55, 0.85};

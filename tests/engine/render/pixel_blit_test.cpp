@@ -275,5 +275,41 @@ TEST(FillTriangle, AMeshDrawnInBandsMatchesOneTriangleAtATime) {
     EXPECT_NE(banded.at(300, 200), BLUE);
 }
 
+// Two textured triangles that split a rectangle show the picture as the upright blit does, and a
+// half-clear texel drawn over the shared diagonal is blended there once, not twice.
+TEST(FillTexturedTriangle, TwoHalvesOfARectangleShowThePictureOnceEach) {
+    Pixels pic(2, 2, RED);
+    pic.set(1, 0, GREEN);
+    pic.set(0, 1, BLUE);
+    pic.set(1, 1, Rgba{255, 255, 255, 128});
+    Pixels halves(8, 8, BLACK), blit(8, 8, BLACK);
+    PixelTarget t = halves.target();
+    const TexVertex a{0, 0, 0, 0}, b{8, 0, 1, 0}, c{8, 8, 1, 1}, d{0, 8, 0, 1};
+    fill_textured_triangle(t, pic.source(), a, b, c, false);
+    fill_textured_triangle(t, pic.source(), a, c, d, false);
+    PixelTarget u = blit.target();
+    blit_textured_rect(u, pic.source(), TexturedRect{0, 0, 8, 8, 0, 0, 1, 1}, false);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(halves.at(x, y), blit.at(x, y)) << x << "," << y;
+}
+
+TEST(FillTexturedTriangle, ATurnedQuadIsTintedAndClippedAndDegenerateOnesDrawNothing) {
+    Pixels pic(1, 1, Rgba{200, 200, 200, 255});
+    Pixels out(10, 10, BLACK);
+    PixelTarget t = out.target(Rect2i{0, 0, 5, 10});
+    // A diamond, colour-tinted to half red.
+    const TexVertex top{5, 0, 0, 0, 255, 0, 0, 255}, right{10, 5, 1, 0, 255, 0, 0, 255},
+        bottom{5, 10, 1, 1, 255, 0, 0, 255}, left{0, 5, 0, 1, 255, 0, 0, 255};
+    fill_textured_triangle(t, pic.source(), top, right, bottom, false);
+    fill_textured_triangle(t, pic.source(), top, bottom, left, false);
+    EXPECT_EQ(out.at(3, 5), (Rgba{200, 0, 0, 255}));
+    EXPECT_EQ(out.at(6, 5), BLACK) << "right of the clip";
+    EXPECT_EQ(out.at(0, 0), BLACK) << "outside the diamond";
+    fill_textured_triangle(t, pic.source(), top, top, left, false);
+    const TexVertex nan{std::nan(""), 0, 0, 0};
+    fill_textured_triangle(t, pic.source(), nan, top, left, false);
+    EXPECT_EQ(out.at(0, 0), BLACK);
+}
+
 }  // namespace
 }  // namespace zorps

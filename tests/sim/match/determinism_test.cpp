@@ -20,45 +20,18 @@
 #include "sim/match/turn_machine.hpp"
 #include "tests/support/cosmetic_draws.hpp"
 #include "tests/support/headless_match.hpp"
+#include "tests/support/seeded_match.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace zorps {
 namespace {
 
-// Whole turns a run plays before it is read; the match may end sooner.
-constexpr int MAX_TURNS = 7;
-constexpr double MAX_MATCH_SECONDS = 900.0;
-
-// What one run of a match came to, read inside the tick where it happened.
-struct Outcome {
-    int winner = TurnMachine::NO_RESULT;
-    int turns = 0;
-    std::uint64_t end_tick = 0;
-    std::vector<std::uint64_t> turn_digests;  // at the start of every turn
-    std::uint64_t end_digest = 0;
-    std::map<std::string, double> health;  // by team and name
-    bool ended = false;
-};
-
-std::string describe(const Outcome& o) {
-    std::ostringstream s;
-    s << "winner " << o.winner << ", " << o.turns << " turns, tick " << o.end_tick << ", health";
-    for (const auto& [who, h] : o.health) s << " " << who << "=" << h;
-    return s.str();
-}
-
-void read_end(Outcome& out, testing::HeadlessMatch& m) {
-    out.ended = true;
-    out.turns = m.turns();
-    out.end_tick = m.tree.physics_frame_count();
-    out.end_digest = match_state_digest(*m.mc);
-    for (ZorpActor* z : m.tree.nodes_in_group_as<ZorpActor>("zorps"))
-        out.health[std::to_string(z->team_id) + "/" + z->zorp_name] = z->health;
-}
+using testing::play_seeded_match;
+using Outcome = testing::SeededMatchOutcome;
 
 struct Pace {
     const char* name;
-    std::function<double(std::uint64_t)> frame_time;
+    testing::FramePace frame_time;
 };
 
 // A window's frame times: uneven, now and then a long one that hits the catch-up cap.
@@ -68,25 +41,7 @@ double window_frame(std::uint64_t n) {
 }
 
 Outcome play(const std::filesystem::path& folder, std::uint64_t seed, const Pace& pace, bool audio) {
-    Outcome out;
-    testing::HeadlessMatchOptions options;
-    options.audio = audio;
-    options.frame_time = pace.frame_time;
-    options.on_turn_started = [&out](testing::HeadlessMatch& m, Node*) {
-        if (out.ended) return;
-        out.turn_digests.push_back(match_state_digest(*m.mc));
-        if (m.turns() > MAX_TURNS) read_end(out, m);
-    };
-    testing::HeadlessMatch match(folder, seed, 5, 4, options);
-    if (!match.start()) return out;
-    match.mc->turn_machine()->match_over.connect(match.mc->handle(), [&out, &match](int winner) {
-        if (out.ended) return;
-        out.winner = winner;
-        read_end(out, match);
-    });
-    const double end = match.tree.physics_now() + MAX_MATCH_SECONDS;
-    while (!out.ended && !match.over() && match.tree.physics_now() < end) match.frame();
-    return out;
+    return play_seeded_match(folder, seed, pace.frame_time, audio);
 }
 
 // The same computer-against-computer match, seed by seed, plays the same at any frame rate and
@@ -104,7 +59,7 @@ TEST(Determinism, SameMatchAtAnyFrameRate) {
         const Outcome reference = play(dir.path() / ("ref" + std::to_string(seed)), seed, paces[0], false);
         ASSERT_TRUE(reference.ended) << "seed " << seed;
         ASSERT_GE(reference.turn_digests.size(), 2u) << "seed " << seed;
-        figures += "seed " + std::to_string(seed) + " (60 fps, no audio): " + describe(reference) + "\n";
+        figures += "seed " + std::to_string(seed) + " (60 fps, no audio): " + reference.describe() + "\n";
         int runs = 0;
         for (const Pace& pace : paces) {
             for (const bool audio : {false, true}) {
@@ -122,7 +77,7 @@ TEST(Determinism, SameMatchAtAnyFrameRate) {
                 ASSERT_EQ(run.turn_digests.size(), reference.turn_digests.size());
                 for (std::size_t i = 0; i < run.turn_digests.size(); ++i)
                     ASSERT_EQ(run.turn_digests[i], reference.turn_digests[i]) << "first differs at turn " << i + 1;
-                figures += "  " + what + ": " + describe(run) + "\n";
+                figures += "  " + what + ": " + run.describe() + "\n";
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/page/page_scripts.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui_system.hpp"
@@ -312,6 +313,19 @@ TEST_F(MainMenuTest, TheFocusedRosterChipShows) {
     const auto* first = menu->column()->get_node<Button>("RosterStrip/Chips/Chip0");
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->has_focus());
+}
+
+TEST_F(MainMenuTest, InThePageThereIsNoQuitAndTheMusicIsAskedForAgain) {
+    start();
+    auto* page = tree.extension<PageHost>().set_page(std::make_unique<RecordingPageScripts>(true));
+    tree.root().add_child(std::make_unique<AudioBus>());
+    MainMenu* menu = open_menu();
+    const std::size_t asked = page->matching("ZORPS_htmlMusic.play('menu')").size();
+    EXPECT_GT(asked, 0u);
+    tree.step_seconds(MainMenu::WEB_AUDIO_RETRY_SEC + 0.05);
+    EXPECT_GT(page->matching("ZORPS_htmlMusic.play('menu')").size(), asked);
+    menu->build_page(Page::MORE, false);
+    EXPECT_EQ(menu->button_texts(), (std::vector<std::string>{"Edit Teams", "Options", "Scheme Editor", "Map Editor", "Back"}));
 }
 
 }  // namespace

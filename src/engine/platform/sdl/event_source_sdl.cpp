@@ -87,20 +87,6 @@ void SdlEventSource::close_controller(SDL_JoystickID instance) {
     _controllers.erase(it);
 }
 
-int SdlEventSource::finger_index(SDL_FingerID id, bool release) {
-    auto it = _fingers.find(id);
-    int index = 0;
-    if (it != _fingers.end()) {
-        index = it->second;
-    } else {
-        // The lowest index no finger holds, so the first finger down is always 0.
-        while (std::any_of(_fingers.begin(), _fingers.end(), [&](const auto& f) { return f.second == index; })) ++index;
-        _fingers[id] = index;
-    }
-    if (release) _fingers.erase(id);
-    return index;
-}
-
 int SdlEventSource::translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, InputEvent* out, int max) {
     if (max <= 0) return 0;
     switch (e.type) {
@@ -152,7 +138,7 @@ int SdlEventSource::translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, Inp
             InputEvent ev;
             ev.type = e.type == SDL_FINGERMOTION ? InputEvent::Type::TouchDrag : InputEvent::Type::Touch;
             ev.pressed = e.type != SDL_FINGERUP;
-            ev.touch_index = finger_index(e.tfinger.fingerId, e.type == SDL_FINGERUP);
+            ev.touch_index = _fingers.index(e.tfinger.fingerId, e.type == SDL_FINGERUP);
             ev.position = {static_cast<double>(e.tfinger.x) * canvas.x, static_cast<double>(e.tfinger.y) * canvas.y};
             ev.relative = {static_cast<double>(e.tfinger.dx) * canvas.x, static_cast<double>(e.tfinger.dy) * canvas.y};
             out[0] = ev;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "engine/input/finger_slots.hpp"
 #include "engine/scene/input_event.hpp"
 
 namespace zorps {
@@ -39,12 +40,11 @@ public:
     int translate(const SDL_Event& e, Vec2 canvas, Vec2 pointer, InputEvent* out, int max);
 
 private:
-    int finger_index(SDL_FingerID id, bool release);
     void open_controller(int joystick_index);
     void close_controller(SDL_JoystickID instance);
 
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
-    std::map<SDL_FingerID, int> _fingers;
+    FingerSlots _fingers;
     bool _subsystem = false;
     bool _window_changed = false;
 };

@@ -231,28 +231,6 @@ void SdlRenderBackend::begin_frame_regions(Color clear_color, const std::vector<
 
 namespace {
 
-// An axis-aligned textured rectangle of one colour, as DrawList::textured_quad emits it: four
-// vertices in order with the indices (0 1 2 0 2 3). Such quads go through SDL's stretch blit,
-// which the software renderer does far faster than general triangles.
-bool as_plain_quad(const RenderVertex* v, const int* idx, SDL_FRect& dst, float& u0, float& v0, float& u1, float& v1) {
-    const int b = idx[0];
-    if (idx[1] != b + 1 || idx[2] != b + 2 || idx[3] != b || idx[4] != b + 2 || idx[5] != b + 3) return false;
-    const RenderVertex& a = v[b];
-    const RenderVertex& c1 = v[b + 1];
-    const RenderVertex& c2 = v[b + 2];
-    const RenderVertex& c3 = v[b + 3];
-    if (a.y != c1.y || c1.x != c2.x || c2.y != c3.y || c3.x != a.x) return false;
-    if (a.v != c1.v || c1.u != c2.u || c2.v != c3.v || c3.u != a.u) return false;
-    for (const RenderVertex* o : {&c1, &c2, &c3})
-        if (o->r != a.r || o->g != a.g || o->b != a.b || o->a != a.a) return false;
-    dst = SDL_FRect{a.x, a.y, c2.x - a.x, c2.y - a.y};
-    u0 = a.u;
-    v0 = a.v;
-    u1 = c2.u;
-    v1 = c2.v;
-    return true;
-}
-
 // Copies the part of a texture quad that can be seen. The source is cut to whole texels that
 // cover the visible part and the destination follows that cut exactly, so the picture does not
 // shift by a fraction of a texel as the view scrolls; SDL then never scales pixels off screen.
@@ -369,12 +347,13 @@ void SdlRenderBackend::draw_geometry(const Texture* texture, TextureFilter filte
     const double out_w = _logical.x, out_h = _logical.y;
     int run_start = 0;
     for (int i = 0; i + 6 <= index_count;) {
-        SDL_FRect dst;
-        float u0, v0, u1, v1;
-        if (!as_plain_quad(vertices, indices + i, dst, u0, v0, u1, v1)) {
+        UprightQuad q;
+        if (!as_upright_quad(vertices, indices + i, q)) {
             i += 3;
             continue;
         }
+        SDL_FRect dst{q.x, q.y, q.w, q.h};
+        const float u0 = q.u0, v0 = q.v0, u1 = q.u1, v1 = q.v1;
         geometry(indices + run_start, i - run_start);
         const RenderVertex& c = vertices[indices[i]];
         if (texture && _surface) {

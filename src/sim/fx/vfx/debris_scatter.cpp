@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -25,7 +26,7 @@ DebrisScatter::DebrisScatter(double radius, Node* terrain)
         Bit b;
         const double a = r.randf_range(-0.95 * std::numbers::pi, -0.05 * std::numbers::pi);
         const double speed = r.randf_range(90.0, 200.0 + 1.4 * radius) * r.randf_range(0.65, 1.15);
-        b.p.vel = Vec2{std::cos(a), std::sin(a)} * speed;
+        b.p.vel = Vec2{det_math::det_cos(a), det_math::det_sin(a)} * speed;
         b.p.pos.x = r.randf_range(-0.25 * radius, 0.25 * radius);
         b.p.pos.y = r.randf_range(-6.0, 4.0);
         if (r.randf() < 0.72) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 
@@ -20,13 +21,13 @@ ExplosionBurst::ExplosionBurst(double radius, bool light)
         const double speed = r.randf_range(1.1 * radius, 3.2 * radius);
         const double green = r.randf_range(0.3, 0.9);
         const double size = light ? r.randf_range(3.0, 8.0) : r.randf_range(3.0, 11.0);
-        _particles.push_back({{}, Vec2{std::cos(a), std::sin(a)} * speed, size, {1.0, green, 0.08, 1.0}});
+        _particles.push_back({{}, Vec2{det_math::det_cos(a), det_math::det_sin(a)} * speed, size, {1.0, green, 0.08, 1.0}});
     }
     for (int i = 0; i < dirt; ++i) {
         const double a = r.randf_range(0.0, 2.0 * std::numbers::pi);
         const double speed = r.randf_range(30.0, 1.4 * radius);
         const double size = r.randf_range(2.5, 6.0);
-        _particles.push_back({{}, Vec2{std::cos(a), std::sin(a)} * speed, size, {0.45, 0.28, 0.12, 1.0}});
+        _particles.push_back({{}, Vec2{det_math::det_cos(a), det_math::det_sin(a)} * speed, size, {0.45, 0.28, 0.12, 1.0}});
     }
 }
 

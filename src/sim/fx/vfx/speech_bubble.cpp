@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/text_renderer.hpp"
 
@@ -21,7 +22,7 @@ std::vector<Vec2> rounded_rect(Rect2 r, double radius) {
         const double start = -std::numbers::pi / 2.0 + k * std::numbers::pi / 2.0;
         for (int s = 0; s <= 4; ++s) {
             const double a = start + (std::numbers::pi / 2.0) * s / 4.0;
-            pts.push_back(corners[k] + Vec2{std::cos(a), std::sin(a)} * radius);
+            pts.push_back(corners[k] + Vec2{det_math::det_cos(a), det_math::det_sin(a)} * radius);
         }
     }
     return pts;

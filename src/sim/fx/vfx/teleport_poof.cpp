@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 
@@ -16,7 +17,7 @@ TeleportPoof::TeleportPoof() : EffectNode("TeleportPoof", 0.45, 45) {
         const double speed = r.randf_range(70.0, 160.0);
         const double size = r.randf_range(2.2, 5.0);
         const Color col = i % 2 == 0 ? Color{0.45, 1.0, 0.72, 0.95} : Color{0.95, 1.0, 0.55, 0.9};
-        _particles.push_back({{}, Vec2{std::cos(a), std::sin(a)} * speed, size, col});
+        _particles.push_back({{}, Vec2{det_math::det_cos(a), det_math::det_sin(a)} * speed, size, col});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/canvas.hpp"
 
@@ -18,7 +19,7 @@ WaterSplash::WaterSplash(double strength) : EffectNode("WaterSplash", 0.7, 12), 
         p.pos.y = r.randf_range(-2.0, 2.0);
         const double a = r.randf_range(-0.85 * std::numbers::pi, -0.15 * std::numbers::pi);
         const double speed = r.randf_range(90.0, 220.0) * strength;
-        p.vel = Vec2{std::cos(a), std::sin(a)} * speed;
+        p.vel = Vec2{det_math::det_cos(a), det_math::det_sin(a)} * speed;
         p.size = r.randf_range(1.8, 4.2) * strength;
         p.color = {0.75, 0.92, 1.0, 0.95};
         _droplets.push_back(p);

@@ -16,10 +16,6 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool header_value_is_safe(const std::string& s) {
-    return s.find_first_of("\r\n") == std::string::npos;
-}
-
 }  // namespace
 
 struct HttpClient::Transfer {
@@ -85,15 +81,7 @@ HttpClient::Id HttpClient::start(HttpRequest request, Callback callback, std::st
         return 0;
     };
     if (!_multi) return refuse("no HTTP client");
-    if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0)
-        return refuse("only http and https addresses are allowed");
-    if (!request.auth_headers.empty() && !http_url_may_carry_credentials(request.url))
-        return refuse("credentials are sent only over https or to this machine");
-    for (const auto* list : {&request.headers, &request.auth_headers}) {
-        for (const auto& [k, v] : *list)
-            if (!header_value_is_safe(k) || !header_value_is_safe(v) || k.empty())
-                return refuse("malformed header");
-    }
+    if (const char* reason = http_request_refusal(request)) return refuse(reason);
 
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
@@ -118,16 +106,12 @@ HttpClient::Id HttpClient::start(HttpRequest request, Callback callback, std::st
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
 
-    std::string method = request.method;
-    std::transform(method.begin(), method.end(), method.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string method = http_method_upper(request.method);
     if (method == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
-        if (method.empty() || method.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
-            return refuse("bad method");
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
