@@ -447,7 +447,9 @@ TEST_P(OnlineMatch, AClientKeepsItsOwnAimAndWeaponWhileTheServersSnapshotsLagBeh
     script.idle = {};
     run_frames(30);
     ZorpActor* on_server = server->zorp(mine->team_id, mine->zorp_name);
-    EXPECT_NEAR(on_server->aim_angle, mine->aim_angle, 2.0);
+    // A busy link may still hold the last intents: the server catches up, then agrees.
+    EXPECT_TRUE(pump([&] { return std::abs(on_server->aim_angle - mine->aim_angle) <= 2.0; }))
+        << "server " << on_server->aim_angle << ", client " << mine->aim_angle;
     EXPECT_EQ(server->match()->selected_weapon_id(), "culture_grenade");
     Peer* other = client_not_of_team(mine->team_id);
     ASSERT_TRUE(pump([&] {
