@@ -45,6 +45,10 @@ const std::string* text_of(const nlohmann::json& j, const char* key) {
 
 ZorpActor* active_of(const TurnMachine* tm) { return tm ? tm->active_zorp_as<ZorpActor>() : nullptr; }
 
+// A results card holds a handful of short award lines; a server sending more is cut short.
+constexpr std::size_t MAX_AWARDS = 12;
+constexpr std::size_t MAX_AWARD_CHARS = 200;
+
 bool in_turn(TurnMachine::State s) { return s == TurnMachine::State::ACTIVE || s == TurnMachine::State::RETREAT; }
 
 }  // namespace
@@ -256,6 +260,12 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
                         {"zorps", zorps},
                         {"aim_x", aim.x},
                         {"aim_y", aim.y}};
+    // The results card's awards come from the server's score of the match.
+    if (tm != nullptr && tm->state == TurnMachine::State::MATCH_OVER && mc->results_shown()) {
+        nlohmann::json awards = nlohmann::json::array();
+        for (const std::string& line : mc->match_results().awards) awards.push_back(line);
+        snap["awards"] = std::move(awards);
+    }
     // What the clients draw without simulating: shells in flight, mines, crates.
     SceneTree* st = tree();
     if (st == nullptr) return snap;
@@ -325,6 +335,14 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
     if (before != TurnMachine::State::MATCH_OVER && tm->state == TurnMachine::State::MATCH_OVER) {
         const int winner = int_of(s, "winner_id").value_or(-1);
         mc->set_match_winner_id(winner);
+        if (const auto awards = s.find("awards"); awards != s.end() && awards->is_array()) {
+            std::vector<std::string> lines;
+            for (const nlohmann::json& line : *awards)
+                if (line.is_string() && line.get_ref<const std::string&>().size() <= MAX_AWARD_CHARS &&
+                    lines.size() < MAX_AWARDS)
+                    lines.push_back(line.get<std::string>());
+            mc->take_match_awards(std::move(lines));
+        }
         mc->_on_match_over(winner);
     }
 
@@ -351,7 +369,17 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
             if (ZorpActor* z = _find_zorp(*team, *name)) _apply_creature(*z, e, z == own);
         }
     }
-    if (RemoteWorldView* view = _view.get()) view->show(s);
+    if (RemoteWorldView* view = _view.get()) {
+        view->show(s);
+        // The camera watches a shell as the server's own camera would: the first that is no bomblet.
+        std::optional<Vec2> shot;
+        for (const RemoteWorldView::Shot& one : view->shots())
+            if (!shot || !one.bomblet) {
+                shot = one.at;
+                if (!one.bomblet) break;
+            }
+        mc->show_remote_shot(shot);
+    }
 
     const std::optional<int> team = int_of(s, "active_team");
     const std::string* name = text_of(s, "active_name");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -22,10 +23,14 @@
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_controller.hpp"
+#include "sim/maps/map_pool.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "sim/tools/pilus_rope.hpp"
+#include "tests/sim/match/match_fixture.hpp"
 #include "tests/support/match_services.hpp"
 #include "tests/support/net_player.hpp"
+#include "tests/support/synthetic_terrain.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/terrain_hash.hpp"
 
@@ -130,6 +135,11 @@ protected:
         server->net->unix_time = [] { return std::int64_t{1767225600}; };
         const nlohmann::json config = server->net->build_match_config();
         server->services.game->online_match_config = config;
+        // Each machine's map cache is its own: the server's holds a map of the match's layout
+        // that no client has.
+        ASSERT_TRUE(MapPool::save_baked(testing::flat_terrain_image(MapPool::BAKE_W, MapPool::BAKE_H, 500), 820.0,
+                                        config.value("layout_id", "twin_shores"), server->services.pool->cache_dir(),
+                                        "cache_1_server_only"));
         server->net->begin_match(config);
         ASSERT_TRUE(pump([&] {
             for (auto& c : clients)
@@ -247,6 +257,13 @@ TEST_P(OnlineMatch, OnlyTheServerSimulatesForTheWholeMatch) {
     EXPECT_TRUE(clients_agree_on_creatures());
 }
 
+TEST_P(OnlineMatch, EveryPeerBuildsTheSameGroundFromTheConfigurationWhateverItsMapCacheHolds) {
+    EXPECT_TRUE(terrains_equal()) << "a peer's starting terrain differs";
+    for (Peer* p : peers())
+        for (const std::string& line : p->services.log->lines())
+            EXPECT_EQ(line.find("prebaked"), std::string::npos) << "an online match took a pre-baked map: " << line;
+}
+
 TEST_P(OnlineMatch, SnapshotsGoEveryFifthFrameAtSixtyAndAtFiftyFramesASecond) {
     const int before = server->bridge()->snapshots_sent();
     for (int i = 0; i < 60; ++i) server->tree.iteration(1.0 / 60.0);
@@ -356,6 +373,9 @@ TEST_P(OnlineMatch, AClientsShotFliesOnTheServerAndEveryClientSeesTheShellAndThe
             if (m.value("type", "") == "blast") ++blasts[i];
         });
     const std::uint64_t ground = terrain_hash(*server->match()->terrain());
+    // Where the clients' cameras rested after something earlier (a death far away, say).
+    const Vec2 stale{5.0, 5.0};
+    for (auto& c : clients) testing::MatchProbe::frame_loop(*c->match())._action_cam_pos = stale;
     script.select("culture_grenade");
     // Aimed at the ground close by, so the blast is sure to carve.
     PlayerIntent down;
@@ -366,19 +386,27 @@ TEST_P(OnlineMatch, AClientsShotFliesOnTheServerAndEveryClientSeesTheShellAndThe
     EXPECT_EQ(server->match()->selected_weapon_id(), "culture_grenade");
     EXPECT_EQ(owner->match()->selected_weapon_id(), "culture_grenade");
     // The shell is only the server's, yet every client draws it where the server has it.
-    std::vector<bool> seen(clients.size(), false);
+    // Their cameras follow it there, not the spot they rested on before.
+    std::vector<bool> watched(clients.size(), false);
     ASSERT_TRUE(pump([&] {
         bool all = true;
         for (std::size_t i = 0; i < clients.size(); ++i) {
-            if (!clients[i]->bridge()->world_view()->shots().empty()) seen[i] = true;
-            all = all && seen[i];
+            const auto& shots = clients[i]->bridge()->world_view()->shots();
+            if (!shots.empty()) {
+                const MatchFrameLoop& loop = testing::MatchProbe::frame_loop(*clients[i]->match());
+                if (loop._action_cam_pos.distance_to(shots.front().at) < 0.01) watched[i] = true;
+            }
+            all = all && watched[i];
         }
         return all;
-    }));
+    })) << "a client's camera did not follow the shell it draws";
     // The fuse runs out: every client hears of the blast and carves as the server did.
     ASSERT_TRUE(pump([&] { return blasts[0] > 0 && blasts[1] > 0; }, 30s));
     ASSERT_TRUE(pump([&] { return terrains_equal(); }));
     EXPECT_NE(terrain_hash(*server->match()->terrain()), ground);
+    for (auto& c : clients)
+        EXPECT_GT(testing::MatchProbe::frame_loop(*c->match())._action_cam_pos.distance_to(stale), 100.0)
+            << "a client's camera went back to an old spot after the blast";
     ASSERT_TRUE(pump([&] {
         for (auto& c : clients)
             if (!c->bridge()->world_view()->shots().empty()) return false;
@@ -424,6 +452,25 @@ TEST_P(OnlineMatch, ARemotePlayerSetsOffTheirWalkerWithFireAfterTheShot) {
     script.fire(0);
     ASSERT_TRUE(pump([&] { return blasts[0] > 0; }, 5s)) << "a press in the settle set the walker off";
     EXPECT_TRUE(pump([&] { return st.nodes_in_group("walkers").empty(); }));
+}
+
+TEST_P(OnlineMatch, ARemotePlayerLetsGoOfTheRopeWithFire) {
+    Script script;
+    Peer* owner = script_active_client(script);
+    ASSERT_NE(owner, nullptr);
+    script.select("pilus_rope");
+    // Aimed at the ground close by, so the rope is sure to catch.
+    PlayerIntent down;
+    down.aim_down = true;
+    for (int i = 0; i < 70; ++i) script.steps.push_back(down);
+    script.fire(0);
+    const auto rope = [&] { return dynamic_cast<PilusRope*>(server->match()->active_tool()); };
+    ASSERT_TRUE(pump([&] { return rope() != nullptr && rope()->attached; })) << "the rope caught on the server";
+    run_frames(30);
+    ASSERT_NE(rope(), nullptr);
+    EXPECT_TRUE(rope()->attached);
+    script.fire(0);
+    ASSERT_TRUE(pump([&] { return rope() == nullptr || !rope()->attached; }, 5s)) << "a press let go of the rope";
 }
 
 TEST_P(OnlineMatch, AClientKeepsItsOwnAimAndWeaponWhileTheServersSnapshotsLagBehind) {
@@ -482,6 +529,13 @@ TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
 
 TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
     const int loser = server->active()->team_id;
+    // A score only the server kept: the clients' creatures run no rules.
+    ZorpActor* scorer = nullptr;
+    for (ZorpActor* z : server->match()->_all_zorps())
+        if (z->team_id != loser) scorer = z;
+    ASSERT_NE(scorer, nullptr);
+    scorer->match_kills = 2;
+    scorer->match_damage_dealt = 150.0;
     for (ZorpActor* z : server->match()->_all_zorps())
         if (z->team_id == loser) z->take_damage(z->max_health);
     ASSERT_TRUE(pump([&] {
@@ -491,6 +545,8 @@ TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
     }, 30s));
     const int winner = server->match()->match_winner_id();
     EXPECT_GE(winner, 0);
+    const std::vector<std::string>& awards = server->match()->match_results().awards;
+    EXPECT_NE(std::find(awards.begin(), awards.end(), "Biggest killer: " + scorer->zorp_name + " (2)"), awards.end());
     EXPECT_NE(winner, loser);
     run_frames(60);  // five more snapshots with the same state
     for (auto& c : clients) {
@@ -499,6 +555,8 @@ TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
         EXPECT_EQ(c->tm()->state, State::MATCH_OVER);
         const bool won = c->net->local_team_id() == winner;
         EXPECT_EQ(c->match()->match_results().title, won ? "VICTORY" : "DEFEAT");
+        EXPECT_EQ(c->match()->match_results().awards, server->match()->match_results().awards)
+            << "a client's results card shows awards of its own making";
     }
 }
 

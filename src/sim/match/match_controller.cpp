@@ -214,6 +214,7 @@ void MatchController::_on_projectile_exploded(Vec2 position, double damage, doub
                                               const std::string& weapon_id) { _explosions.on_projectile_exploded(position, damage, radius, source, cluster_count, weapon_id); }
 void MatchController::explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) { _explosions.explode_at(position, weapon, source); }
 void MatchController::show_blast(Vec2 position, double radius, bool light) { _explosions.show_blast(position, radius, light); }
+void MatchController::show_remote_shot(std::optional<Vec2> at) { _frame_loop._remote_shot = at; }
 void MatchController::on_mine_triggered(ZorpActor* by) { _explosions.on_mine_triggered(by); }
 FirePatch* MatchController::spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius) { return _explosions.spawn_fire_patch(world_pos, burn_seconds, patch_radius); }
 EnergyBall* MatchController::spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition) { return _explosions.spawn_energy_ball(placer, definition); }

@@ -173,6 +173,8 @@ public:
     nlohmann::json& mission_flags() { return _mission_flags; }
     int match_winner_id() const { return _end.match_winner_id; }
     void set_match_winner_id(int winner_id) { _end.match_winner_id = winner_id; }
+    // The awards the results card shows, as the server decided them (a client of an online match).
+    void take_match_awards(std::vector<std::string> awards) { _end._given_awards = std::move(awards); }
     // The weapon each team last chose or fired.
     const std::map<int, std::string>& selected_weapon_by_team() const { return _aiming._selected_weapon_by_team; }
     void set_selected_weapon_by_team(std::map<int, std::string> table) { _aiming._selected_weapon_by_team = std::move(table); }
@@ -406,8 +408,12 @@ public:
     void _on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source = nullptr,
                                  int cluster_count = 0, const std::string& weapon_id = "");
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source = nullptr) override;
-    // A blast's sound and effects with none of its rules (one the server reported).
+    // A blast's sound and effects with none of its rules (one the server reported); the camera
+    // looks at it as at any blast.
     void show_blast(Vec2 position, double radius, bool light);
+    // Where a shell the server flies is drawn on a client, nothing when none: the camera
+    // follows it as it follows a shell of its own.
+    void show_remote_shot(std::optional<Vec2> at);
     void on_mine_triggered(ZorpActor* by) override;
     FirePatch* spawn_fire_patch(Vec2 world_pos, double burn_seconds = 18.0, double patch_radius = 22.0);
     EnergyBall* spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition);

@@ -177,6 +177,7 @@ std::string MatchEnd::_team_name(int team_id) const {
 // --- awards ------------------------------------------------------------------------------------
 
 std::vector<std::string> MatchEnd::_build_match_awards() const {
+    if (_given_awards) return *_given_awards;
     std::vector<Node*> creatures;
     if (const SceneTree* st = _mc.tree()) creatures = st->nodes_in_group("zorps");
     return compute_match_awards(creatures);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     bool _results_shown = false;
     // What the results show, once presented.
     MatchResults results;
+    // The server's awards on a client, whose creatures keep no score of their own.
+    std::optional<std::vector<std::string>> _given_awards;
 
 private:
     MatchController& _mc;

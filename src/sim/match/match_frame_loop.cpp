@@ -153,6 +153,13 @@ void MatchFrameLoop::_update_camera_follow() {
         return;
     }
     _follow_projectile.reset();
+    if (_remote_shot) {
+        _action_focus.reset();
+        _action_cam_pos = *_remote_shot;
+        _cam_follow_locked = true;
+        cam->look_at_world(*_remote_shot, 0.98);
+        return;
+    }
     if (Node2D* walker = _best_walker_to_follow()) {
         _cam_follow_locked = true;
         _action_cam_pos = walker->global_position();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node_ref.hpp"
 
@@ -47,6 +49,8 @@ public:
     NodeRef<ZorpActor> _death_focus;
     NodeRef<Node> _action_focus;
     Vec2 _action_cam_pos;
+    // A client's drawing of the server's shell in flight.
+    std::optional<Vec2> _remote_shot;
     double _hud_acc = 0.0;
 
 private:
