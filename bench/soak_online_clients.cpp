@@ -156,6 +156,7 @@ int run(const Options& o, const std::filesystem::path& dir) {
     int churned = 0;
     std::size_t churn_index = 0;
     bool over = false;
+    double over_at = -1.0;
     while (wall < o.seconds + 600.0) {
         for (auto& p : peers) {
             p->tree.step(1);
@@ -181,9 +182,14 @@ int run(const Options& o, const std::filesystem::path& dir) {
                 match_start = Clock::now();
             }
             match_seconds = std::chrono::duration<double>(Clock::now() - match_start).count();
-            if (lead->match()->results_shown()) over = true;
+            if (lead->match()->results_shown() && !over) {
+                over = true;
+                over_at = match_seconds;
+            }
         }
-        if (over || match_seconds >= o.seconds) break;
+        // A finished match stays in place on every peer, as on the dedicated server, and the
+        // session goes on around it (snapshots, watchers coming and going) for the whole run.
+        if (match_seconds >= o.seconds) break;
         // The peers without a team come and go, and ready up again each time they are back.
         since_churn += 1.0 / 60.0;
         if (lead != nullptr && since_churn >= o.churn) {
@@ -249,6 +255,7 @@ int run(const Options& o, const std::filesystem::path& dir) {
     }
     std::printf("SOAK match_seconds=%.1f\n", match_seconds);
     std::printf("SOAK match_over=%d\n", over ? 1 : 0);
+    std::printf("SOAK match_over_at=%.1f\n", over_at);
     std::printf("SOAK peers_in_match=%zu\n", in_match.size());
     std::printf("SOAK churned=%d\n", churned);
     std::printf("SOAK snapshots=%ld\n", snapshots);
