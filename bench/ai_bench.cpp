@@ -114,6 +114,19 @@ void BM_OneFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_OneFlight);
 
+// The level-5 grid of one weapon flown as points, by weapon: the plan's share that is not rehearsed.
+void BM_GridPoints(benchmark::State& state) {
+    Stage stage(400.0);
+    const char* ids[] = {"spore_bazooka", "culture_grenade", "culture_mortar", "homing_antibody"};
+    const WeaponRecord& w = *stage.weapons.find(ids[state.range(0)]);
+    state.SetLabel(w.id);
+    const BallisticSolver::Frame f = BallisticSolver::frame_for(stage.firer->global_position(),
+                                                                stage.target->global_position(), w, 5, false);
+    const BallisticSolver solver(stage.terrain, stage.weapons, 0.35);
+    for (auto _ : state) benchmark::DoNotOptimize(solver._grid_pairs(f, w).size());
+}
+BENCHMARK(BM_GridPoints)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // One shell of the match flown on the rehearsal stage, by weapon.
 void BM_RehearsedFlight(benchmark::State& state) {
     Stage stage(400.0);
@@ -180,6 +193,117 @@ void BM_HeadlessComputerMatch(benchmark::State& state) {
     state.counters["winner"] = winner;  // a team id; -1 a draw, -2 no result within the hour
 }
 BENCHMARK(BM_HeadlessComputerMatch)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace zorps
+
+// Level 5 against level 1 over 20 seeded whole matches, each level playing first on half of
+// them. Reports level 5's wins and, for each level, the health its own team lost on its own
+// turns (the shot, the settle after it and any walk), per turn, and how many turns cost it 10
+// or more.
+#include <map>
+
+namespace zorps {
+namespace {
+
+struct LevelTally {
+    int turns = 0;
+    double own_loss = 0.0;
+    double enemy_loss = 0.0;
+    int costly_turns = 0;  // own loss of 10 or more
+    double worst = 0.0;
+};
+
+struct Standing {
+    int team_id = 0;
+    double health = 0.0;
+};
+
+// Keyed by creature, never read through the key: a creature freed meanwhile is simply missing.
+std::map<const ZorpActor*, Standing> health_by_creature(SceneTree& tree) {
+    std::map<const ZorpActor*, Standing> out;
+    for (const ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps"))
+        if (!z->is_queued_for_deletion()) out[z] = {z->team_id, std::max(0.0, z->health)};
+    return out;
+}
+
+void BM_LevelFiveAgainstLevelOne(benchmark::State& state) {
+    constexpr std::uint64_t SEEDS = 20;
+    const auto folder = std::filesystem::temp_directory_path() / ("zorps_ai_series_" + std::to_string(::getpid()));
+    int strong = 0, weak = 0, draws = 0, unfinished = 0;
+    LevelTally tally[2];  // [0] level 1, [1] level 5
+    for (auto _ : state) {
+        for (std::uint64_t seed = 1; seed <= SEEDS; ++seed) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            const bool strong_first = seed % 2 == 1;
+            // The turn running now: its team, its level, and every creature's health at its start.
+            int turn_team = -1;
+            bool turn_strong = false;
+            std::map<const ZorpActor*, Standing> before;
+            const auto close_turn = [&](SceneTree& tree) {
+                if (turn_team < 0) return;
+                LevelTally& t = tally[turn_strong ? 1 : 0];
+                double own = 0.0, enemy = 0.0;
+                const std::map<const ZorpActor*, Standing> after = health_by_creature(tree);
+                for (const auto& [z, was] : before) {
+                    const auto it = after.find(z);
+                    const double lost = std::max(0.0, was.health - (it == after.end() ? 0.0 : it->second.health));
+                    (was.team_id == turn_team ? own : enemy) += lost;
+                }
+                ++t.turns;
+                t.own_loss += own;
+                t.enemy_loss += enemy;
+                if (own >= 10.0) ++t.costly_turns;
+                t.worst = std::max(t.worst, own);
+                turn_team = -1;
+            };
+            testing::HeadlessMatch::Options options;
+            options.audio = false;
+            options.on_turn_started = [&](testing::HeadlessMatch& m, Node* node) {
+                close_turn(m.tree);
+                const auto* z = dynamic_cast<const ZorpActor*>(node);
+                if (z == nullptr) return;
+                turn_team = z->team_id;
+                turn_strong = (z->team_id == m.first_team_id()) == strong_first;
+                before = health_by_creature(m.tree);
+            };
+            testing::HeadlessMatch match(folder, seed, strong_first ? 5 : 1, strong_first ? 1 : 5, options);
+            if (!match.start()) {
+                state.SkipWithError("a match did not start");
+                return;
+            }
+            match.run(3600.0);
+            close_turn(match.tree);
+            const int winner = match.winner();
+            if (!match.over()) {
+                ++unfinished;
+            } else if (winner < 0) {
+                ++draws;
+            } else if ((winner == match.first_team_id()) == strong_first) {
+                ++strong;
+            } else {
+                ++weak;
+            }
+        }
+        std::filesystem::remove_all(folder);
+    }
+    state.counters["l5_wins"] = strong;
+    state.counters["l1_wins"] = weak;
+    state.counters["draws"] = draws;
+    state.counters["unfinished"] = unfinished;
+    const char* names[2] = {"l1", "l5"};
+    for (int i = 0; i < 2; ++i) {
+        const LevelTally& t = tally[i];
+        const double turns = std::max(1, t.turns);
+        state.counters[std::string(names[i]) + "_turns"] = t.turns;
+        state.counters[std::string(names[i]) + "_self_per_turn"] = t.own_loss / turns;
+        state.counters[std::string(names[i]) + "_enemy_per_turn"] = t.enemy_loss / turns;
+        state.counters[std::string(names[i]) + "_self10_turns"] = t.costly_turns;
+        state.counters[std::string(names[i]) + "_self_worst"] = t.worst;
+    }
+}
+BENCHMARK(BM_LevelFiveAgainstLevelOne)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace zorps

@@ -59,28 +59,116 @@ double BallisticSolver::search_margin(const WeaponRecord& weapon) {
     return std::max(1.55 * weapon.blast_radius, 125.0);
 }
 
+namespace {
+
+// The largest whole n <= cap for which c + b j + a j^2 <= limit holds for every whole j in
+// [0, n], given that it holds at 0 with room to spare; 0 when there is no room. The first crossing
+// is the root -2 (c - limit) / (b + sqrt(b^2 - 4 a (c - limit))), a form that keeps its digits
+// for small a and is infinite when the curve never comes up to the limit.
+int steps_within(double c, double b, double a, double limit, int cap) {
+    const double room = c - limit;
+    if (!(room < 0.0)) return 0;
+    const double disc = b * b - 4.0 * a * room;
+    if (disc < 0.0) return cap;  // a curve bending down that peaks below the limit
+    const double denom = b + std::sqrt(disc);
+    if (!(denom > 0.0)) return cap;
+    const double r = -2.0 * room / denom;
+    return r >= cap ? cap : static_cast<int>(r);
+}
+
+}  // namespace
+
+int BallisticSolver::_clear_steps(double x, double y, double vx, double vy, double dvx, double dvy, int cap) const {
+    // After n more steps the position is p + n (STEP v + h) + n^2 h, with h = STEP dv / 2.
+    constexpr double SLACK = 2.0;
+    const double ay = 0.5 * STEP * dvy, by = STEP * vy + ay;
+    const double ax = 0.5 * STEP * dvx, bx = STEP * vx + ax;
+    int n = cap;
+    // Stay on the side of the image the point is on ...
+    if (y < 0.0)
+        n = std::min(n, steps_within(y, by, ay, -SLACK, n));
+    else if (y >= _h)
+        n = std::min(n, steps_within(-y, -by, -ay, -(_h + SLACK), n));
+    else if (x < 0.0)
+        n = std::min(n, steps_within(x, bx, ax, -SLACK, n));
+    else
+        n = std::min(n, steps_within(-x, -bx, -ax, -(_w + SLACK), n));
+    // ... and within the bounds.
+    const Bounds& bd = _bounds;
+    n = std::min(n, steps_within(y, by, ay, bd.bottom - SLACK, n));
+    n = std::min(n, steps_within(-y, -by, -ay, -(bd.top + SLACK), n));
+    n = std::min(n, steps_within(x, bx, ax, bd.right - SLACK, n));
+    n = std::min(n, steps_within(-x, -bx, -ax, -(bd.left + SLACK), n));
+    // One step less than the roots allow, against rounding.
+    return n - 1;
+}
+
+void BallisticSolver::_fly_lanes(Vec2 start, const double* angles, int count, int facing, double speed,
+                                 double loft, double dvx, double dvy, Vec2* impacts) const {
+    // Each step of one flight waits on a terrain read that is rarely cached; a few flights
+    // stepped in turn keep several reads under way at once.
+    constexpr int LANES = 16;
+    const Bounds b = _bounds;
+    for (int first = 0; first < count; first += LANES) {
+        const int n = std::min(LANES, count - first);
+        double x[LANES], y[LANES], vx[LANES], vy[LANES];
+        int steps[LANES], live[LANES];
+        for (int k = 0; k < n; ++k) {
+            const Vec2 d = aim_direction(angles[first + k], facing);
+            x[k] = start.x + START_DISTANCE * d.x;
+            y[k] = start.y + START_DISTANCE * d.y;
+            vx[k] = speed * d.x;
+            vy[k] = speed * d.y + loft;
+            steps[k] = 0;
+            live[k] = k;
+        }
+        _flights += n;
+        for (int m = n; m > 0;) {
+            int kept = 0;
+            for (int q = 0; q < m; ++q) {
+                const int k = live[q];
+                vy[k] += dvy;
+                vx[k] += dvx;
+                x[k] += vx[k] * STEP;
+                y[k] += vy[k] * STEP;
+                ++steps[k];
+                if (y[k] > b.bottom || y[k] < b.top || x[k] < b.left || x[k] > b.right) continue;
+                if (x[k] >= 0.0 && y[k] >= 0.0 && x[k] < _w && y[k] < _h) {
+                    if (_alpha != nullptr && _solid(x[k], y[k])) continue;
+                } else if (const int skip = _clear_steps(x[k], y[k], vx[k], vy[k], dvx, dvy, MAX_STEPS - steps[k]);
+                           skip > 1) {
+                    // Off the image no pixel can stop the point: jump to where it may again.
+                    const double j = skip;
+                    x[k] += j * (STEP * vx[k] + 0.5 * STEP * dvx) + j * j * (0.5 * STEP * dvx);
+                    y[k] += j * (STEP * vy[k] + 0.5 * STEP * dvy) + j * j * (0.5 * STEP * dvy);
+                    vx[k] += j * dvx;
+                    vy[k] += j * dvy;
+                    steps[k] += skip;
+                }
+                if (steps[k] < MAX_STEPS) live[kept++] = k;
+            }
+            m = kept;
+        }
+        for (int k = 0; k < n; ++k) impacts[first + k] = {x[k], y[k]};
+    }
+}
+
 Vec2 BallisticSolver::_simulate_flight(Vec2 start, double aim_angle_deg, int facing, double speed, double loft,
                                        double grav_scale, double gravity, double wind_force) const {
-    ++_flights;
-    const Vec2 d = aim_direction(aim_angle_deg, facing);
-    double x = start.x + START_DISTANCE * d.x, y = start.y + START_DISTANCE * d.y;
-    double vx = speed * d.x, vy = speed * d.y + loft;
-    const double dvy = gravity * grav_scale * STEP;
-    const double dvx = wind_force * WIND_ACCELERATION * STEP;
-    const Bounds b = _bounds;
-    for (int i = 0; i < MAX_STEPS; ++i) {
-        vy += dvy;
-        vx += dvx;
-        x += vx * STEP;
-        y += vy * STEP;
-        if (y > b.bottom || y < b.top || x < b.left || x > b.right) break;
-        if (_alpha != nullptr && _solid(x, y)) break;
-    }
-    return {x, y};
+    Vec2 impact;
+    _fly_lanes(start, &aim_angle_deg, 1, facing, speed, loft, wind_force * WIND_ACCELERATION * STEP,
+               gravity * grav_scale * STEP, &impact);
+    return impact;
 }
 
 Vec2 BallisticSolver::simulate(Vec2 start, double aim_angle_deg, int facing, const Launch& l) const {
     return _simulate_flight(start, aim_angle_deg, facing, l.speed, l.loft, l.grav_scale, _gravity, l.wind);
+}
+
+void BallisticSolver::simulate_fan(Vec2 start, const double* angles, int count, int facing, const Launch& l,
+                                   Vec2* impacts) const {
+    _fly_lanes(start, angles, count, facing, l.speed, l.loft, l.wind * WIND_ACCELERATION * STEP,
+               _gravity * l.grav_scale * STEP, impacts);
 }
 
 BallisticSolver::Frame BallisticSolver::frame_for(Vec2 origin, Vec2 target, const WeaponRecord& weapon, int level,
@@ -124,14 +212,15 @@ template <typename OnPair>
 void BallisticSolver::_scan_grid(const Frame& f, const WeaponRecord& weapon, OnPair&& on_pair) const {
     const int charges = 8 + 2 * f.level;
     const int angles = 36 + 10 * f.level;
+    std::vector<double> angle(static_cast<std::size_t>(angles));
+    for (int j = 0; j < angles; ++j) angle[static_cast<std::size_t>(j)] = ANGLE_MIN + (ANGLE_MAX - ANGLE_MIN) * j / (angles - 1);
+    std::vector<Vec2> impact(angle.size());
     for (int i = 0; i < charges; ++i) {
         const double c = CHARGE_MIN + (CHARGE_MAX - CHARGE_MIN) * i / (charges - 1);
-        const Launch l = launch_for(weapon, c);
-        for (int j = 0; j < angles; ++j) {
-            const double a = ANGLE_MIN + (ANGLE_MAX - ANGLE_MIN) * j / (angles - 1);
-            const Vec2 impact = simulate(f.muzzle, a, f.facing, l);
-            if (const std::optional<double> score = landing_score(f, a, impact)) on_pair(a, c, impact, *score);
-        }
+        simulate_fan(f.muzzle, angle.data(), angles, f.facing, launch_for(weapon, c), impact.data());
+        for (std::size_t j = 0; j < angle.size(); ++j)
+            if (const std::optional<double> score = landing_score(f, angle[j], impact[j]))
+                on_pair(angle[j], c, impact[j], *score);
     }
 }
 

@@ -19,7 +19,8 @@ struct WeaponRecord;
 // would launch for every pair of a grid, scoring where each lands against the target.
 //
 // A flight knows only the terrain: it ignores creatures, bounces, fuses, water and homing. One
-// flight is at most MAX_STEPS steps of one pixel probe each and allocates nothing; a level-5
+// flight is at most MAX_STEPS steps of one pixel probe each (off the image, where no pixel can stop
+// it, it jumps ahead in one go to where one may) and allocates nothing; a level-5
 // search is 1,548 flights (plus 45 refining and one or two safety flights).
 class BallisticSolver {
 public:
@@ -111,6 +112,10 @@ public:
     Vec2 _simulate_flight(Vec2 start, double aim_angle_deg, int facing, double speed, double loft,
                           double grav_scale, double gravity, double wind_force) const;
     Vec2 simulate(Vec2 start, double aim_angle_deg, int facing, const Launch& launch) const;
+    // The impact of each of `count` shots of one launch at `angles`, into `impacts`: the same
+    // flights as `simulate`, flown side by side so that their terrain reads overlap.
+    void simulate_fan(Vec2 start, const double* angles, int count, int facing, const Launch& launch,
+                      Vec2* impacts) const;
 
     // `origin` is the firer's position (its muzzle MUZZLE_HEIGHT above), `target` the target's;
     // `target_near_edge` feeds the edge bonus of levels 4 and 5. Draws the noise from `rng`.
@@ -149,6 +154,13 @@ private:
     // outer and angles inner, both ascending.
     template <typename OnPair>
     void _scan_grid(const Frame& f, const WeaponRecord& weapon, OnPair&& on_pair) const;
+
+    // Steps `count` flights of one launch side by side (the arithmetic of each is its own).
+    void _fly_lanes(Vec2 start, const double* angles, int count, int facing, double speed, double loft, double dvx,
+                    double dvy, Vec2* impacts) const;
+    // How many of at most `cap` further steps a point off the image surely takes without
+    // coming back over it or reaching the bounds (fewer than 2: step on).
+    int _clear_steps(double x, double y, double vx, double vy, double dvx, double dvy, int cap) const;
 
     bool _solid(double x, double y) const {
         if (!(x >= 0.0 && y >= 0.0)) return false;  // also NaN

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "ai/ballistic_solver.hpp"
+#include "engine/core/det_math.hpp"
 #include "engine/core/random.hpp"
 #include "services/weapon_record.hpp"
 #include "services/weapons.hpp"
@@ -75,6 +79,50 @@ TEST_F(BallisticSolverTest, AFlightStopsAtTheFirstSolidPixel) {
     EXPECT_GE(impact.x, 400.0);
     EXPECT_LT(impact.x, 405.0);
     EXPECT_DOUBLE_EQ(impact.y, 200.0);
+}
+
+// Off the image a flight jumps ahead instead of stepping: it still lands where plain steps land,
+// over the sky, past the sides, under a ceiling and through the gap below the map, with the wind
+// either way, one flight at a time or side by side.
+TEST_F(BallisticSolverTest, FlightsLandWhereEveryStepTestedLands) {
+    Image img = testing::flat_terrain_image(900, 500, 440);
+    testing::fill_solid(img, 300, 120, 420, 150);  // a ceiling
+    testing::fill_solid(img, 600, 300, 612, 440);  // a pillar
+    testing::clear_air(img, 760, 440, 900, 500);   // the floor stops short of the right side
+    SyntheticWorld world(img);
+    for (const double wind : {0.0, 0.6, -0.6}) {
+        BallisticSolver solver(world.terrain, weapons, wind);
+        const BallisticSolver::Bounds b = solver.bounds();
+        const double dvx = wind * BallisticSolver::WIND_ACCELERATION * BallisticSolver::STEP;
+        const double dvy = BallisticSolver::DEFAULT_GRAVITY * BallisticSolver::STEP;
+        const Vec2 start{150.0, 400.0};
+        std::vector<double> angles;
+        for (double a = -85.0; a <= 50.0; a += 4.5) angles.push_back(a);
+        for (const double speed : {250.0, 600.0, 1100.0}) {
+            std::vector<Vec2> fan(angles.size());
+            BallisticSolver::Launch l{speed, -40.0, 1.0, wind};
+            solver.simulate_fan(start, angles.data(), static_cast<int>(angles.size()), 1, l, fan.data());
+            for (std::size_t i = 0; i < angles.size(); ++i) {
+                const double r = angles[i] * std::numbers::pi / 180.0;
+                double x = start.x + 22.0 * det_math::det_cos(r), y = start.y + 22.0 * det_math::det_sin(r);
+                double vx = speed * det_math::det_cos(r), vy = speed * det_math::det_sin(r) - 40.0;
+                for (int n = 0; n < BallisticSolver::MAX_STEPS; ++n) {
+                    vy += dvy;
+                    vx += dvx;
+                    x += vx * BallisticSolver::STEP;
+                    y += vy * BallisticSolver::STEP;
+                    if (y > b.bottom || y < b.top || x < b.left || x > b.right) break;
+                    if (world.terrain->is_solid({x, y})) break;
+                }
+                const Vec2 one = solver.simulate(start, angles[i], 1, l);
+                const std::string what = "wind " + std::to_string(wind) + " speed " + std::to_string(speed) +
+                                         " angle " + std::to_string(angles[i]);
+                EXPECT_NEAR(fan[i].x, x, 1e-6) << what;
+                EXPECT_NEAR(fan[i].y, y, 1e-6) << what;
+                EXPECT_EQ(one, fan[i]) << what;
+            }
+        }
+    }
 }
 
 // The bounds follow the terrain's size, held inside the projectile's own void limits.
