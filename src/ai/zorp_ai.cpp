@@ -33,6 +33,9 @@ std::string upper(std::string s) {
 
 bool gone(const ZorpActor* z) { return z == nullptr || !z->is_alive(); }
 
+// The longest the opponent waits for its creature to stand before it plans.
+constexpr double FOOTING_WAIT = 2.5;
+
 }  // namespace
 
 bool AiMatchHost::can_act(const ZorpActor* zorp) const {
@@ -199,6 +202,14 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
             host.begin_retreat();
             co_return;
         }
+    }
+
+    // A shot planned in mid-air (a hop of the walk, a slide) would leave from where the
+    // creature no longer is: plan once it has its footing.
+    for (double waited = 0.0; z->is_physically_busy() && waited < FOOTING_WAIT; waited += SceneTree::PHYSICS_DT) {
+        co_await next_physics_frame(t);
+        while (!is_processing()) co_await next_physics_frame(t);
+        if (!act()) co_return;
     }
 
     ShotPlan plan;

@@ -24,12 +24,14 @@ struct MatchLog {
         std::string weapon;
         double charge, at, aim_angle;
         int facing;
+        Vec2 from;
     };
     std::vector<Banner> banners;
     std::vector<Shot> shots;
     int retreats = 0;
     int focus_snaps = 0;
     double planned_at = -1.0;  // the first ammo question: the shot planning
+    Vec2 planned_from;         // where the active creature stood then
 };
 
 class FakeHost : public AiMatchHost {
@@ -46,7 +48,10 @@ public:
     RandomSource& ai_random() override { return stream != nullptr ? *stream : rng; }
     std::vector<TargetChoice::Crate> crates() const override { return crate_list; }
     bool can_use(int, std::string_view id) const override {
-        if (_log.planned_at < 0.0) _log.planned_at = _tree.now();
+        if (_log.planned_at < 0.0) {
+            _log.planned_at = _tree.now();
+            if (active_zorp != nullptr) _log.planned_from = active_zorp->global_position();
+        }
         return only.empty() || only.count(std::string(id)) > 0;
     }
     void set_aim_point(Vec2) override {}
@@ -58,7 +63,7 @@ public:
     void focus_camera(ZorpActor&, bool snap) override { _log.focus_snaps += snap ? 1 : 0; }
     void fire_ai_weapon(ZorpActor& zorp, const std::string& weapon_id, double charge) override {
         if (!turn_is_active_for(zorp)) return;
-        _log.shots.push_back({weapon_id, charge, _tree.now(), zorp.aim_angle, zorp.facing});
+        _log.shots.push_back({weapon_id, charge, _tree.now(), zorp.aim_angle, zorp.facing, zorp.global_position()});
         if (shots_left > 0) {
             --shots_left;
         } else {

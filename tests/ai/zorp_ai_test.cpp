@@ -142,6 +142,27 @@ TEST_F(ZorpAITest, LevelsOutsideTheRangeAreClamped) {
     }
 }
 
+// A creature still falling when its aim would be planned (dropped from high up, as after a hop
+// off a ledge) plans from where it lands, and fires from there.
+TEST_F(ZorpAITest, AFallingCreaturePlansWhereItLands) {
+    for (const int level : {5, 3}) {
+        SCOPED_TRACE(level);
+        log = {};
+        me->health = me->max_health;
+        me->set_position({1000.0, -500.0});
+        me->velocity = {};
+        world.tree.step(10);
+        ASSERT_TRUE(me->is_physically_busy());
+        play(level);
+        run(14.0);
+        ASSERT_GE(log.planned_at, 0.0);
+        ASSERT_EQ(log.shots.size(), 1u);
+        EXPECT_NEAR(log.planned_from.y, FLOOR - 18.0, 2.0);
+        EXPECT_NEAR(log.shots.front().from.x, log.planned_from.x, 1.0);
+        EXPECT_NEAR(log.shots.front().from.y, log.planned_from.y, 1.0);
+    }
+}
+
 TEST_F(ZorpAITest, ACreatureKilledWhileThinkingDoesNothingMore) {
     play(3);
     run(0.3);
