@@ -116,8 +116,8 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     if (_mc._turn_machine) {
         char line[200];
-        std::snprintf(line, sizeof line, "turn %d: %s of %s", _mc._turn_machine->turn_count, z->zorp_name.c_str(),
-                      _mc._end._team_name(z->team_id).c_str());
+        std::snprintf(line, sizeof line, "turn %d: %s of %s (%s)", _mc._turn_machine->turn_count, z->zorp_name.c_str(),
+                      _mc._end._team_name(z->team_id).c_str(), steering_name(steering));
         _mc._log_info("turn", line);
     }
 

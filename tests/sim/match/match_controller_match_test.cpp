@@ -153,6 +153,9 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     EXPECT_GE(computer_turns, 3);
     EXPECT_TRUE(logged("I/spawn live_zorps=8 active="));
     EXPECT_TRUE(logged("I/turn turn 2: "));
+    // Each turn's line names who steers it.
+    for (const TeamRecord& team : mc->match_teams())
+        EXPECT_TRUE(logged(" of " + team.name + (team.is_ai ? " (computer)" : " (local)"))) << team.name;
 }
 
 TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
