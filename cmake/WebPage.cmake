@@ -1,7 +1,8 @@
 # The browser build's page: zorps.js, zorps.wasm and zorps.data (the resources but the sounds,
 # and the DejaVu fonts) with index.html and the page's script beside them, in ZORPS_WEB_OUT. The
-# page plays the sounds itself, so they are copied as files under audio/. The resources are the
-# ones a desktop build drew (ZORPS_WEB_ASSETS holds its assets/ folder).
+# page plays the sounds itself, so they are files under audio/, encoded as MP3 by LAME (a sixth of
+# the WAVs' size). The resources are the ones a desktop build drew (ZORPS_WEB_ASSETS holds its
+# assets/ folder).
 set(ZORPS_WEB_OUT ${PROJECT_SOURCE_DIR}/build/web CACHE PATH "Where the web page is built")
 set(ZORPS_WEB_ASSETS "" CACHE PATH "A desktop build's folder that holds the drawn assets/")
 if(NOT EXISTS ${ZORPS_WEB_ASSETS}/assets)
@@ -41,8 +42,20 @@ set_property(TARGET zorps_web APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}
 add_custom_command(TARGET zorps_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/zorps_page.js
           ${ZORPS_WEB_OUT}/
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORPS_WEB_ASSETS}/assets/audio ${ZORPS_WEB_OUT}/audio
   VERBATIM)
+
+find_program(ZORPS_LAME lame)
+if(NOT ZORPS_LAME)
+  message(FATAL_ERROR "web build: lame is missing (scripts/deps.sh installs it)")
+endif()
+set(web_audio_stamp ${ZORPS_WEB_OUT}/audio/.encoded.stamp)
+add_custom_command(OUTPUT ${web_audio_stamp}
+  COMMAND ${CMAKE_COMMAND} -DLAME=${ZORPS_LAME} -DFROM=${ZORPS_WEB_ASSETS}/assets/audio -DTO=${ZORPS_WEB_OUT}/audio
+          -P ${PROJECT_SOURCE_DIR}/cmake/web/encode_audio.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_audio_stamp}
+  DEPENDS ${ZORPS_WEB_ASSETS}/assets/.assetgen.stamp ${PROJECT_SOURCE_DIR}/cmake/web/encode_audio.cmake
+  VERBATIM)
+add_custom_target(zorps_web_audio ALL DEPENDS ${web_audio_stamp})
 
 # The seeded matches of tests/web/seeded_match_check.cpp, played in a page of their own (not part
 # of the game's download): the browser test compares what it prints with the desktop's copy.

@@ -35,13 +35,14 @@
     return buffers.get(file);
   }
 
+  // The page's sounds are MP3s of the game's (the web build encodes them).
   const MUSIC = {
-    menu: ['music/menu_theme.wav', true],
-    battle: ['music/battle_theme.wav', true],
-    victory: ['music/victory_sting.wav', false],
-    defeat: ['music/defeat_sting.wav', false],
+    menu: ['music/menu_theme.mp3', true],
+    battle: ['music/battle_theme.mp3', true],
+    victory: ['music/victory_sting.mp3', false],
+    defeat: ['music/defeat_sting.mp3', false],
     campaign: ['music/campaign_hub.mp3', true],
-    fight_fanfare: ['music/fight_fanfare.wav', false],
+    fight_fanfare: ['music/fight_fanfare.mp3', false],
   };
 
   function safeKey(key) {
@@ -94,7 +95,7 @@
     play(key, pitch) {
       key = safeKey(key);
       if (!audio || !key) return;
-      const file = key.startsWith('voice_') ? 'sfx/voice/' + key + '.wav' : 'sfx/' + key + '.wav';
+      const file = key.startsWith('voice_') ? 'sfx/voice/' + key + '.mp3' : 'sfx/' + key + '.mp3';
       const rate = Math.min(2, Math.max(0.5, Number(pitch) || 1));
       sound(file).then((buffer) => {
         if (!buffer) return;

@@ -1,0 +1,31 @@
+# The page's sounds: every WAV the resource maker drew, encoded as MP3 (LAME's variable bit rate,
+# whose header lets the browser trim the encoder's delay, so a sound keeps its exact length), and
+# the MP3s as they are. Run as cmake -DLAME=... -DFROM=assets/audio -DTO=page/audio -P this file.
+foreach(var LAME FROM TO)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "encode_audio: ${var} is not set")
+  endif()
+endforeach()
+# Built aside and swapped in whole, so a failed run leaves no half-encoded folder behind.
+set(work "${TO}.tmp")
+file(REMOVE_RECURSE "${work}")
+file(GLOB_RECURSE sounds RELATIVE "${FROM}" "${FROM}/*.wav" "${FROM}/*.mp3")
+list(SORT sounds)
+foreach(rel IN LISTS sounds)
+  get_filename_component(dir "${work}/${rel}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  if(rel MATCHES "\\.mp3$")
+    file(COPY_FILE "${FROM}/${rel}" "${work}/${rel}")
+  else()
+    string(REGEX REPLACE "\\.wav$" ".mp3" out "${rel}")
+    execute_process(COMMAND "${LAME}" --quiet -V 5 -m m "${FROM}/${rel}" "${work}/${out}"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "encode_audio: lame could not encode ${rel} (${rc})")
+    endif()
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${TO}")
+file(RENAME "${work}" "${TO}")
+list(LENGTH sounds count)
+message(STATUS "web page: ${count} sounds in ${TO}")
