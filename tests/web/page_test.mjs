@@ -1,14 +1,15 @@
 // The browser build in a real headless Chromium, driven through its DevTools protocol: the page
 // loads without console errors, START unlocks the page's audio and leads to the main menu (its
 // picture compared with the desktop's headless frame of the menu), keys reach the menu, a quick
-// game starts and a shot is fired, the page's effect player hears the right keys and pitches, and
-// settings survive a reload. Prints the page's frame times, first frame and download size.
+// game starts and on the player's turn the keys make the zorp jump and fire, the page's effect
+// player hears the right keys and pitches, every sound of the page decodes, and settings survive
+// a reload. Prints the page's frame times, first frame and download size.
 //
 // Then the page of the seeded matches plays them and prints the same digests as the desktop's copy
 // of that program.
 //
 //   node page_test.mjs --web build/web --desktop build/test/bin/zorps [--shots DIR]
-//        [--web-check build/web-check --desktop-check build/test/bin/seeded_match_check]
+//        [--web-check build/web-check --desktop-check build/test/tests/seeded_match_check]
 //
 // Exits 77 (skipped) when the web build is not there. Everything runs on 127.0.0.1.
 import { spawn, spawnSync } from 'node:child_process';
@@ -160,13 +161,17 @@ const ws = await openSocket(pageTarget.webSocketDebuggerUrl);
 let nextId = 1;
 const pending = new Map();
 const consoleErrors = [];
+// Every console line of the game's page, as [type, text]: the game's log reaches the console.
+const consoleLines = [];
 ws.onmessage = (m) => {
   const msg = JSON.parse(m.data);
   if (msg.id && pending.has(msg.id)) {
     pending.get(msg.id)(msg);
     pending.delete(msg.id);
-  } else if (msg.method === 'Runtime.consoleAPICalled' && msg.params.type === 'error') {
-    consoleErrors.push(msg.params.args.map((a) => a.value ?? a.description).join(' '));
+  } else if (msg.method === 'Runtime.consoleAPICalled') {
+    const text = msg.params.args.map((a) => a.value ?? a.description).join(' ');
+    consoleLines.push([msg.params.type, text]);
+    if (msg.params.type === 'error') consoleErrors.push(text);
   } else if (msg.method === 'Runtime.exceptionThrown') {
     consoleErrors.push('exception: ' + (msg.params.exceptionDetails.exception?.description || msg.params.exceptionDetails.text));
   } else if (msg.method === 'Log.entryAdded' && msg.params.entry.level === 'error') {
@@ -188,6 +193,7 @@ async function click(x, y) {
     await send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
 }
 const KEYS = { Enter: [13, 'Enter', '\r'], ArrowDown: [40, 'ArrowDown', ''], Space: [32, ' ', ' '] };
+const turnLines = () => consoleLines.map((l) => l[1]).filter((t) => /I\/turn turn \d+: /.test(t));
 async function key(code, holdMs = 60) {
   const [vk, k, text] = KEYS[code];
   await send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', code, key: k, windowsVirtualKeyCode: vk, text });
@@ -282,6 +288,7 @@ try {
   const firstFrame = await waitFor(() => js('typeof Module !== "undefined" && Module.zorpsFirstFrameAt'), 30000, 'the first frame');
   await js(SPY);
   check(firstFrame > 0, `the page shows its first frame (${Math.round(firstFrame)} ms after load)`);
+  check(consoleErrors.length === 0, 'the page loads without console errors' + (consoleErrors.length ? ': ' + consoleErrors.slice(0, 5).join(' | ') : ''));
   await sleep(1500);
   await screenshot('boot');
   check((await calls()).length === 0, 'the boot screen waits for a press and plays nothing by itself');
@@ -325,8 +332,9 @@ try {
   let before = (await calls()).length;
   await key('Enter');
   // A page built with sound plays "ui_whoosh".
-  await reached('Enter on the main menu opens the quick game levels',
-    async () => (await calls()).slice(before).some((e) => e[0] === 'sfx' && e[1] === 'ui_whoosh'), 3000);
+  const whoosh = await reached('Enter on the main menu opens the quick game levels',
+    async () => (await calls()).slice(before).find((e) => e[0] === 'sfx' && e[1] === 'ui_whoosh'), 3000);
+  check(whoosh[2] === 1, `the page turns with "ui_whoosh" at pitch 1.0000 (${whoosh[2]})`);
   before = (await calls()).length;
   await key('ArrowDown');
   await sleep(200);
@@ -336,15 +344,39 @@ try {
   await reached('the battle music starts',
     async () => (await calls()).slice(before).some((e) => e[0] === 'music' && e[1] === 'battle'), 30000);
 
-  // --- a shot: fire whenever it is the player's turn, until one flies ---
-  const shot = await reached('a shot is fired in the quick game', async () => {
-    const c = await calls();
-    if (c.some((e) => e[0] === 'sfx' && (e[1] === 'shoot' || e[1] === 'explode'))) return c;
-    await key('Space', 450);
+  // --- the player's turn, played from the keys: a jump, then a shot ---
+  // The game logs each turn with who steers it; the computer may well go first.
+  const localTurn = await reached("the player's team gets a turn",
+    async () => turnLines().find((t) => t.endsWith('(local)')), 120000);
+  const stillLocal = () => turnLines().at(-1) === localTurn;
+  const turnSfx = (await calls()).filter((e) => e[0] === 'sfx' && e[1] === 'turn');
+  check(turnSfx.length > 0 && turnSfx.every((e) => e[2] === 1), 'each turn starts with "turn" at pitch 1.0000');
+  // Until the turn's banner has gone the zorp does not take the keys: press until it jumps.
+  let from = (await calls()).length;
+  const jump = await reached("Enter makes the player's zorp jump", async () => {
+    const hit = (await calls()).slice(from).find((e) => e[0] === 'sfx' && e[1] === 'jump');
+    if (hit) return hit;
+    if (!stillLocal()) throw new Error("the player's turn ended before the zorp jumped");
+    await key('Enter', 80);
+    await sleep(300);
     return null;
-  }, 90000);
+  }, 20000);
+  check(jump[2] === 1, `a jump plays "jump" at pitch 1.0000 (${jump[2]})`);
+  await sleep(1500);
+  from = (await calls()).length;
+  const shoot = await reached("Space, held and let go, fires the player's weapon", async () => {
+    const hit = (await calls()).slice(from).find((e) => e[0] === 'sfx' && e[1] === 'shoot');
+    if (hit) return hit;
+    if (!stillLocal()) throw new Error("the player's turn ended before a shot");
+    await key('Space', 450);
+    await sleep(300);
+    return null;
+  }, 20000);
+  check(stillLocal(), `the shot is the player's, in ${localTurn.replace(/^.*I\/turn /, '')}`);
+  check(shoot[2] === 1, `the shot plays "shoot" at pitch 1.0000 (${shoot[2]})`);
+  await sleep(300);
   await screenshot('match');
-  const sfx = shot.filter((e) => e[0] === 'sfx');
+  const sfx = (await calls()).filter((e) => e[0] === 'sfx');
   const badPitch = sfx.filter((e) => typeof e[2] !== 'number' || e[2] < 0.5 || e[2] > 2);
   check(badPitch.length === 0, `every effect goes to the page with a pitch in [0.5, 2] (${sfx.length} effects)`);
   const knownKey = /^(explode|shoot|jump|ui_click|splash|hurt|turn|crate|charge_tick|fuse|wind_howl|crate_land|sudden_death|ui_whoosh|backflip|death_pop|victory_cheer|bark_hurt|bark_fire|bark_victory|splash_big|voice_[a-z]+_\d+)$/;
@@ -363,6 +395,23 @@ try {
   const total = files.reduce((s, f) => s + fs.statSync(f).size, 0);
   console.log(`figures: match frame median ${median.toFixed(2)} ms, 95th percentile ${p95.toFixed(2)} ms, max ${sorted[sorted.length - 1].toFixed(2)} ms (${times.length} frames at 1280x720)`);
   console.log(`figures: first frame ${Math.round(firstFrame)} ms after load; downloaded so far ${(resources / 1048576).toFixed(2)} MB; whole page ${(total / 1048576).toFixed(2)} MB`);
+
+  // --- the page's sounds: each one decodes here, and none the game asked for was missing ---
+  const soundFiles = fs.readdirSync(path.join(WEB, 'audio'), { recursive: true })
+    .filter((f) => /\.(mp3|wav)$/.test(f)).map((f) => f.split(path.sep).join('/'));
+  const undecoded = await js(`(async () => {
+    const bad = [];
+    for (const f of ${JSON.stringify(soundFiles)}) {
+      try {
+        const b = await Module.audioContext.decodeAudioData(await (await fetch('audio/' + f)).arrayBuffer());
+        if (!(b.duration > 0)) bad.push(f);
+      } catch (e) { bad.push(f); }
+    }
+    return bad; })()`);
+  check(soundFiles.length > 0 && undecoded.length === 0,
+    `every sound of the page decodes in Chromium (${soundFiles.length} files)` + (undecoded.length ? ': ' + undecoded.slice(0, 5).join(' ') : ''));
+  const noSound = consoleLines.filter((l) => l[1].startsWith('zorps: no sound'));
+  check(noSound.length === 0, 'the page found every sound the game played' + (noSound.length ? ': ' + noSound[0][1] : ''));
 
   // --- settings survive a reload ---
   const saved = await js(`(() => { try { return new TextDecoder().decode(FS.readFile('/userdata/settings.cfg')); } catch (e) { return ''; } })()`);
