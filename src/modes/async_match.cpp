@@ -137,7 +137,16 @@ Task<void> AsyncMatch::begin_session() {
         if (creator) start(_send_opening_checkpoint());
         _session_ready = true;
         if (creator && integer_at(match_info, "active_team_id", 0) == local_team_id) your_turn = true;
-        _enable_local_control();
+        if (your_turn) {
+            _enable_local_control();
+            co_return;
+        }
+        // The second player came before the first turn: the service would refuse any turn
+        // played here, so the visit waits as on the opponent's turn.
+        freeze_turns = true;
+        _freeze_world();
+        _banner("Waiting on opponent…");
+        co_await _leave_after(LEAVE_WAITING_SEC);
         co_return;
     }
 

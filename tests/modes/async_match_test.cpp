@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "modes/async_snapshot.hpp"
 #include "services/screens.hpp"
 #include "services/zorps_api.hpp"
+#include "sim/match/intent_source.hpp"
 #include "tests/sim/match/match_fixture.hpp"
 #include "tests/support/api_wait.hpp"
 #include "webservice/local_web_service.hpp"
@@ -332,6 +334,88 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
     for (int i = 0; i < 60; ++i) tree.step(1);
     EXPECT_FALSE(match()->results_shown());
     EXPECT_FALSE(driver()->submitting);
+}
+
+// The second player opening the match before its first turn has been played: the service would
+// refuse any turn played there, so the visit waits and leaves as on the opponent's turn.
+TEST_F(AsyncMatchPlay, TheSecondPlayerComingBeforeTheFirstTurnWaitsAndSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 31}, {"scheme_id", "beginner"},
+                                                            {"map_theme", "classic"}, {"layout_id", "twin_shores"},
+                                                            {"weather", "clear"}}));
+    be("bob");
+    game->start_async_match(uid);
+    ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->_session_ready; }));
+    AsyncMatch* am = driver();
+    const int bob_team = am->local_team_id;
+    EXPECT_FALSE(am->your_turn);
+    EXPECT_TRUE(am->freeze_turns);
+    EXPECT_FALSE(am->local_controls_team(bob_team));
+    std::vector<std::string> banners;
+    int frames = 0;
+    ASSERT_TRUE(step_until([&] {
+        if (match() != nullptr) {
+            const std::string& b = match()->hud()->banner_text();
+            if (banners.empty() || banners.back() != b) banners.push_back(b);
+        }
+        return ++frames, on_screen();
+    }));
+    EXPECT_NEAR(frames / 60.0, AsyncMatch::LEAVE_WAITING_SEC, 0.3);
+    EXPECT_NE(std::find(banners.begin(), banners.end(), "Waiting on opponent\u2026"), banners.end());
+    const json rec = record();
+    EXPECT_EQ(rec["turn_index"], 0) << "nothing was sent";
+    const json checkpoint = rec.value("checkpoint", json());
+    EXPECT_FALSE(checkpoint.is_object() && checkpoint.contains("state") && checkpoint["state"].is_object());
+
+    // Ann's first visit then opens the match as usual: the opening checkpoint and her turn.
+    be("ann");
+    am = visit();
+    ASSERT_NE(am, nullptr);
+    ASSERT_TRUE(step_until([&] { return am->_bootstrapped && api->in_flight_count() == 0; }));
+    EXPECT_TRUE(am->your_turn);
+    EXPECT_TRUE(am->local_controls_team(am->local_team_id));
+}
+
+// Asks to skip every step, as a player hammering the skip key.
+class SkipEveryStep : public IntentSource {
+public:
+    PlayerIntent next_intent(int /*team_id*/) override {
+        PlayerIntent in;
+        in.skip = true;
+        return in;
+    }
+};
+
+// The local player's keys drive the creature only while the driver hands the user the turn.
+TEST_F(AsyncMatchPlay, LocalKeysActOnlyWhileTheDriverHandsTheTurn) {
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 53}, {"scheme_id", "beginner"},
+                                                            {"map_theme", "classic"}, {"layout_id", "twin_shores"},
+                                                            {"weather", "clear"}}));
+    AsyncMatch* am = visit();
+    ASSERT_NE(am, nullptr);
+    const int ann_team = am->local_team_id;
+    ASSERT_TRUE(step_until([&] { return am->_bootstrapped && api->in_flight_count() == 0; }));
+    ASSERT_TRUE(step_until([&] { return match()->turn_machine()->state == TurnMachine::State::ACTIVE; }));
+    ZorpActor* mine = active();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(mine->team_id, ann_team);
+
+    SkipEveryStep keys;
+    match()->set_team_intent_source(ann_team, &keys);
+    // Local control off, as while the driver waits, replays or submits: the keys do nothing.
+    am->freeze_turns = true;
+    EXPECT_FALSE(am->local_controls_team(ann_team));
+    for (int i = 0; i < 30; ++i) tree.step(1);
+    EXPECT_EQ(match()->turn_machine()->state, TurnMachine::State::ACTIVE);
+    EXPECT_EQ(active(), mine);
+    EXPECT_TRUE(am->pending_action.empty());
+    EXPECT_EQ(record()["turn_index"], 0);
+
+    // Handed back: the same keys skip the turn, and the skip is the turn sent.
+    am->freeze_turns = false;
+    EXPECT_TRUE(am->local_controls_team(ann_team));
+    const json rec = finish_visit();
+    EXPECT_EQ(rec["turn_index"], 1);
+    EXPECT_EQ(rec["pending_replay"]["action"]["type"], "skip");
 }
 
 TEST_F(AsyncMatchPlay, TheMatchIsBuiltFromItsStoredConfiguration) {

@@ -18,6 +18,7 @@
 #include "services/teams.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
+#include "sim/match/async_turn.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/tools/zorp_tool.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -70,6 +71,11 @@ WaterPlane* MatchController::water_plane() const { return _water_plane.get(); }
 SoftProps* MatchController::soft_props() const { return _soft_props.get(); }
 OnlineMatchBridge* MatchController::online_bridge() const { return _online_bridge.get(); }
 AsyncMatch* MatchController::async_mode() const { return _async_mode.get(); }
+
+bool async_hands_turn(const MatchController& mc, int team_id) {
+    const AsyncMatch* async = mc.async_mode();
+    return async == nullptr || async->local_controls_team(team_id);
+}
 TrainingMode* MatchController::training_mode() const { return _training_mode.get(); }
 Campaign* MatchController::campaign() const { return _campaign.get(); }
 

@@ -5,6 +5,7 @@
 #include "services/game.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
+#include "sim/match/async_turn.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/turn_machine.hpp"
 
@@ -33,10 +34,16 @@ Steering MatchSteering::steering_of(int team_id) const {
     return _mc._teams._team_is_ai(team_id) ? Steering::COMPUTER : Steering::LOCAL;
 }
 
+bool MatchSteering::local_input_drives(int team_id) const {
+    if (steering_of(team_id) != Steering::LOCAL) return false;
+    const Game* game = _mc._game();
+    return game == nullptr || game->mode != Game::Mode::ASYNC || async_hands_turn(_mc, team_id);
+}
+
 bool MatchSteering::hands_controls(int team_id) const {
     switch (steering_of(team_id)) {
         case Steering::COMPUTER: return false;
-        case Steering::LOCAL:
+        case Steering::LOCAL: return local_input_drives(team_id) && _mc._simulates();
         case Steering::REMOTE:
         case Steering::REPLAY: return _mc._simulates();
     }
@@ -90,7 +97,9 @@ void MatchSteering::step(double dt) {
         _last = {};
         return;
     }
-    const PlayerIntent in = _next(z->team_id);
+    PlayerIntent in = _next(z->team_id);
+    // Keys pressed while the service holds the turn elsewhere are dropped, not kept for later.
+    if (steering_of(z->team_id) == Steering::LOCAL && !local_input_drives(z->team_id)) in = PlayerIntent{};
     intent_taken.emit(z->team_id, in);
     // A client shows what the server sends; its own intents only travel.
     if (!_mc._simulates()) return;

@@ -29,6 +29,9 @@ public:
     // Whether a creature of the team gets its controls at its turn's start and in its retreat;
     // the computer opponent switches its own on for the moves of its turn.
     bool hands_controls(int team_id) const;
+    // Whether the local player's input drives the team now: a LOCAL team, and in an asynchronous
+    // match only while its driver hands the user the turn.
+    bool local_input_drives(int team_id) const;
 
     // A source that lives in a node names it as `keeper`: once that node is gone the source is.
     void set_source(Steering kind, IntentSource* source, Node* keeper = nullptr);

@@ -172,7 +172,7 @@ bool MatchTeams::_team_is_ai(int team_id) const {
 
 bool MatchTeams::_human_controls_active_zorp() const {
     const ZorpActor* z = _active_zorp();
-    return z != nullptr && _mc._steering.steering_of(z->team_id) == Steering::LOCAL;
+    return z != nullptr && _mc._steering.local_input_drives(z->team_id);
 }
 
 bool MatchTeams::_player_controls_active_zorp() const {
