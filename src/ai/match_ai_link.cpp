@@ -8,7 +8,7 @@
 #include "sim/match/match_controller.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/supply_crate.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 
 namespace zorps {
 
@@ -88,7 +88,7 @@ void MatchAiLink::select_weapon(const std::string& weapon_id) {
 
 void MatchAiLink::flash_banner(const std::string& text, double seconds, Color color) {
     MatchController* mc = _mc.get();
-    if (MatchHUD* hud = mc != nullptr ? mc->hud() : nullptr) hud->flash_banner(text, seconds, color);
+    if (MatchView* view = mc != nullptr ? mc->view() : nullptr) view->flash_banner(text, seconds, color);
 }
 
 void MatchAiLink::focus_camera(ZorpActor& zorp, bool snap) {

@@ -7,6 +7,7 @@
 #include "sim/match/match_controller.hpp"
 #include "ui/editors/map_editor.hpp"
 #include "ui/editors/scheme_editor.hpp"
+#include "ui/hud/match_hud.hpp"
 #include "ui/editors/team_editor.hpp"
 #include "ui/menus/account_screen.hpp"
 #include "ui/menus/async_select.hpp"
@@ -24,6 +25,7 @@ namespace zorps {
 
 void register_screens() {
     MatchController::register_screen();
+    MatchHUD::register_view();
     Boot::register_screen();
     MainMenu::register_screen();
     LobbyScreen::register_screen();

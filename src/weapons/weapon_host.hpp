@@ -7,7 +7,7 @@
 
 namespace zorps {
 
-class MatchHUD;
+class MatchView;
 class Projectile;
 class ZorpMine;
 class ZorpTool;
@@ -37,7 +37,7 @@ public:
 
     // --- what the close-combat, strike, tool, turn and walker weapons ask ---
     // The match HUD, null while there is none.
-    virtual MatchHUD* weapon_hud() const = 0;
+    virtual MatchView* weapon_view() const = 0;
     // The match's aim point: where a strike falls (set by the strike mark, the computer, a replay).
     virtual Vec2 weapon_aim_point() const = 0;
     virtual void hide_aim_reticle() = 0;

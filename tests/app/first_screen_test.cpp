@@ -138,9 +138,9 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
     ASSERT_GE(teams_seen.size(), 4u);
     for (std::size_t i = 1; i < teams_seen.size(); ++i) EXPECT_NE(teams_seen[i], teams_seen[i - 1]) << i;
     EXPECT_NE(mc->turn_machine()->state, TurnMachine::State::MATCH_OVER);
-    ASSERT_TRUE(mc->hud());
-    EXPECT_FALSE(mc->hud()->active_name().empty());
-    EXPECT_FALSE(mc->hud()->map_theme_label().empty());
+    ASSERT_TRUE(MatchHUD::of(*mc));
+    EXPECT_FALSE(MatchHUD::of(*mc)->active_name().empty());
+    EXPECT_FALSE(MatchHUD::of(*mc)->map_theme_label().empty());
 
     const std::string log = log_text();
     EXPECT_NE(log.find("I/spawn mode=sides teams=2 zorps=8"), std::string::npos);

@@ -317,7 +317,7 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
         if (driver() == nullptr) return false;
         if (driver()->replaying && match()->turn_machine()->state == TurnMachine::State::MATCH_OVER)
             replay_ended_match = true;
-        const std::string& b = match()->hud()->banner_text();
+        const std::string& b = MatchHUD::of(*match())->banner_text();
         if (banners.empty() || banners.back() != b) banners.push_back(b);
         return !driver()->replaying;
     }));

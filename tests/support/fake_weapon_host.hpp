@@ -9,6 +9,7 @@
 #include "engine/scene/node_ref.hpp"
 #include "services/weapon_record.hpp"
 #include "sim/tools/zorp_tool.hpp"
+#include "ui/hud/match_hud.hpp"
 #include "weapons/weapon_host.hpp"
 
 namespace zorps::testing {
@@ -71,7 +72,7 @@ public:
         return nullptr;
     }
 
-    MatchHUD* weapon_hud() const override { return hud; }
+    MatchView* weapon_view() const override { return hud; }
     Vec2 weapon_aim_point() const override { return aim_point; }
     void hide_aim_reticle() override { calls.push_back({"hide_aim_reticle", "", {}, {}, 0.0, false, nullptr}); }
     Vec2 weapon_world_size() const override { return world_size; }

@@ -19,6 +19,7 @@
 #include "services/weapons.hpp"
 #include "engine/input/input_map.hpp"
 #include "sim/maps/map_pool.hpp"
+#include "ui/hud/match_hud.hpp"
 
 namespace zorps::testing {
 
@@ -51,6 +52,8 @@ struct MatchServices {
         // The game's own keyboard, mouse and gamepad bindings, as its start-up binds them.
         install_default_key_bindings(tree.extension<InputMap>());
         InputBootstrap::apply(tree.extension<InputMap>());
+        // As the game registers it at start-up: every match shows a HUD.
+        MatchHUD::register_view();
         return s;
     }
 

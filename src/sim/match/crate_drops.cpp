@@ -18,7 +18,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/world/supply_crate.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/water_plane.hpp"
 #include "visual/weather_fx.hpp"
 
@@ -213,7 +213,7 @@ std::string CrateDrops::_team_health_summary() const {
 }
 
 void CrateDrops::_update_hud() {
-    MatchHUD* hud = _mc._hud.get();
+    MatchView* hud = _mc.view();
     if (hud == nullptr) return;
     const double wind = _mc._wind ? _mc._wind->wind_force() : 0.0;
     if (_mc._spawning._placing) {

@@ -42,7 +42,7 @@
 #include "sim/tools/scaffold_girder.hpp"
 #include "sim/terrain/terrain_display.hpp"
 #include "sim/tools/scaffold_girder.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"
@@ -151,7 +151,7 @@ std::string MatchAiming::_weapon_for_team(int team_id) {
 }
 
 void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
-    MatchHUD* hud = _mc._hud.get();
+    MatchView* hud = _mc.view();
     if (hud == nullptr) return;
     const Weapons* weapons = services::weapons(_mc);
     const WeaponRecord rec = weapons ? weapons->get_weapon(weapon_id) : WeaponRecord{};
@@ -279,14 +279,14 @@ void MatchAiming::begin_strike_targeting() {
     show_aim_reticle(true, true, false);
     _enter_mark_mode(0.7, Vec2{0.0, -120.0});
     const WeaponRecord rec = weapon_record(_mc, selected_weapon_id);
-    if (MatchHUD* hud = _mc._hud.get())
+    if (MatchView* hud = _mc.view())
         hud->set_strike_targeting(true, rec.display_name.empty() ? std::string("Air Strike") : rec.display_name);
     _mc._flash(selected_weapon_id == "seismic_quake" ? "CLICK TO SHAKE" : "CLICK DROP ZONE", 1.3);
 }
 
 void MatchAiming::_leave_click_mark() {
     if (AimReticle* r = _mc._reticle_node.get()) r->hide();
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+    if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
 }
 
 void MatchAiming::cancel_strike_targeting() {
@@ -326,7 +326,7 @@ void MatchAiming::begin_teleport_targeting() {
     _seed_mark_reticle();
     show_aim_reticle(true, false, false);
     _enter_mark_mode(0.78, Vec2{});
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(true, "Teleport");
+    if (MatchView* hud = _mc.view()) hud->set_strike_targeting(true, "Teleport");
     _mc._flash("CLICK TO WARP \u2014 AIR FALLS", 1.35);
 }
 
@@ -377,7 +377,7 @@ void MatchAiming::begin_homing_marking() {
         z->charging = false;
         z->input_enabled = true;
     }
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(true, "Homing Missile");
+    if (MatchView* hud = _mc.view()) hud->set_strike_targeting(true, "Homing Missile");
     _mc._flash("CLICK TARGET", 1.3);
     _seed_mark_reticle();
     show_aim_reticle(true, false, true);

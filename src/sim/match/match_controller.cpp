@@ -22,8 +22,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/tools/zorp_tool.hpp"
 #include "sim/creature/zorp_actor.hpp"
-#include "ui/hud/match_hud.hpp"
-#include "weapons/weapon_panel.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"
@@ -61,7 +60,22 @@ void MatchController::ready() {
 PixelTerrain* MatchController::terrain() const { return _terrain.get(); }
 WindService* MatchController::wind() const { return _wind.get(); }
 CameraFX* MatchController::camera() const { return _camera.get(); }
-MatchHUD* MatchController::hud() const { return _hud.get(); }
+MatchView* MatchController::view() const { return _view_node.get() != nullptr ? _view : nullptr; }
+
+namespace {
+MatchController::ViewMaker& view_maker() {
+    static MatchController::ViewMaker maker;
+    return maker;
+}
+}  // namespace
+
+void MatchController::set_view_maker(ViewMaker maker) { view_maker() = std::move(maker); }
+
+void MatchController::_make_view() {
+    if (!view_maker() || view() != nullptr) return;
+    _view = view_maker()(*this);
+    _view_node = dynamic_cast<Node*>(_view);
+}
 TurnMachine* MatchController::turn_machine() const { return _turn_machine.get(); }
 ZorpAI* MatchController::ai_controller() const { return _ai_controller.get(); }
 AimReticle* MatchController::reticle_node() const { return _reticle_node.get(); }
@@ -246,7 +260,7 @@ Vec2 MatchController::weapon_world_size() const {
 // A tool spent ammo: the top bar and an open weapon panel show the new stock.
 void MatchController::tool_refresh_ammo() {
     _update_hud();
-    if (MatchHUD* h = _hud.get(); h != nullptr && h->weapon_panel_open()) h->_weapons->refresh_ammo();
+    if (MatchView* v = view()) v->refresh_weapon_panel();
 }
 
 // --- WorldSpawners ----------------------------------------------------------------------------
@@ -325,7 +339,7 @@ void MatchController::_log_warn(std::string_view tag, std::string_view text) con
 }
 
 void MatchController::_flash(const std::string& text, double seconds, Color color) const {
-    if (MatchHUD* hud = _hud.get()) hud->flash_banner(text, seconds, color);
+    if (MatchView* v = view()) v->flash_banner(text, seconds, color);
 }
 
 void MatchController::_play_sfx(const std::string& key, double pitch) const {

@@ -58,7 +58,7 @@ class CameraFX;
 class EnergyBall;
 class FirePatch;
 class Game;
-class MatchHUD;
+class MatchView;
 class OnlineMatchBridge;
 class Projectile;
 class SoftProps;
@@ -151,7 +151,11 @@ public:
     PixelTerrain* terrain() const;
     WindService* wind() const;
     CameraFX* camera() const;
-    MatchHUD* hud() const;
+    // What shows the match to its players, or null (made at start-up by the registered maker).
+    MatchView* view() const;
+    // Makes the view of every match from now on; the layer above registers it once at start-up.
+    using ViewMaker = std::function<MatchView*(MatchController&)>;
+    static void set_view_maker(ViewMaker maker);
     TurnMachine* turn_machine() const;
     ZorpAI* ai_controller() const;
     WeaponRuntime& weapon_runtime() { return _weapon_runtime; }
@@ -430,7 +434,7 @@ public:
     CameraFX* world_camera() const override { return camera(); }
     TurnMachine* world_turn_machine() const override { return turn_machine(); }
     RandomSource& world_random() override { return _rng; }
-    MatchHUD* weapon_hud() const override { return hud(); }
+    MatchView* weapon_view() const override { return view(); }
     Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world; }
     void hide_aim_reticle() override;
     Vec2 weapon_world_size() const override;
@@ -444,7 +448,7 @@ public:
     CameraFX* tool_camera() const override { return camera(); }
     WindService* tool_wind() const override { return wind(); }
     WeaponRuntime* tool_weapon_runtime() override { return &_weapon_runtime; }
-    MatchHUD* tool_hud() const override { return hud(); }
+    MatchView* tool_view() const override { return view(); }
     RandomSource& tool_random() override { return _rng; }
     bool tool_turn_runs_itself() const override { return _is_ai_turn_active(); }
     void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) override {
@@ -498,7 +502,9 @@ private:
     NodeRef<PixelTerrain> _terrain;
     NodeRef<WindService> _wind;
     NodeRef<CameraFX> _camera;
-    NodeRef<MatchHUD> _hud;
+    void _make_view();
+    NodeRef<Node> _view_node;
+    MatchView* _view = nullptr;
     NodeRef<TurnMachine> _turn_machine;
     NodeRef<ZorpAI> _ai_controller;
     WeaponRuntime _weapon_runtime;

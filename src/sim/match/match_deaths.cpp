@@ -16,7 +16,7 @@
 #include "sim/fx/vfx.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/turn_machine.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 
 namespace zorps {
 
@@ -140,7 +140,7 @@ void MatchDeaths::_show_local_elimination_card() {
     if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(false);
     const std::string team = _mc._end._team_name(_mc._end._local_player_team_id());
     _mc._flash("ELIMINATED", 2.0);
-    if (MatchHUD* hud = _mc._hud.get())
+    if (MatchView* hud = _mc.view())
         hud->show_elimination("YOUR TEAM IS OUT", team + " has been wiped. Acknowledge your defeat \u2014 then watch the "
                                                          "free-for-all, or leave.");
     _mc._log_info("match", team + " has been wiped; the others play on");
@@ -154,7 +154,7 @@ void MatchDeaths::_on_elimination_watch() {
         if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_physics_process(true);
         if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
     }
-    if (MatchHUD* hud = _mc._hud.get()) hud->hide_elimination();
+    if (MatchView* hud = _mc.view()) hud->hide_elimination();
     _mc._flash("SPECTATING", 1.6);
 }
 

@@ -16,7 +16,7 @@
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 
 namespace zorps {
 
@@ -117,7 +117,7 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
             bus->play_music("defeat");
         }
     }
-    if (MatchHUD* hud = _mc._hud.get()) {
+    if (MatchView* hud = _mc.view()) {
         hud->flash_banner(title, 2.2);
         hud->update_match(title, 0, 0.0, "", _mc._crate_drops._team_health_summary(), false);
         hud->show_results(title, subtitle, player_won, results.awards);

@@ -38,7 +38,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
 #include "sim/world/projectile.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"
@@ -208,7 +208,7 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     aim._homing_marking = false;
     aim._homing_input_grace = 0.0;
     aim.show_aim_reticle(true, false, true);
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+    if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
     if (ZorpActor* z = _mc._active_zorp();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
         z->input_enabled = _mc._steering.hands_controls(z->team_id) || _mc._is_ai_turn_active();
@@ -223,7 +223,7 @@ void MatchFrameLoop::clear_homing_targeting() {
     aim._homing_input_grace = 0.0;
     if (!was_on) return;
     if (AimReticle* r = _mc._reticle_node.get()) r->hide();
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+    if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
 }
 
 void MatchFrameLoop::_focus_camera_on_active_zorp() {

@@ -20,7 +20,7 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/explosive_walker.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "modes/async_match.hpp"
 #include "visual/aim_reticle.hpp"
 
@@ -66,14 +66,14 @@ void MatchInput::_drop_charge() {
     _hold_time = 0.0;
     _charge_turn = -1;
     if (ZorpActor* z = _mc._active_zorp()) z->charging = false;
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_charge(0.0, false);
+    if (MatchView* hud = _mc.view()) hud->set_charge(0.0, false);
 }
 
 void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
     ZorpActor* z = _mc._active_zorp();
     if (z == nullptr || !z->is_alive() || _mc._world._active_tool || _mc._aiming.in_mark_mode()) return;
     MatchAiming& aim = _mc._aiming;
-    MatchHUD* hud = _mc._hud.get();
+    MatchView* hud = _mc.view();
     const int turn = _mc._turn_machine ? _mc._turn_machine->turn_count : -1;
     // A hold the turn clock cut off ends with its turn: only a fresh press charges again.
     if (_charging && _charge_turn != turn) _drop_charge();
@@ -218,7 +218,7 @@ bool MatchInput::_handle_camera_drag_input(const InputEvent& event) {
 }
 
 bool MatchInput::_is_pointer_over_blocking_ui() const {
-    const MatchHUD* hud = _mc._hud.get();
+    const MatchView* hud = _mc.view();
     SceneTree* st = _mc.tree();
     if (hud == nullptr || st == nullptr) return false;
     // Buttons of any kind, bars, text fields and the weapon panel keep the pointer from the map.
@@ -229,7 +229,7 @@ void MatchInput::_apply_user_zoom_steps(double steps) {
     CameraFX* cam = _mc._camera.get();
     if (cam == nullptr || !_mc._turn_machine || _mc._turn_machine->state == TurnMachine::State::MATCH_OVER) return;
     cam->adjust_user_zoom(steps);
-    if (MatchHUD* hud = _mc._hud.get()) hud->sync_zoom_controls(cam->user_zoom);
+    if (MatchView* hud = _mc.view()) hud->sync_zoom_controls(cam->user_zoom);
 }
 
 void MatchInput::_on_zoom_button(double steps) { _apply_user_zoom_steps(steps); }
@@ -238,7 +238,7 @@ void MatchInput::_on_zoom_slider(double amount) {
     CameraFX* cam = _mc._camera.get();
     if (cam == nullptr || !_mc._turn_machine || _mc._turn_machine->state == TurnMachine::State::MATCH_OVER) return;
     cam->set_user_zoom(amount);
-    if (MatchHUD* hud = _mc._hud.get()) hud->sync_zoom_controls(cam->user_zoom);
+    if (MatchView* hud = _mc.view()) hud->sync_zoom_controls(cam->user_zoom);
 }
 
 }  // namespace zorps

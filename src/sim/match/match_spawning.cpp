@@ -17,7 +17,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/spawn_place_ghost.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 
 namespace zorps {
 
@@ -231,7 +231,7 @@ Task<void> MatchSpawning::_run_pick_placement(std::vector<SpawnRosterEntry> rost
 }
 
 void MatchSpawning::_banner_placement() {
-    if (!_mc._hud || _place_index >= static_cast<int>(_place_queue.size())) return;
+    if (!_mc.view() || _place_index >= static_cast<int>(_place_queue.size())) return;
     const SpawnRosterEntry& e = _place_queue[static_cast<std::size_t>(_place_index)];
     const std::string name = upper(e.zorp_name.empty() ? std::string("ZORP") : e.zorp_name);
     const int left = static_cast<int>(_place_queue.size()) - _place_index;

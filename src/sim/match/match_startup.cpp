@@ -37,7 +37,7 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
 #include "visual/water_plane.hpp"
@@ -191,7 +191,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("curtain");
 
     // HUD.
-    _mc._hud = _mc.emplace_child<MatchHUD>();
+    _mc._make_view();
     _mc._flash(has_image ? "PREPARING BATTLE\u2026" : "LOADING MAP\u2026", 2.0);
     _mc._step("hud");
 
@@ -295,18 +295,9 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("ai");
 
     // HUD controls.
-    if (MatchHUD* hud = _mc._hud.get()) {
-        hud->weapon_selected.connect(_mc.handle(), [this](const std::string& id) { _mc._on_weapon_selected(id); });
-        hud->reticle_moved.connect(_mc.handle(), [this](Vec2 d) { _mc.move_aim_reticle(d); });
-        hud->focus_zorp_pressed.connect(_mc.handle(), [this] { _mc._focus_camera_on_active_zorp(); });
-        hud->cancel_strike_pressed.connect(_mc.handle(), [this] { _mc._on_cancel_mark_pressed(); });
-        hud->zoom_requested.connect(_mc.handle(), [this](double steps) { _mc._on_zoom_button(steps); });
-        hud->zoom_slider_changed.connect(_mc.handle(), [this](double amount) { _mc._on_zoom_slider(amount); });
-        if (const CameraFX* camera = _mc._camera.get()) hud->sync_zoom_controls(camera->user_zoom);
-        hud->results_continue_pressed.connect(_mc.handle(), [this] { _mc._on_results_continue(); });
-        hud->elimination_watch_pressed.connect(_mc.handle(), [this] { _mc._on_elimination_watch(); });
-        hud->elimination_leave_pressed.connect(_mc.handle(), [this] { _mc._on_elimination_leave(); });
-    }
+    // The view connects its own controls when it is made.
+    if (MatchView* view = _mc.view())
+        if (const CameraFX* camera = _mc._camera.get()) view->sync_zoom_controls(camera->user_zoom);
     _mc._step("hud_signals");
 
     // Spawning (waits for manual placement when that mode is in force).
@@ -326,7 +317,7 @@ Task<void> MatchStartup::_run_start_up() {
     const SchemeRecord scheme = _mc._resolved_scheme();
     _mc._weapon_runtime.weapons = services::weapons(_mc);
     _mc._weapon_runtime.configure(scheme, _mc._teams.match_teams);
-    if (MatchHUD* hud = _mc._hud.get())
+    if (MatchView* hud = _mc.view())
         hud->bind_ammo_provider([ref = NodeRef<MatchController>(&_mc)](const std::string& weapon_id) {
             const MatchController* mc = ref.get();
             return mc != nullptr ? mc->_ammo_for_panel(weapon_id) : 0;
@@ -430,7 +421,7 @@ Task<void> MatchStartup::_run_start_up() {
     // The match banner replaces the first turn's.
     const char* head = online ? "DIVEZUV  \u00b7  " : (_mc._is_async() ? "ASYNC  \u00b7  " : "FIGHT!  \u00b7  ");
     _mc._flash(head + variant, 1.6);
-    if (MatchHUD* hud = _mc._hud.get()) hud->set_map_theme_label(variant);
+    if (MatchView* hud = _mc.view()) hud->set_map_theme_label(variant);
     _mc._step("match_banner");
 
     // Mode hooks.

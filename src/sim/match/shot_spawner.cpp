@@ -16,7 +16,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/world/projectile.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 
 namespace zorps {
@@ -128,7 +128,7 @@ void ShotSpawner::_clear_homing_marks() {
     mc._aiming._homing_input_grace = 0.0;
     if (!was_on) return;
     if (AimReticle* r = mc._reticle_node.get()) r->hide();
-    if (MatchHUD* hud = mc._hud.get()) hud->set_strike_targeting(false);
+    if (MatchView* hud = mc.view()) hud->set_strike_targeting(false);
 }
 
 Projectile* ShotSpawner::spawn_strike_projectile(ZorpActor* firer, const WeaponRecord& weapon, Vec2 sky_point,

@@ -19,7 +19,7 @@
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 
 namespace zorps {
@@ -56,7 +56,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     _mc._aiming._strike_targeting = _mc._aiming._homing_marking = _mc._aiming._homing_armed = _mc._aiming._teleport_targeting = false;
     _mc._aiming._pending_teleport_landing = MatchController::NO_POINT;
     if (had_mark) {
-        if (MatchHUD* hud = _mc._hud.get()) hud->set_strike_targeting(false);
+        if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
         if (AimReticle* r = _mc._reticle_node.get()) r->hide();
     }
     _mc._firing._turn_shots_left = 0;

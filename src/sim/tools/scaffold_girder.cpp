@@ -11,7 +11,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/tools/tool_host.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "weapons/weapon_runtime.hpp"
 
 namespace zorps {
@@ -63,13 +63,13 @@ void ScaffoldGirder::_setup() {
     _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
     _banner("CLICK / FIRE TO PLACE · AIM ROTATES · ESC CANCEL", 1.5);
     if (ToolHost* host = controller())
-        if (MatchHUD* hud = host->tool_hud()) hud->set_strike_targeting(true, "Girder");
+        if (MatchView* view = host->tool_view()) view->set_strike_targeting(true, "Girder");
     queue_redraw();
 }
 
 void ScaffoldGirder::_targeting_off() const {
     if (ToolHost* host = controller())
-        if (MatchHUD* hud = host->tool_hud()) hud->set_strike_targeting(false);
+        if (MatchView* view = host->tool_view()) view->set_strike_targeting(false);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 namespace zorps {
 
 class CameraFX;
-class MatchHUD;
+class MatchView;
 class RandomSource;
 class Node;
 class WeaponRuntime;
@@ -32,7 +32,7 @@ public:
     virtual CameraFX* tool_camera() const = 0;
     virtual WindService* tool_wind() const = 0;
     virtual WeaponRuntime* tool_weapon_runtime() = 0;
-    virtual MatchHUD* tool_hud() const = 0;
+    virtual MatchView* tool_view() const = 0;
     // The match's seeded gameplay stream, for every draw that decides the match.
     virtual RandomSource& tool_random() = 0;
 

@@ -15,7 +15,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/tools/tool_host.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 
 namespace zorps {
 
@@ -97,7 +97,7 @@ void ZorpTool::_free_busy_marker() {
 
 void ZorpTool::_banner(const std::string& text, double seconds) const {
     if (ToolHost* host = controller())
-        if (MatchHUD* hud = host->tool_hud()) hud->flash_banner(text, seconds);
+        if (MatchView* view = host->tool_view()) view->flash_banner(text, seconds);
 }
 
 void ZorpTool::_sfx(const std::string& key, double pitch) const {

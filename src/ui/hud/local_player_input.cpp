@@ -51,7 +51,7 @@ bool LocalPlayerInput::_action_event(const InputEvent& event, const char* action
 
 bool LocalPlayerInput::_pointer_over_interface() const {
     const MatchController* mc = _match.get();
-    const MatchHUD* hud = mc != nullptr ? mc->hud() : nullptr;
+    const MatchHUD* hud = mc != nullptr ? MatchHUD::of(*mc) : nullptr;
     SceneTree* st = tree();
     return hud != nullptr && st != nullptr && hud->is_pointer_over_blocking_ui(Viewport::of(*st).pointer_position());
 }
@@ -79,7 +79,7 @@ bool LocalPlayerInput::_own_turn_running() const {
 bool LocalPlayerInput::_cancellable_step_open() const {
     const MatchController* mc = _match.get();
     if (mc == nullptr || !_own_turn_running()) return false;
-    const MatchHUD* hud = mc->hud();
+    const MatchHUD* hud = MatchHUD::of(*mc);
     return mc->in_mark_mode() || mc->homing_armed() || (hud != nullptr && hud->strike_targeting());
 }
 
@@ -107,7 +107,7 @@ void LocalPlayerInput::input(const InputEvent& event) {
     const bool pointer = event.type == InputEvent::Type::MouseButton || event.type == InputEvent::Type::Touch;
     if (pointer || event.echo) return;
     MatchController* mc = _match.get();
-    MatchHUD* hud = mc != nullptr ? mc->hud() : nullptr;
+    MatchHUD* hud = mc != nullptr ? MatchHUD::of(*mc) : nullptr;
     if (hud == nullptr) return;
     const bool toggle = _action_event(event, "weapon_panel") && _weapon_keys_open();
     const bool close = hud->weapon_panel_open() && _action_event(event, "ui_cancel");
@@ -149,7 +149,7 @@ void LocalPlayerInput::unhandled_input(const InputEvent& event) {
         const bool click = _right_click && event.position.distance_to(_right_click_at) <= CLICK_SLOP;
         _right_click = false;
         if (click && _weapon_keys_open()) {
-            if (MatchHUD* hud = mc->hud()) hud->toggle_weapon_panel();
+            if (MatchHUD* hud = MatchHUD::of(*mc)) hud->toggle_weapon_panel();
             return;
         }
     }

@@ -443,6 +443,30 @@ void MatchHUD::toggle_weapon_panel() {
 
 bool MatchHUD::weapon_panel_open() const { return _weapons->visible(); }
 
+void MatchHUD::refresh_weapon_panel() {
+    if (weapon_panel_open()) _weapons->refresh_ammo();
+}
+
+void MatchHUD::register_view() {
+    MatchController::set_view_maker([](MatchController& mc) -> MatchView* {
+        MatchHUD* hud = mc.emplace_child<MatchHUD>();
+        // The controls steer the match; the connections end with it.
+        MatchController* m = &mc;
+        hud->weapon_selected.connect(mc.handle(), [m](const std::string& id) { m->_on_weapon_selected(id); });
+        hud->reticle_moved.connect(mc.handle(), [m](Vec2 d) { m->move_aim_reticle(d); });
+        hud->focus_zorp_pressed.connect(mc.handle(), [m] { m->_focus_camera_on_active_zorp(); });
+        hud->cancel_strike_pressed.connect(mc.handle(), [m] { m->_on_cancel_mark_pressed(); });
+        hud->zoom_requested.connect(mc.handle(), [m](double steps) { m->_on_zoom_button(steps); });
+        hud->zoom_slider_changed.connect(mc.handle(), [m](double amount) { m->_on_zoom_slider(amount); });
+        hud->results_continue_pressed.connect(mc.handle(), [m] { m->_on_results_continue(); });
+        hud->elimination_watch_pressed.connect(mc.handle(), [m] { m->_on_elimination_watch(); });
+        hud->elimination_leave_pressed.connect(mc.handle(), [m] { m->_on_elimination_leave(); });
+        return hud;
+    });
+}
+
+MatchHUD* MatchHUD::of(const MatchController& match) { return dynamic_cast<MatchHUD*>(match.view()); }
+
 const MatchHUD::AmmoProvider& MatchHUD::ammo_provider() const { return _weapons->ammo_provider(); }
 
 const std::string& MatchHUD::weapon_tip() const { return _tip->text(); }

@@ -8,6 +8,7 @@
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node2d.hpp"
 #include "engine/scene/signal.hpp"
+#include "sim/match/match_view.hpp"
 
 namespace zorps {
 
@@ -15,6 +16,7 @@ class Button;
 class Control;
 class HSlider;
 class Label;
+class MatchController;
 class PanelContainer;
 class ProgressBar;
 class ResultCard;
@@ -28,14 +30,12 @@ class WindGauge;
 // readouts through the operations below and answers its nine signals. It owns the weapon panel
 // and the touch controls. Whether it takes the touch layout is decided once, when it first
 // enters the tree, by the same test that shows the touch controls.
-class MatchHUD : public CanvasLayer {
+class MatchHUD : public CanvasLayer, public MatchView {
 public:
     static constexpr int LAYER = 40;
     static constexpr double BANNER_FADE = 0.4;
     static constexpr int BANNER_SIZE = 34;
     static constexpr int BANNER_SIZE_LARGE = 48;
-    static constexpr Color BANNER_COLOR{1.0, 0.95, 0.35};
-    static constexpr Color DEFAULT_TEAM_COLOR{0.85, 1.0, 0.75};
     static constexpr Color CLOCK_RED{1.0, 0.35, 0.25};
     static constexpr Color CLOCK_YELLOW{1.0, 0.95, 0.35};
     static constexpr Color RETREAT_COLOR{1.0, 0.45, 0.3};
@@ -44,9 +44,12 @@ public:
     static constexpr const char* TOUCH_HELP = "MOVE / AIM \u00b7 stick \u00b7 JUMP \u00b7 FIRE \u00b7 zoom slider \u00b7 RECENTER";
     static constexpr const char* DESKTOP_HELP = "Scroll or -/= zoom \u00b7 edge / MMB / RMB pan \u00b7 move or fire recenters";
 
-    using AmmoProvider = std::function<int(const std::string&)>;
-
     MatchHUD();
+
+    // Makes every match's view a HUD of its own: called once at start-up.
+    static void register_view();
+    // The HUD a match shows, or null.
+    static MatchHUD* of(const MatchController& match);
 
     // --- signals ---
     Signal<const std::string&> weapon_selected;
@@ -61,26 +64,28 @@ public:
 
     // --- readouts ---
     void update_match(const std::string& active_name, int seconds, double wind_force, const std::string& weapon_name,
-                      const std::string& health_summary, bool retreat = false, Color team_color = DEFAULT_TEAM_COLOR);
-    void set_weapon_tip(const std::string& notes, const std::string& weapon_name = "");
-    void set_map_theme_label(const std::string& text);
-    void set_charge(double amount, bool visible = true);
+                      const std::string& health_summary, bool retreat = false,
+                      Color team_color = DEFAULT_TEAM_COLOR) override;
+    void set_weapon_tip(const std::string& notes, const std::string& weapon_name = "") override;
+    void set_map_theme_label(const std::string& text) override;
+    void set_charge(double amount, bool visible = true) override;
 
     // --- controls, banner and cards ---
-    void sync_zoom_controls(double amount);
-    void set_strike_targeting(bool active, const std::string& weapon_name = "Air Strike");
+    void sync_zoom_controls(double amount) override;
+    void set_strike_targeting(bool active, const std::string& weapon_name = "Air Strike") override;
     // Replaces the banner outright; it stands `seconds`, then fades over 0.4 s.
-    void flash_banner(const std::string& text, double seconds = 1.6, Color color = BANNER_COLOR);
+    void flash_banner(const std::string& text, double seconds = 1.6, Color color = BANNER_COLOR) override;
     void show_results(const std::string& title, const std::string& subtitle, bool victory,
-                      const std::vector<std::string>& awards = {});
-    void show_elimination(const std::string& title, const std::string& subtitle);
-    void hide_elimination();
-    void bind_ammo_provider(AmmoProvider provider);
-    void toggle_weapon_panel();
+                      const std::vector<std::string>& awards = {}) override;
+    void show_elimination(const std::string& title, const std::string& subtitle) override;
+    void hide_elimination() override;
+    void bind_ammo_provider(AmmoProvider provider) override;
+    void toggle_weapon_panel() override;
+    void refresh_weapon_panel() override;
 
     // Whether the pointer at this window point rests on a control that keeps it from the map:
     // a button of any kind, a bar, a text field, the weapon panel or a control directly in it.
-    bool is_pointer_over_blocking_ui(Vec2 window_point) const;
+    bool is_pointer_over_blocking_ui(Vec2 window_point) const override;
 
     void enter_tree() override;
     void process(double dt) override;

@@ -11,7 +11,7 @@
 #include "sim/fx/vfx.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "weapons/weapon_host.hpp"
 
 namespace zorps {
@@ -87,7 +87,7 @@ void MeleeWeapon::_fire_punch(ZorpActor& zorp, WeaponHost& host) const {
         any = true;
     }
 
-    if (MatchHUD* hud = host.weapon_hud()) hud->flash_banner(any ? "FIRE PUNCH!" : PUNCH_MISS_BANNER, 0.75);
+    if (MatchView* view = host.weapon_view()) view->flash_banner(any ? "FIRE PUNCH!" : PUNCH_MISS_BANNER, 0.75);
     if (CameraFX* cam = host.world_camera()) {
         cam->shake(10.0);
         cam->follow(&zorp, 1.1, CameraFX::FollowMode::FULL, true);

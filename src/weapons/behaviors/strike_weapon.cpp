@@ -11,7 +11,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/world/projectile.hpp"
 #include "sim/world/vaduraro_rodudo.hpp"
-#include "ui/hud/match_hud.hpp"
+#include "sim/match/match_view.hpp"
 #include "weapons/weapon_host.hpp"
 
 namespace zorps {
@@ -35,7 +35,7 @@ double keep_inside(double x, double margin, double width) {
 AudioBus* audio(WeaponHost& host) { return services::audio_bus(host.world_host_node()); }
 
 void banner(WeaponHost& host, const char* text, double seconds) {
-    if (MatchHUD* hud = host.weapon_hud()) hud->flash_banner(text, seconds);
+    if (MatchView* view = host.weapon_view()) view->flash_banner(text, seconds);
 }
 
 void follow_shot(WeaponHost& host, Node2D* node, double zoom) {

@@ -296,7 +296,7 @@ TEST(IntentRoad, AFedTeamMarksAStrikeAsAPlayerWould) {
 TEST(WeaponPanelAction, EachBindingOfTheActionOpensAndClosesThePanel) {
     RoadRun run;
     ASSERT_NE(run.player, nullptr);
-    MatchHUD* hud = run.mc->hud();
+    MatchHUD* hud = MatchHUD::of(*run.mc);
     ASSERT_NE(hud, nullptr);
     struct Binding {
         const char* what;
@@ -339,7 +339,7 @@ TEST(WeaponPanelAction, EachBindingOfTheActionOpensAndClosesThePanel) {
 TEST(LocalPlayerInput, AClickOnTheMapMarksItsPointAndAClickOnTheInterfaceDoesNot) {
     RoadRun run;
     ASSERT_NE(run.player, nullptr);
-    MatchHUD* hud = run.mc->hud();
+    MatchHUD* hud = MatchHUD::of(*run.mc);
     Vec2 on_button{-1.0, -1.0}, on_map{-1.0, -1.0};
     for (double y = 10.0; y < 710.0; y += 10.0)
         for (double x = 10.0; x < 1270.0; x += 10.0) {

@@ -104,7 +104,7 @@ TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
     mc->weapon_runtime().ammo_by_team[active()->team_id].set("scaffold", 0);
     mc->begin_girder_placement();
     EXPECT_EQ(mc->active_tool(), nullptr);
-    EXPECT_EQ(mc->hud()->banner_text(), "NO GIRDERS LEFT");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "NO GIRDERS LEFT");
 
     give("scaffold");
     mc->begin_girder_placement();

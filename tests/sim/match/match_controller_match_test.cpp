@@ -180,7 +180,7 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     ZorpAI* ai = mc->ai_controller();
     ASSERT_NE(ai, nullptr);
     EXPECT_TRUE(ai->is_running());
-    EXPECT_EQ(mc->hud()->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
     EXPECT_EQ(mc->steering_of(cpu->team_id), Steering::COMPUTER) << "steered by its pad";
     EXPECT_TRUE(cpu->input_enabled);
 
@@ -194,7 +194,7 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     bool named = false;
     for (int f = 0; f < 12 * 60 && tm->state == TurnMachine::State::ACTIVE; ++f) {
         tree.step(1);
-        named = named || mc->hud()->banner_text().rfind("FIRING \u00b7 ", 0) == 0;
+        named = named || MatchHUD::of(*mc)->banner_text().rfind("FIRING \u00b7 ", 0) == 0;
     }
     EXPECT_TRUE(named);
     EXPECT_NE(tm->state, TurnMachine::State::ACTIVE) << "the shot moved the turn on";
@@ -214,7 +214,7 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     active->input_enabled = false;
     MatchAiming& aim = testing::MatchProbe::aiming(*mc);
     aim._homing_marking = true;
-    mc->hud()->set_strike_targeting(true);
+    MatchHUD::of(*mc)->set_strike_targeting(true);
 
     mc->arm_homing_target({-50.0, 5000.0});
     const Vec2 clamped{20.0, world.y - 20.0};
@@ -226,7 +226,7 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     EXPECT_TRUE(mc->reticle_node()->visible());
     EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::HOMING);
     EXPECT_EQ(mc->reticle_node()->position(), clamped);
-    EXPECT_FALSE(mc->hud()->strike_targeting());
+    EXPECT_FALSE(MatchHUD::of(*mc)->strike_targeting());
     // A human or a computer turn gets its controls back.
     EXPECT_TRUE(active->input_enabled);
 }
@@ -237,15 +237,15 @@ TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
     // of that frame.
     std::string banner;
     mc->_trace = [mc, &banner](std::string_view step) {
-        if (step == "done" && mc->hud() != nullptr) banner = mc->hud()->banner_text();
+        if (step == "done" && MatchHUD::of(*mc) != nullptr) banner = MatchHUD::of(*mc)->banner_text();
     };
     run_start_up(mc);
-    ASSERT_TRUE(mc->hud());
+    ASSERT_TRUE(MatchHUD::of(*mc));
     EXPECT_EQ(banner.rfind("FIGHT!  \u00b7  ", 0), 0u) << banner;
-    EXPECT_EQ(banner, "FIGHT!  \u00b7  " + mc->hud()->map_theme_label());
-    EXPECT_NE(mc->hud()->map_theme_label().find("Classic Islands  \u00b7  "), std::string::npos);
-    EXPECT_TRUE(mc->hud()->ammo_provider());
-    EXPECT_EQ(mc->hud()->ammo_provider()("spore_bazooka"), -1);
+    EXPECT_EQ(banner, "FIGHT!  \u00b7  " + MatchHUD::of(*mc)->map_theme_label());
+    EXPECT_NE(MatchHUD::of(*mc)->map_theme_label().find("Classic Islands  \u00b7  "), std::string::npos);
+    EXPECT_TRUE(MatchHUD::of(*mc)->ammo_provider());
+    EXPECT_EQ(MatchHUD::of(*mc)->ammo_provider()("spore_bazooka"), -1);
 }
 
 TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
@@ -272,7 +272,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     std::string banner;  // as the start-up ends, before a computer that plays first puts up its own
     mc->_trace = [this, mc, &landed, &banner](std::string_view step) {
         steps.emplace_back(step);
-        if (step == "done" && mc->hud() != nullptr) banner = mc->hud()->banner_text();
+        if (step == "done" && MatchHUD::of(*mc) != nullptr) banner = MatchHUD::of(*mc)->banner_text();
         if (step != "drops_landed") return;
         for (const ZorpActor* z : mc->_all_zorps()) {
             ++landed;
@@ -394,7 +394,7 @@ TEST_F(MatchRun, TabOpensAndClosesTheWeaponPanelInTheRetreatButNotWhileSettling)
     run_start_up(mc);
     TurnMachine* tm = mc->turn_machine();
     ASSERT_NE(tm, nullptr);
-    MatchHUD* hud = mc->hud();
+    MatchHUD* hud = MatchHUD::of(*mc);
     ASSERT_NE(hud, nullptr);
     // In the retreat the key works whoever's turn it is; while the world settles it does not.
     tm->state = TurnMachine::State::SETTLE;
@@ -413,12 +413,12 @@ TEST_F(MatchRun, TheEndShowsTheResultsCardAndContinueLeaves) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
     mc->_on_match_over(mc->_local_player_team_id());
-    const ResultCard* card = mc->hud()->result_card();
+    const ResultCard* card = MatchHUD::of(*mc)->result_card();
     EXPECT_TRUE(card->visible());
     EXPECT_EQ(card->title()->text(), "VICTORY");
     EXPECT_EQ(card->subtitle()->text(), mc->_team_name(mc->_local_player_team_id()) + " wins the match!");
     EXPECT_TRUE(card->continue_button()->has_focus());
-    EXPECT_EQ(mc->hud()->active_name(), "VICTORY");
+    EXPECT_EQ(MatchHUD::of(*mc)->active_name(), "VICTORY");
     card->continue_button()->press();
     EXPECT_EQ(game->mode, Game::Mode::MENU);
 }
@@ -427,7 +427,7 @@ TEST_F(MatchRun, TheEliminationCardComesAndGoesWithWatching) {
     MatchController* mc = start_local(3);
     run_start_up(mc);
     mc->_show_local_elimination_card();
-    const ResultCard* card = mc->hud()->result_card();
+    const ResultCard* card = MatchHUD::of(*mc)->result_card();
     EXPECT_TRUE(card->visible());
     EXPECT_EQ(card->title()->text(), "YOUR TEAM IS OUT");
     EXPECT_TRUE(card->watch_button()->has_focus());

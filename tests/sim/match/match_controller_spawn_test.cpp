@@ -205,12 +205,12 @@ protected:
         mc->physics_process(1.0 / 60.0);
         return mc->fed_intents().queued(team) == 0;
     }
-    std::string banner() const { return mc->hud() ? mc->hud()->banner_text() : std::string(); }
+    std::string banner() const { return MatchHUD::of(*mc) ? MatchHUD::of(*mc)->banner_text() : std::string(); }
 };
 
 TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     // The HUD is made by the start-up; this controller did not run one, so add it.
-    MatchProbe::hud(*mc) = mc->emplace_child<MatchHUD>();
+    MatchProbe::make_view(*mc);
     mc->_banner_placement();
     ASSERT_TRUE(MatchProbe::spawning(*mc)._placing);
     ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);

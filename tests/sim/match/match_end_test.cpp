@@ -290,12 +290,12 @@ TEST_F(MatchEnding, TheLocalTeamWipedOutAmongThreeOrMoreSeesTheEliminationCardOn
         shown = MatchProbe::deaths(*mc)._elimination_hold;
     }
     ASSERT_TRUE(shown);
-    EXPECT_EQ(mc->hud()->banner_text(), "ELIMINATED");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "ELIMINATED");
     EXPECT_FALSE(tm->is_physics_processing());
     EXPECT_FALSE(mc->results_shown());
 
     mc->_on_elimination_watch();
-    EXPECT_EQ(mc->hud()->banner_text(), "SPECTATING");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "SPECTATING");
     EXPECT_TRUE(tm->is_physics_processing());
     EXPECT_FALSE(MatchProbe::deaths(*mc)._elimination_hold);
     // Never a second time, and the match plays on to its result.

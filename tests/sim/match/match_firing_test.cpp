@@ -20,7 +20,7 @@ protected:
         mc->weapon_runtime().ammo_by_team[active()->team_id].set(weapon_id, count);
     }
     int ammo(const std::string& weapon_id) const { return mc->weapon_runtime().get_ammo(active()->team_id, weapon_id); }
-    std::string banner() const { return mc->hud()->banner_text(); }
+    std::string banner() const { return MatchHUD::of(*mc)->banner_text(); }
 };
 
 TEST_F(MatchFiringTest, ShotgunWithOneUnitFiresBothShotsAndThenSettles) {
@@ -89,7 +89,7 @@ TEST_F(MatchFiringTest, DynamiteAndMinesLetTheFirerWalkAway) {
         EXPECT_EQ(ammo(weapon), 1);
         EXPECT_EQ(state(), TurnMachine::State::RETREAT);
         EXPECT_FALSE(testing::MatchProbe::firing(*mc)._firer_locked);
-        EXPECT_EQ(mc->hud()->banner_text(), "RETREAT!");
+        EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "RETREAT!");
     }
 }
 

@@ -40,7 +40,7 @@ struct MatchProbe {
     static std::vector<TeamRecord>& match_teams(MatchController& mc) { return mc._teams.match_teams; }
     static NodeRef<PixelTerrain>& terrain(MatchController& mc) { return mc._terrain; }
     static NodeRef<CameraFX>& camera(MatchController& mc) { return mc._camera; }
-    static NodeRef<MatchHUD>& hud(MatchController& mc) { return mc._hud; }
+    static void make_view(MatchController& mc) { mc._make_view(); }
     static NodeRef<TurnMachine>& turn_machine(MatchController& mc) { return mc._turn_machine; }
     static RandomNumberGenerator& crate_rng(MatchController& mc) { return mc._rng; }
     static MatchSpawning& spawning(MatchController& mc) { return mc._spawning; }

@@ -94,14 +94,14 @@ TEST_F(MatchHands, NumberKeysPickWeaponsAndAShotSequenceRefusesAnother) {
     tap(key::F1);
     EXPECT_NE(mc->selected_weapon_id(), first_f1);
     tap(key::TAB);
-    EXPECT_TRUE(mc->hud()->weapon_panel_open());
+    EXPECT_TRUE(MatchHUD::of(*mc)->weapon_panel_open());
 
     MatchFiring& firing = MatchProbe::firing(*mc);
     firing._turn_shots_left = 2;
     firing._turn_shot_weapon = "serum_shotgun";
     tap(key::NUM_1);
     EXPECT_EQ(mc->selected_weapon_id(), "serum_shotgun");
-    EXPECT_NE(mc->hud()->banner_text().find("2 LEFT"), std::string::npos);
+    EXPECT_NE(MatchHUD::of(*mc)->banner_text().find("2 LEFT"), std::string::npos);
 }
 
 TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
@@ -118,8 +118,8 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     EXPECT_FALSE(z->input_enabled);
     EXPECT_TRUE(mc->reticle_node()->visible());
     EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::STRIKE);
-    EXPECT_TRUE(mc->hud()->strike_targeting());
-    EXPECT_EQ(mc->hud()->banner_text(), "CLICK DROP ZONE");
+    EXPECT_TRUE(MatchHUD::of(*mc)->strike_targeting());
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK DROP ZONE");
     EXPECT_DOUBLE_EQ(cam->target_zoom(), 0.7);
     const double zx = z->global_position().x;
     const double expected = std::clamp(zx < 1800.0 ? zx + 220.0 : zx - 220.0, 40.0, 3560.0);
@@ -131,7 +131,7 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     step(20);
     tap(key::SPACE);
     EXPECT_FALSE(aim._strike_targeting);
-    EXPECT_FALSE(mc->hud()->strike_targeting());
+    EXPECT_FALSE(MatchHUD::of(*mc)->strike_targeting());
 }
 
 TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
@@ -142,7 +142,7 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     EXPECT_TRUE(aim._teleport_targeting);
     EXPECT_DOUBLE_EQ(aim._teleport_input_grace, 0.18);
     EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::CROSS);
-    EXPECT_EQ(mc->hud()->banner_text(), "CLICK TO WARP \u2014 AIR FALLS");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TO WARP \u2014 AIR FALLS");
     EXPECT_DOUBLE_EQ(mc->camera()->target_zoom(), 0.78);
 
     mc->_on_weapon_selected("homing_antibody");
@@ -150,7 +150,7 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     EXPECT_TRUE(aim._homing_marking);
     EXPECT_TRUE(active()->input_enabled) << "the creature may still walk and aim";
     EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::HOMING);
-    EXPECT_EQ(mc->hud()->banner_text(), "CLICK TARGET");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TARGET");
     EXPECT_FALSE(mc->weapon_uses_charge()) << "no target armed yet";
     step(15);
     const Vec2 screen = Viewport::of(tree).world_to_screen({900, 300});
@@ -190,7 +190,7 @@ TEST_F(MatchHands, ALongHoldChargesFullyShowsTheShotItWouldFireAndTicksAtMostFou
     ASSERT_TRUE(input._charging);
     step(29);  // half a second held
     EXPECT_NEAR(z->aim_preview_charge, 0.1 + 0.9 * (input._charge_time / 1.25), 1e-9);
-    EXPECT_TRUE(mc->hud()->charge_visible());
+    EXPECT_TRUE(MatchHUD::of(*mc)->charge_visible());
     step(90);  // two seconds in all, well past the full hold
     EXPECT_DOUBLE_EQ(input._charge_time, 1.25);
     EXPECT_EQ(input._ticks_played, static_cast<int>(std::floor(input._hold_time / 0.25 + 1e-9)));
@@ -199,7 +199,7 @@ TEST_F(MatchHands, ALongHoldChargesFullyShowsTheShotItWouldFireAndTicksAtMostFou
     step();
     EXPECT_FALSE(input._charging);
     EXPECT_DOUBLE_EQ(input.last_fired_charge, 1.0);
-    EXPECT_FALSE(mc->hud()->charge_visible());
+    EXPECT_FALSE(MatchHUD::of(*mc)->charge_visible());
 }
 
 TEST_F(MatchHands, SkipIsActedOnOncePerPress) {
@@ -250,7 +250,7 @@ TEST_F(MatchHands, APointerOnAControlNeitherPansZoomsNorConfirms) {
     MatchAiming& aim = MatchProbe::aiming(*mc);
     mc->_on_weapon_selected("air_strike");
     step(20);
-    MatchHUD* hud = mc->hud();
+    MatchHUD* hud = MatchHUD::of(*mc);
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(hud->recenter_button(), nullptr);
     const Vec2 on_button = hud->recenter_button()->canvas_rect().center();

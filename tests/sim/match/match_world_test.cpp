@@ -169,8 +169,8 @@ TEST_F(MatchBetweenShots, AHealthCrateHealsUpToThirtyAndSaysHowMuch) {
         link.disconnect();
         EXPECT_DOUBLE_EQ(z->health, k.after) << k.health;
         EXPECT_DOUBLE_EQ(told, k.after) << k.health;
-        EXPECT_EQ(mc->hud()->banner_text(), k.banner) << k.health;
-        EXPECT_DOUBLE_EQ(mc->hud()->banner_seconds(), 1.35);
+        EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), k.banner) << k.health;
+        EXPECT_DOUBLE_EQ(MatchHUD::of(*mc)->banner_seconds(), 1.35);
     }
 }
 
@@ -196,7 +196,7 @@ TEST_F(MatchBetweenShots, AWeaponCrateAddsOneUseButNeverLimitsAnUnlimitedWeapon)
         EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id, id), k.after) << id << " from " << k.before;
         std::string name = weapons->get_weapon(id).display_name;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
-        EXPECT_EQ(mc->hud()->banner_text(), name);
+        EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), name);
     }
     // A team without a table of its own starts from the weapon's default stock.
     mc->weapon_runtime().ammo_by_team.erase(z->team_id);
@@ -333,7 +333,7 @@ TEST_F(MatchBetweenShots, TopBarNamesTheTurnAndSumsEveryTeamsHealth) {
     ZorpActor* z = mc->_active_zorp();
     ASSERT_NE(z, nullptr);
     mc->_update_hud();
-    const MatchHUD* hud = mc->hud();
+    const MatchHUD* hud = MatchHUD::of(*mc);
     EXPECT_EQ(hud->active_name(), mc->_team_name(z->team_id) + " \u00b7 " + z->zorp_name);
     const std::string weapon = mc->selected_weapon_id();
     const int stock = mc->weapon_runtime().get_ammo(z->team_id, weapon);
@@ -365,7 +365,7 @@ TEST_F(MatchBetweenShots, TheTurnBannerSaysWhoPlaysAndForHowLong) {
     TurnMachine* tm = mc->turn_machine();
     std::vector<std::pair<std::string, double>> seen;
     tm->turn_started.connect([&seen, mc](Node*) {
-        seen.emplace_back(mc->hud()->banner_text(), mc->hud()->banner_seconds());
+        seen.emplace_back(MatchHUD::of(*mc)->banner_text(), MatchHUD::of(*mc)->banner_seconds());
     });
     for (int i = 0; i < 2; ++i) {
         tm->skip_turn();
@@ -387,13 +387,13 @@ TEST_F(MatchBetweenShots, TheRetreatBannerSaysLockedOnceTheFirerIsLocked) {
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
     tm->begin_retreat();
-    EXPECT_EQ(mc->hud()->banner_text(), "RETREAT!");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "RETREAT!");
     ZorpActor* z = mc->_active_zorp();
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->input_enabled, !mc->_team_is_ai(z->team_id));
     MatchProbe::firing(*mc)._firer_locked = true;
     mc->_on_retreat(5.0);
-    EXPECT_EQ(mc->hud()->banner_text(), "LOCKED");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "LOCKED");
     EXPECT_FALSE(z->input_enabled);
 }
 
@@ -467,7 +467,7 @@ TEST_F(MatchBetweenShots, TheEarthquakeShakesForTwoPointSixSecondsInPulsesThenSe
     ZorpActor* source = mc->_active_zorp();
     CameraFX* cam = mc->camera();
     mc->start_earthquake(source);
-    EXPECT_EQ(mc->hud()->banner_text(), "EARTHQUAKE!");
+    EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "EARTHQUAKE!");
     ASSERT_NE(mc->find_child("EarthquakeBusy"), nullptr);
     EXPECT_TRUE(mc->find_child("EarthquakeBusy")->is_in_group("fuses"));
 

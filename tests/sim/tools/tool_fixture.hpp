@@ -76,7 +76,7 @@ public:
     CameraFX* tool_camera() const override { return camera.get(); }
     WindService* tool_wind() const override { return wind.get(); }
     WeaponRuntime* tool_weapon_runtime() override { return &runtime; }
-    MatchHUD* tool_hud() const override { return hud.get(); }
+    MatchView* tool_view() const override { return hud.get(); }
     RandomSource& tool_random() override { return rng; }
     bool tool_turn_runs_itself() const override { return runs_itself; }
     void tool_note_attacker(ZorpActor* target, int team_id, ZorpActor* source) override {

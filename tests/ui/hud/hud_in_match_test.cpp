@@ -84,7 +84,7 @@ TEST_F(HudInMatch, EscapeClosesAnOpenStepAndOnlyThenLeavesTheMatch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         play();
-        MatchHUD* hud = mc->hud();
+        MatchHUD* hud = MatchHUD::of(*mc);
         ASSERT_NE(hud, nullptr);
         const std::string weapon = c.weapon;
         const auto open = [&] {
@@ -140,7 +140,7 @@ TEST_F(HudInMatch, AChargeTheClockCutsOffNeverFiresInTheNextTurn) {
         press(key::SPACE, true);
         tree.step(30);
         ASSERT_TRUE(MatchProbe::input(*mc)._charging);
-        ASSERT_TRUE(mc->hud()->charge_visible());
+        ASSERT_TRUE(MatchHUD::of(*mc)->charge_visible());
         // Fire is still held when the turn's last second runs out.
         tm->set_physics_process(true);
         tm->_time_remaining = 0.2;
@@ -150,7 +150,7 @@ TEST_F(HudInMatch, AChargeTheClockCutsOffNeverFiresInTheNextTurn) {
         tree.step(5);
         EXPECT_TRUE(shots.empty()) << "a shot went off at the turn change";
         EXPECT_FALSE(MatchProbe::input(*mc)._charging);
-        EXPECT_FALSE(mc->hud()->charge_visible());
+        EXPECT_FALSE(MatchHUD::of(*mc)->charge_visible());
         // Letting go in the next turn fires nothing either: that release charged nothing.
         press(key::SPACE, false);
         tree.step(5);
@@ -178,7 +178,7 @@ TEST_F(HudInMatch, AnOpenWeaponPanelShowsTheCountLeftAfterAShot) {
     const int before = mc->weapon_runtime().get_ammo(team, id);
     ASSERT_GE(before, 3);
     mc->_on_weapon_selected(id);
-    MatchHUD* hud = mc->hud();
+    MatchHUD* hud = MatchHUD::of(*mc);
     hud->toggle_weapon_panel();
     ASSERT_TRUE(hud->weapon_panel_open());
     Button* button = hud->_weapons->weapon_button(id);
@@ -195,7 +195,7 @@ TEST_F(HudInMatch, AnOpenWeaponPanelShowsTheCountLeftAfterAShot) {
 
 TEST_F(HudInMatch, NamePlatesOfCreaturesStandingCloseDoNotOverlapAndGrowWhenZoomedOut) {
     play();
-    auto* plates = mc->hud()->get_node<NamePlates>(NamePlates::NAME);
+    auto* plates = MatchHUD::of(*mc)->get_node<NamePlates>(NamePlates::NAME);
     ASSERT_NE(plates, nullptr);
     std::vector<ZorpActor*> zorps;
     for (ZorpActor* z : mc->_all_zorps())
