@@ -59,8 +59,8 @@ void AsyncMatch::setup(MatchController* mc) {
     if (const Game* game = services::game(*this)) match_uid = game->async_match_uid;
     if (const ZorpsAPI* api = services::zorps_api(*this)) local_user_id = api->user.id();
     if (mc != nullptr) {
-        mc->shot_starting.connect(handle(), [this](ZorpActor* z, const std::string&) { _on_shot_starting(z); });
-        mc->shot_fired.connect(handle(), [this](ZorpActor* z, const std::string& weapon, double charge) {
+        mc->events.shot_starting.connect(handle(), [this](ZorpActor* z, const std::string&) { _on_shot_starting(z); });
+        mc->events.shot_fired.connect(handle(), [this](ZorpActor* z, const std::string& weapon, double charge) {
             if (!replaying) record_fire(z, weapon, charge);
         });
     }

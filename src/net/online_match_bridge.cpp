@@ -80,7 +80,7 @@ void OnlineMatchBridge::setup(MatchController* mc) {
         n->peer_left.connect(me, [this](int) { _remote.clear(); });
     }
     mc->intent_taken().connect(me, [this](int team, const PlayerIntent& in) { _on_intent_taken(team, in); });
-    mc->blasted.connect(me, [this](Vec2 at, double r, bool light) { _on_blast(at, r, light); });
+    mc->events.blasted.connect(me, [this](Vec2 at, double r, bool light) { _on_blast(at, r, light); });
     if (PixelTerrain* terrain = mc->terrain())
         terrain->edited.connect(me, [this](const TerrainEdit& edit) { _on_terrain_edit(edit); });
     if (TurnMachine* tm = mc->turn_machine()) tm->turn_started.connect(me, [this](Node*) { _on_turn_started(); });

@@ -113,6 +113,7 @@ public:
     // --- signals ---
     Signal<double, double> health_changed;  // current, maximum
     Signal<ZorpActor*> died;                // once, when health reaches 0
+    Signal<ZorpActor*, double> damaged;     // each hit: the health it took
 
     // --- lifecycle ---
     void ready() override;

@@ -25,6 +25,7 @@ void ZorpActor::take_damage(double amount, ZorpActor* source) {
     if (source && source != this) source->match_damage_dealt += dealt;
     health = std::max(0.0, health - amount);
 
+    damaged.emit(this, dealt);
     health_changed.emit(health, max_health);
     // A listener may have hit the creature again and finished it off: that nested hit already
     // did the death (and raised `died`), so only the labels are left to bring up to date.

@@ -77,7 +77,7 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
     const bool bomblet = is_bomblet_id(weapon_id);
 
     show_blast(position, radius, bomblet);
-    mc.blasted.emit(position, radius, bomblet);
+    mc.events.blasted.emit(position, radius, bomblet);
     PixelTerrain* terrain = mc._terrain.get();
 
     if (ZorpActor* src = source_ref.get()) {

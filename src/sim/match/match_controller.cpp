@@ -286,14 +286,20 @@ void MatchController::_play_weapon_action_anim(ZorpActor* zorp, const std::strin
 
 // --- TurnHooks ---------------------------------------------------------------------------------
 
-void MatchController::_on_turn_started(Node* node) { _turn_hooks._on_turn_started(node); }
+void MatchController::_on_turn_started(Node* node) {
+    _turn_hooks._on_turn_started(node);
+    if (auto* z = dynamic_cast<ZorpActor*>(node)) events.turn_begun.emit(z);
+}
 void MatchController::_on_retreat(double seconds) { _turn_hooks._on_retreat(seconds); }
 void MatchController::_on_sudden_death() { _turn_hooks._on_sudden_death(); }
 void MatchController::_on_turn_ended(Node* node) { _turn_hooks._on_turn_ended(node); }
 
 // --- MatchDeaths -------------------------------------------------------------------------------
 
-void MatchController::_on_zorp_died(ZorpActor* z) { _deaths._on_zorp_died(z); }
+void MatchController::_on_zorp_died(ZorpActor* z) {
+    _deaths._on_zorp_died(z);
+    events.creature_died.emit(z);
+}
 void MatchController::note_attacker(ZorpActor* target, int team_id, ZorpActor* source) { _deaths.note_attacker(target, team_id, source); }
 void MatchController::_try_prompt_local_elimination() { _deaths._try_prompt_local_elimination(); }
 int MatchController::_team_living_count(int team_id) const { return _deaths._team_living_count(team_id); }
@@ -304,7 +310,10 @@ void MatchController::_on_elimination_leave() { _deaths._on_elimination_leave();
 
 // --- MatchEnd ----------------------------------------------------------------------------------
 
-void MatchController::_on_match_over(int winner_id) { _end._on_match_over(winner_id); }
+void MatchController::_on_match_over(int winner_id) {
+    _end._on_match_over(winner_id);
+    events.match_over.emit(winner_id);
+}
 void MatchController::_present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
                                              bool player_won) { _end._present_match_results(winner_id, title, subtitle, player_won); }
 void MatchController::complete_mission(const std::string& text) { _end.complete_mission(text); }

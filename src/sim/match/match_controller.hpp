@@ -48,6 +48,7 @@
 #include "sim/tools/tool_host.hpp"
 #include "weapons/weapon_host.hpp"
 #include "weapons/weapon_runtime.hpp"
+#include "sim/match/match_events.hpp"
 
 namespace zorps {
 
@@ -140,12 +141,8 @@ public:
     std::function<void(std::string_view)> _trace;
 
     Signal<const std::string&, const ObjectiveData&> objective_updated;
-    // Raised by the one firing entry just before a weapon's behaviour fires (whoever steers may
-    // seed the turn's draws here), and after a shot was accepted, with its weapon and charge.
-    Signal<ZorpActor*, const std::string&> shot_starting;
-    Signal<ZorpActor*, const std::string&, double> shot_fired;
-    // Every blast the rules make (centre, radius, a bomblet's): what a watcher elsewhere is shown.
-    Signal<Vec2, double, bool> blasted;
+    // What happened, for the players and companions of the match.
+    MatchEvents events;
 
     // --- the match objects (none until the start-up made them) ---
     PixelTerrain* terrain() const;

@@ -88,7 +88,7 @@ bool MatchFiring::_fire_selected(ZorpActor* zorp, double charge) {
 
     NodeRef<ZorpActor> zref(zorp);
     std::unique_ptr<WeaponBehavior> behavior = mc._weapon_runtime.get_behavior(weapon.id);
-    if (behavior != nullptr) mc.shot_starting.emit(zorp, weapon.id);
+    if (behavior != nullptr) mc.events.shot_starting.emit(zorp, weapon.id);
     const bool accepted = behavior != nullptr && behavior->fire(*zorp, charge, zorp->get_aim_dir(), mc);
     if (!accepted) {
         if (starts_sequence) {
@@ -104,7 +104,7 @@ bool MatchFiring::_fire_selected(ZorpActor* zorp, double charge) {
     if (weapon.id != "scaffold") mc._play_sfx("shoot");
     mc._crate_drops._say_by_chance(zref.get(), "fire", CrateDrops::FIRE_SPEECH_CHANCE);
     _resolve_post_fire(weapon, multi, shot_count, ends_turn);
-    if (ZorpActor* z = zref.get()) mc.shot_fired.emit(z, weapon.id, charge);
+    if (ZorpActor* z = zref.get()) mc.events.shot_fired.emit(z, weapon.id, charge);
     return true;
 }
 

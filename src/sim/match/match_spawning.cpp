@@ -191,6 +191,7 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     z->can_drown = false;
     z->show();
     z->died.connect(_mc.handle(), [this](ZorpActor* dead) { _mc._on_zorp_died(dead); });
+    z->damaged.connect(_mc.handle(), [this](ZorpActor* hurt, double dealt) { _mc.events.damage_dealt.emit(hurt, dealt); });
     return z;
 }
 
