@@ -5,6 +5,7 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "sim/match/match_controller.hpp"
+#include "modes/match_companions.hpp"
 #include "ui/editors/map_editor.hpp"
 #include "ui/editors/scheme_editor.hpp"
 #include "ui/hud/match_hud.hpp"
@@ -26,6 +27,7 @@ namespace zorps {
 void register_screens() {
     MatchController::register_screen();
     MatchHUD::register_view();
+    register_match_companions();
     Boot::register_screen();
     MainMenu::register_screen();
     LobbyScreen::register_screen();

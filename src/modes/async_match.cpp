@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/scene/awaitables.hpp"
@@ -63,6 +64,9 @@ void AsyncMatch::setup(MatchController* mc) {
         mc->events.shot_fired.connect(handle(), [this](ZorpActor* z, const std::string& weapon, double charge) {
             if (!replaying) record_fire(z, weapon, charge);
         });
+        mc->events.turn_begun.connect(handle(), [this](ZorpActor* z) { on_turn_started(z); });
+        mc->events.turn_ended.connect(handle(), [this](ZorpActor* z) { on_turn_ended(z); });
+        mc->events.turn_skipped.connect(handle(), [this](ZorpActor* z) { record_skip(z, "skip"); });
     }
 }
 
@@ -100,6 +104,31 @@ Task<bool> AsyncMatch::prepare_config() {
         }
     }
     co_return true;
+}
+
+Task<bool> AsyncMatch::prepare() {
+    const bool loaded = co_await prepare_config();
+    if (!loaded) {
+        std::fprintf(stderr, "Async match failed to load\n");
+        if (Game* game = services::game(*this)) game->go_to(SCREEN);
+    }
+    co_return loaded;
+}
+
+bool AsyncMatch::shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) {
+    const Game* game = services::game(*this);
+    if (game == nullptr || game->async_match_teams.empty()) return false;
+    scheme_id = game->current_scheme_id;
+    teams = game->async_match_teams;
+    return true;
+}
+
+bool AsyncMatch::take_match_over(int winner_id) {
+    if (_session_ready && !replaying && !submitting) {
+        on_match_over(winner_id);
+        return true;
+    }
+    return replaying;
 }
 
 Task<void> AsyncMatch::begin_session() {

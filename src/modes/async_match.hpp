@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/node.hpp"
 #include "engine/scene/node_ref.hpp"
 #include "engine/scene/task.hpp"
+#include "sim/match/match_companion.hpp"
 
 namespace zorps {
 
@@ -20,7 +22,7 @@ class ZorpActor;
 // second player, the finished view, a fresh start, the opponent's last action replayed, the local
 // turn or waiting on the opponent), records the local turn's last action and sends it with the
 // checkpoint after it, once per visit, then returns to the asynchronous match screen.
-class AsyncMatch : public Node {
+class AsyncMatch : public Node, public MatchCompanion {
 public:
     static constexpr const char* NAME = "AsyncMatch";
     static constexpr const char* SCREEN = "scenes/menus/async_select";
@@ -40,6 +42,19 @@ public:
     Task<bool> prepare_config();
     // Run last by the start-up, in place of starting the turn machine.
     Task<void> begin_session();
+
+    // --- the match's companion ---
+    // Loads the match (prepare_config); on failure goes back to the asynchronous match screen.
+    Task<bool> prepare() override;
+    // The loaded match's teams and scheme, put into Game by prepare_config.
+    bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) override;
+    bool starts_turns() const override { return true; }
+    Task<void> begin_match() override { return begin_session(); }
+    int local_team() const override { return local_team_id; }
+    bool replays_turn() const override { return replaying; }
+    bool hands_turn(int team_id) const override { return local_controls_team(team_id); }
+    // Ending during play is submitted here; a replay's outcome is the checkpoint after it.
+    bool take_match_over(int winner_id) override;
 
     bool local_controls_team(int team_id) const;
     void record_fire(ZorpActor* zorp, const std::string& weapon_id, double charge);

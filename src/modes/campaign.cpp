@@ -7,6 +7,8 @@
 #include "engine/io/json_file.hpp"
 #include "engine/io/paths.hpp"
 #include "modes/match_note.hpp"
+#include "services/game.hpp"
+#include "services/services.hpp"
 #include "sim/match/match_controller.hpp"
 
 namespace zorps {
@@ -163,6 +165,29 @@ void Campaign::_complete(MatchController* mc) {
     completed = true;
     // A mission without its own text keeps the record's default, "Mission complete!".
     if (mc != nullptr) mc->complete_mission(mission.win_text);
+}
+
+bool Campaign::shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) {
+    if (teams.empty()) return false;
+    Game* game = services::game(*this);
+    mission = load_mission(game != nullptr ? game->campaign_mission_id : std::string());
+    if (mission.empty()) mission = load_mission("mission_01");
+    if (game != nullptr) game->rng.set_seed(static_cast<std::uint64_t>(mission.map_seed));
+    scheme_id = mission.scheme_id.empty() ? std::string("intermediate") : mission.scheme_id;
+    teams = teams_for_mission(teams.front());
+    return true;
+}
+
+Task<void> Campaign::begin_match() {
+    begin(dynamic_cast<MatchController*>(parent()), mission);
+    co_return;
+}
+
+std::string Campaign::results_subtitle(int winner_id, bool player_won, const std::string& subtitle) {
+    if (!player_won) return "Mission failed.";
+    // A won mission completes here, so the results carry the mission's own text.
+    check_match_end(dynamic_cast<MatchController*>(parent()), winner_id);
+    return mission.win_text.empty() ? subtitle : mission.win_text;
 }
 
 bool Campaign::check_match_end(MatchController* mc, int winner_id) {

@@ -10,6 +10,7 @@
 
 #include "engine/scene/node.hpp"
 #include "services/team_record.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
 
 namespace zorps {
@@ -33,7 +34,7 @@ struct MissionRecord {
 
 // One campaign mission inside its match: its teams, its briefing on screen, and the objective
 // events of the match counted until one objective is met (or the player's team wins).
-class Campaign : public Node {
+class Campaign : public Node, public MatchCompanion {
 public:
     static constexpr const char* MISSIONS_DIR = "resources/missions";
     static constexpr std::string_view BRIEFING_NODE = "CampaignBriefing";
@@ -60,6 +61,13 @@ public:
     void begin(MatchController* controller, const MissionRecord& mission_data);
     // Called by the match end when a team has won: true when the mission is (now) completed.
     bool check_match_end(MatchController* controller, int winner_id);
+    // --- the match's companion (a child of the match) ---
+    // Loads the game's mission (the first one when it cannot be read), its seed, scheme and teams.
+    bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) override;
+    Task<void> begin_match() override;
+    // A won match completes the mission and says its text; anything else fails it.
+    std::string results_subtitle(int winner_id, bool player_won, const std::string& subtitle) override;
+
     // Whether one objective record is met now; `crate_collected` is the match's mission flag.
     bool objective_met(const nlohmann::json& objective, bool crate_collected) const;
     bool has_objective(std::string_view type) const;

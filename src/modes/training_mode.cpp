@@ -4,6 +4,8 @@
 #include <string>
 
 #include "modes/match_note.hpp"
+#include "services/game.hpp"
+#include "services/services.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_controller.hpp"
 
@@ -24,6 +26,23 @@ void TrainingMode::setup(MatchController* mc, std::string_view id) {
     mc->set_selected_weapon_id(std::string(l.weapon));
     _add_tip(*mc, l);
     if (l.targets > 0) _spawn_targets(mc, l.targets);
+}
+
+bool TrainingMode::shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) {
+    if (teams.empty()) return false;
+    TeamRecord trainee = teams.front();
+    trainee.is_ai = false;
+    trainee.zorp_names = trainee.zorp_names.empty() ? std::vector<std::string>{"Trainee"}
+                                                    : std::vector<std::string>{trainee.zorp_names.front()};
+    teams = {trainee};
+    scheme_id = "training";
+    return true;
+}
+
+Task<void> TrainingMode::begin_match() {
+    const Game* game = services::game(*this);
+    setup(dynamic_cast<MatchController*>(parent()), game != nullptr ? game->campaign_mission_id : std::string());
+    co_return;
 }
 
 void TrainingMode::_add_tip(MatchController& mc, const LessonRecord& l) {

@@ -3,8 +3,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/node.hpp"
+#include "sim/match/match_companion.hpp"
 
 namespace zorps {
 
@@ -13,7 +15,7 @@ class ZorpActor;
 
 // One training lesson in its match: the lesson's weapon already in hand, its tip on screen and,
 // for the shooting lessons, two practice targets that take no turns.
-class TrainingMode : public Node {
+class TrainingMode : public Node, public MatchCompanion {
 public:
     struct LessonRecord {
         std::string_view id;
@@ -54,6 +56,12 @@ public:
     static const LessonRecord& lesson(std::string_view lesson_id);
 
     void setup(MatchController* controller, std::string_view lesson_id);
+
+    // --- the match's companion (a child of the match) ---
+    // The first creature of the first team alone, human, on the "training" scheme.
+    bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) override;
+    // The game's lesson set up.
+    Task<void> begin_match() override;
 
     std::string lesson_id;
 

@@ -87,7 +87,7 @@ protected:
     MatchController* match() { return dynamic_cast<MatchController*>(tree.current_scene()); }
     AsyncMatch* driver() {
         MatchController* mc = match();
-        return mc != nullptr ? mc->async_mode() : nullptr;
+        return mc != nullptr ? dynamic_cast<AsyncMatch*>(mc->companion()) : nullptr;
     }
     bool on_screen() { return dynamic_cast<AsyncScreenStandIn*>(tree.current_scene()) != nullptr; }
     // Opens the match as a row of the screen does and waits until the driver has resumed it.

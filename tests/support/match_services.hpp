@@ -19,6 +19,7 @@
 #include "services/weapons.hpp"
 #include "engine/input/input_map.hpp"
 #include "sim/maps/map_pool.hpp"
+#include "modes/match_companions.hpp"
 #include "ui/hud/match_hud.hpp"
 
 namespace zorps::testing {
@@ -54,6 +55,7 @@ struct MatchServices {
         InputBootstrap::apply(tree.extension<InputMap>());
         // As the game registers it at start-up: every match shows a HUD.
         MatchHUD::register_view();
+        register_match_companions();
         return s;
     }
 

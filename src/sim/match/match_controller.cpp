@@ -6,9 +6,6 @@
 
 #include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
-#include "modes/async_match.hpp"
-#include "modes/campaign.hpp"
-#include "modes/training_mode.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/debug_log.hpp"
@@ -22,6 +19,7 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/tools/zorp_tool.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -84,14 +82,28 @@ WeatherFX* MatchController::weather() const { return _weather.get(); }
 WaterPlane* MatchController::water_plane() const { return _water_plane.get(); }
 SoftProps* MatchController::soft_props() const { return _soft_props.get(); }
 OnlineMatchBridge* MatchController::online_bridge() const { return _online_bridge.get(); }
-AsyncMatch* MatchController::async_mode() const { return _async_mode.get(); }
+MatchCompanion* MatchController::companion() const { return _companion_node.get() != nullptr ? _companion : nullptr; }
+
+namespace {
+MatchController::CompanionMaker& companion_maker() {
+    static MatchController::CompanionMaker maker;
+    return maker;
+}
+}  // namespace
+
+void MatchController::set_companion_maker(CompanionMaker maker) { companion_maker() = std::move(maker); }
+
+void MatchController::_make_companion() {
+    if (!companion_maker() || _companion_node.get() != nullptr) return;
+    _companion = companion_maker()(*this);
+    _companion_node = dynamic_cast<Node*>(_companion);
+    if (_companion_node.get() == nullptr) _companion = nullptr;
+}
 
 bool async_hands_turn(const MatchController& mc, int team_id) {
-    const AsyncMatch* async = mc.async_mode();
-    return async == nullptr || async->local_controls_team(team_id);
+    const MatchCompanion* companion = mc.companion();
+    return companion == nullptr || companion->hands_turn(team_id);
 }
-TrainingMode* MatchController::training_mode() const { return _training_mode.get(); }
-Campaign* MatchController::campaign() const { return _campaign.get(); }
 
 // --- the public face, each operation forwarded to its part ---------------------------------
 

@@ -53,18 +53,16 @@
 namespace zorps {
 
 class AimReticle;
-class AsyncMatch;
-class Campaign;
 class CameraFX;
 class EnergyBall;
 class FirePatch;
 class Game;
+class MatchCompanion;
 class MatchView;
 class OnlineMatchBridge;
 class Projectile;
 class SoftProps;
 class SpawnPlaceGhost;
-class TrainingMode;
 class TurnMachine;
 class WaterPlane;
 class WeatherFX;
@@ -163,9 +161,11 @@ public:
     WaterPlane* water_plane() const;
     SoftProps* soft_props() const;
     OnlineMatchBridge* online_bridge() const;
-    AsyncMatch* async_mode() const;
-    TrainingMode* training_mode() const;
-    Campaign* campaign() const;
+    // The mode's companion, or null (made at start-up by the registered maker).
+    MatchCompanion* companion() const;
+    // Makes the companion of every match from now on; the modes register it once at start-up.
+    using CompanionMaker = std::function<MatchCompanion*(MatchController&)>;
+    static void set_companion_maker(CompanionMaker maker);
 
     // --- match state ---
     const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams; }
@@ -511,9 +511,10 @@ private:
     NodeRef<WaterPlane> _water_plane;
     NodeRef<SoftProps> _soft_props;
     NodeRef<OnlineMatchBridge> _online_bridge;
-    NodeRef<AsyncMatch> _async_mode;
-    NodeRef<TrainingMode> _training_mode;
-    NodeRef<Campaign> _campaign;
+    // Made once, the first time a part asks for it.
+    void _make_companion();
+    NodeRef<Node> _companion_node;
+    MatchCompanion* _companion = nullptr;
 
     // Match state no single part owns.
     // The match's one seeded gameplay stream: layouts, spawns, crates, mines, the wind, the turn

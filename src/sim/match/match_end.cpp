@@ -5,14 +5,12 @@
 
 #include "ai/zorp_ai.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "modes/async_match.hpp"
-#include "modes/campaign.hpp"
-#include "modes/deathmatch_mode.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
@@ -43,20 +41,13 @@ void MatchEnd::_on_match_over(int winner_id) {
     // leaves it through the pause action.
     if (game != nullptr && game->mode == Game::Mode::TRAINING) return;
 
-    // An asynchronous match that ends during play is submitted by its driver instead.
-    if (_mc._is_async()) {
-        AsyncMatch* am = _mc._async_mode.get();
-        if (am != nullptr && am->_session_ready && !am->replaying && !am->submitting) {
-            am->on_match_over(winner_id);
-            return;
-        }
-        // A replay shows how the opponent's turn went; its outcome is the checkpoint after it.
-        if (am != nullptr && am->replaying) return;
-    }
+    // The mode may take the match from here (an asynchronous match submits it, a replay ends in
+    // the checkpoint after it).
+    MatchCompanion* companion = _mc.companion();
+    if (companion != nullptr && companion->take_match_over(winner_id)) return;
 
     const int local = _local_player_team_id();
     const bool player_won = winner_id >= 0 && winner_id == local;
-    const bool campaign = game != nullptr && game->mode == Game::Mode::CAMPAIGN;
     std::string title;
     std::string subtitle;
     if (winner_id < 0) {
@@ -69,23 +60,7 @@ void MatchEnd::_on_match_over(int winner_id) {
         title = "DEFEAT";
         subtitle = format("%s wins the match.", _team_name(winner_id));
     }
-    // A won mission completes here, so the results carry the mission's own text.
-    if (campaign && player_won)
-        if (Campaign* c = _mc._campaign.get()) c->check_match_end(&_mc, winner_id);
-    if (campaign) {
-        const Campaign* c = _mc._campaign.get();
-        if (!player_won)
-            subtitle = "Mission failed.";
-        else if (c != nullptr && !c->mission.win_text.empty())
-            subtitle = c->mission.win_text;
-    }
-    if (player_won && game != nullptr && game->mode == Game::Mode::DEATHMATCH) {
-        if (!DeathmatchMode::complete_rank(game->deathmatch_rank))
-            _mc._log_warn("match", "ladder progress could not be saved");
-        char cleared[320];
-        std::snprintf(cleared, sizeof cleared, "Rank %d cleared! %s", game->deathmatch_rank, subtitle.c_str());
-        subtitle = cleared;
-    }
+    if (companion != nullptr) subtitle = companion->results_subtitle(winner_id, player_won, subtitle);
     _present_match_results(winner_id, title, subtitle, player_won);
 }
 
@@ -156,8 +131,8 @@ int MatchEnd::_local_player_team_id() const {
         const OnlineMatchBridge* bridge = _mc._online_bridge.get();
         return bridge != nullptr ? bridge->local_team_id : -1;
     }
-    if (_mc._is_async())
-        if (const AsyncMatch* am = _mc._async_mode.get(); am != nullptr && am->local_team_id >= 0) return am->local_team_id;
+    if (const MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->local_team() >= 0)
+        return companion->local_team();
     for (const TeamRecord& team : _mc._teams.match_teams)
         if (!team.is_ai) return team.id;
     return 0;

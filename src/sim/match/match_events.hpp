@@ -21,6 +21,10 @@ struct MatchEvents {
     Signal<ZorpActor*, const std::string&, double> shot_fired;
     // A creature lost health: how much.
     Signal<ZorpActor*, double> damage_dealt;
+    // A creature's turn ended and the match goes on (null when the creature is gone).
+    Signal<ZorpActor*> turn_ended;
+    // The player whose turn it is skipped it.
+    Signal<ZorpActor*> turn_skipped;
     // A creature died.
     Signal<ZorpActor*> creature_died;
     // Every blast the rules make (centre, radius, a bomblet's): what a watcher elsewhere is shown.

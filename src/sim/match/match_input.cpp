@@ -21,7 +21,6 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/explosive_walker.hpp"
 #include "sim/match/match_view.hpp"
-#include "modes/async_match.hpp"
 #include "visual/aim_reticle.hpp"
 
 namespace zorps {
@@ -150,7 +149,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
 }
 
 void MatchInput::_record_skip(ZorpActor& zorp) {
-    if (_mc._is_async() && _mc._async_mode) _mc._async_mode->record_skip(&zorp, "skip");
+    _mc.events.turn_skipped.emit(&zorp);
 }
 
 bool MatchInput::try_detonate_walkers() {

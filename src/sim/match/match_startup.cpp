@@ -14,9 +14,6 @@
 #include "engine/scene/awaitables.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "modes/async_match.hpp"
-#include "modes/campaign.hpp"
-#include "modes/training_mode.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
@@ -37,6 +34,7 @@
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"
 #include "visual/soft_props.hpp"
@@ -63,18 +61,14 @@ Task<void> MatchStartup::_run_start_up() {
     const int w = _mc.terrain_size.x;
     const int h = _mc.terrain_size.y;
 
-    // The asynchronous companion loads the match before anything else.
-    if (_mc._is_async()) {
-        AsyncMatch* am = _mc.emplace_child<AsyncMatch>();
-        _mc._async_mode = am;
-        am->setup(&_mc);
-        _mc._step("async_setup");
-        const bool loaded = co_await am->prepare_config();
+    // The mode's companion prepares the match before anything else (an asynchronous match loads).
+    _mc._make_companion();
+    if (MatchCompanion* companion = _mc.companion()) {
+        _mc._step("companion");
+        const bool ready = co_await companion->prepare();
         if (_mc._leaving()) co_return;
-        if (!loaded) {
-            std::fprintf(stderr, "Async match failed to load\n");
-            _mc._step("async_failed");
-            if (Game* g = _mc._game()) g->go_to("scenes/menus/async_select");
+        if (!ready) {
+            _mc._step("mode_failed");
             co_return;
         }
     }
@@ -363,7 +357,7 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("online_bridge");
     }
     _mc._steering.choose(_mc._online_bridge ? _mc._online_bridge->local_team_id : -1,
-                         _mc._async_mode ? _mc._async_mode->local_team_id : -1);
+                         _mc.companion() != nullptr ? _mc.companion()->local_team() : -1);
 
     // The opening reveal, or everyone seated at once.
     if (!has_checkpoint && !client && _reveal_allowed()) {
@@ -389,8 +383,8 @@ Task<void> MatchStartup::_run_start_up() {
         _mc._step("landscape_mines");
     }
 
-    // Turns. An asynchronous match leaves them to its companion.
-    if (!(_mc._is_async() && _mc._async_mode)) {
+    // Turns, unless the mode's companion starts them (an asynchronous match).
+    if (!(_mc.companion() != nullptr && _mc.companion()->starts_turns())) {
         tm->start_match(turn_teams(_mc._teams.match_teams), scheme);
         _mc._step("start_match");
         if (tm->active_zorp.get() == nullptr && tm->state != TurnMachine::State::MATCH_OVER) {
@@ -424,19 +418,11 @@ Task<void> MatchStartup::_run_start_up() {
     if (MatchView* hud = _mc.view()) hud->set_map_theme_label(variant);
     _mc._step("match_banner");
 
-    // Mode hooks.
-    if (game != nullptr) {
-        if (game->mode == Game::Mode::TRAINING && _mc._training_mode) {
-            _mc._training_mode->setup(&_mc, game->campaign_mission_id);
-            _mc._step("training_setup");
-        } else if (game->mode == Game::Mode::CAMPAIGN && _mc._campaign) {
-            _mc._campaign->begin(&_mc, _mc._campaign->mission);
-            _mc._step("campaign_begin");
-        } else if (_mc._is_async() && _mc._async_mode) {
-            _mc._step("async_session");
-            co_await _mc._async_mode->begin_session();
-            if (_mc._leaving()) co_return;
-        }
+    // The mode's own start.
+    if (MatchCompanion* companion = _mc.companion()) {
+        _mc._step("mode_begin");
+        co_await companion->begin_match();
+        if (_mc._leaving()) co_return;
     }
     _startup_done = true;
     _mc._step("done");

@@ -5,16 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "modes/campaign.hpp"
-#include "modes/deathmatch_mode.hpp"
 #include "modes/match_terms.hpp"
-#include "modes/training_mode.hpp"
 #include "services/game.hpp"
 #include "services/schemes.hpp"
 #include "services/services.hpp"
 #include "services/settings.hpp"
 #include "services/teams.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
@@ -104,55 +102,20 @@ void MatchTeams::_configure_mode() {
         return;
     }
 
-    // Asynchronous: the companion has put the match's teams and scheme into Game.
-    if (mode == Game::Mode::ASYNC && game && !game->async_match_teams.empty()) {
-        _mc.scheme_id = game->current_scheme_id;
-        match_teams = game->async_match_teams;
+    // The mode's own teams and scheme (an asynchronous match's come from its record).
+    _mc._make_companion();
+    if (MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->shape_teams(match_teams, _mc.scheme_id))
         return;
-    }
 
     if (match_teams.empty()) {
         _mc._log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
         return;
     }
 
-    // The mode's own rule.
-    const TeamRecord first = match_teams.front();
-    switch (mode) {
-        case Game::Mode::TRAINING: {
-            TeamRecord trainee = first;
-            trainee.is_ai = false;
-            trainee.zorp_names = trainee.zorp_names.empty() ? std::vector<std::string>{"Trainee"}
-                                                            : std::vector<std::string>{trainee.zorp_names.front()};
-            match_teams = {trainee};
-            _mc.scheme_id = "training";
-            _mc._training_mode = _mc.emplace_child<TrainingMode>();
-            break;
-        }
-        case Game::Mode::DEATHMATCH: {
-            const int rank = game ? game->deathmatch_rank : 1;
-            match_teams = DeathmatchMode::teams_for_rank(rank, first);
-            const LadderRank cfg = DeathmatchMode::rank_config(rank);
-            _mc.scheme_id = cfg.scheme_id.empty() ? std::string("intermediate") : cfg.scheme_id;
-            break;
-        }
-        case Game::Mode::CAMPAIGN: {
-            Campaign* c = _mc.emplace_child<Campaign>();
-            _mc._campaign = c;
-            c->mission = Campaign::load_mission(game ? game->campaign_mission_id : std::string());
-            if (c->mission.empty()) c->mission = Campaign::load_mission("mission_01");
-            if (game) game->rng.set_seed(static_cast<std::uint64_t>(c->mission.map_seed));
-            _mc.scheme_id = c->mission.scheme_id.empty() ? std::string("intermediate") : c->mission.scheme_id;
-            match_teams = c->teams_for_mission(first);
-            break;
-        }
-        default: {
-            const int per_team = match_teams.size() >= 3 ? 3 : 4;
-            for (TeamRecord& team : match_teams) fit_zorp_names(team, per_team);
-            match_teams.front().is_ai = false;
-            break;
-        }
-    }
+    // A local match.
+    const int per_team = match_teams.size() >= 3 ? 3 : 4;
+    for (TeamRecord& team : match_teams) fit_zorp_names(team, per_team);
+    match_teams.front().is_ai = false;
 }
 
 void MatchTeams::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {

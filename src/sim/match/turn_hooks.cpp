@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ai/zorp_ai.hpp"
-#include "modes/async_match.hpp"
 #include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
@@ -16,6 +15,7 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
@@ -45,8 +45,7 @@ void lock_firer(ZorpActor& z) {
 void TurnHooks::_on_turn_started(Node* node) {
     auto* z = dynamic_cast<ZorpActor*>(node);
     if (z == nullptr) return;
-    const bool async = _mc._is_async();
-    const bool replaying = async && _mc._async_mode && _mc._async_mode->replaying;
+    const bool replaying = _mc.companion() != nullptr && _mc.companion()->replays_turn();
 
     // A fresh wind, rolled only where the match is simulated.
     if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
@@ -77,7 +76,6 @@ void TurnHooks::_on_turn_started(Node* node) {
     const Steering steering = _mc._steering.steering_of(z->team_id);
     const bool remote = steering == Steering::COMPUTER || steering == Steering::REMOTE;
     z->input_enabled = _mc._steering.hands_controls(z->team_id);
-    if (async && _mc._async_mode && !replaying) _mc._async_mode->on_turn_started(z);
 
     // Camera.
     z->block_move_input();
@@ -174,7 +172,7 @@ void TurnHooks::_on_turn_ended(Node* node) {
     // A mission met at this turn's end has closed the match.
     if (_mc._end._results_shown) return;
     _mc._crate_drops._maybe_drop_crate();
-    if (_mc._is_async() && _mc._async_mode && !_mc._async_mode->replaying) _mc._async_mode->on_turn_ended(ended.get());
+    _mc.events.turn_ended.emit(ended.get());
 }
 
 }  // namespace zorps

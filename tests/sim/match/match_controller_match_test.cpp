@@ -502,7 +502,7 @@ TEST_F(MatchRun, AnAsynchronousMatchThatCannotLoadGoesBackToItsList) {
     enter_match();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Async match failed to load"), std::string::npos);
-    EXPECT_TRUE(has(steps, "async_failed"));
+    EXPECT_TRUE(has(steps, "mode_failed"));
     EXPECT_FALSE(has(steps, "seeds"));
     tree.step(1);
     auto* shown = dynamic_cast<PlaceholderScreen*>(tree.current_scene());

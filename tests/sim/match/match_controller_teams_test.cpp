@@ -115,7 +115,7 @@ TEST_F(MatchTeams, TrainingFieldsTheFirstCreatureOfTheFirstTeamAlone) {
     EXPECT_EQ(names_of(mc->match_teams()[0]), std::vector<std::string>{"w"});
     EXPECT_FALSE(mc->match_teams()[0].is_ai);
     EXPECT_EQ(mc->scheme_id, "training");
-    EXPECT_TRUE(mc->training_mode());
+    EXPECT_TRUE(dynamic_cast<TrainingMode*>(mc->companion()));
 
     teams->teams[0].zorp_names.clear();
     IdleMatch* again = idle();
@@ -150,7 +150,7 @@ TEST_F(MatchTeams, CampaignFallsBackToTheFirstMissionAndTakesItsSeedSchemeAndTea
     game->campaign_mission_id = "no_such_mission";
     IdleMatch* mc = idle();
     mc->_configure_mode();
-    ASSERT_TRUE(mc->campaign());
+    ASSERT_TRUE(dynamic_cast<Campaign*>(mc->companion()));
     EXPECT_EQ(mc->scheme_id, "beginner");
     EXPECT_EQ(game->rng.seed(), 777u);
     ASSERT_EQ(mc->match_teams().size(), 3u);

@@ -10,6 +10,7 @@
 #include "match_fixture.hpp"
 #include "modes/campaign.hpp"
 #include "modes/deathmatch_mode.hpp"
+#include "modes/ladder_companion.hpp"
 
 namespace zorps {
 namespace {
@@ -167,9 +168,8 @@ TEST_F(MatchEnding, ACampaignSaysMissionFailedForEverythingButAWin) {
     for (const Case& k : cases) {
         MatchController* mc = started();
         game->mode = Game::Mode::CAMPAIGN;
-        Campaign* c = mc->emplace_child<Campaign>();
+        Campaign* c = MatchProbe::add_companion<Campaign>(*mc);
         c->mission.win_text = "Hold the bridge!";
-        MatchProbe::campaign(*mc) = c;
         mc->_on_match_over(k.winner);
         EXPECT_EQ(mc->match_results().title, k.title) << k.winner;
         EXPECT_EQ(mc->match_results().subtitle, k.subtitle) << k.winner;
@@ -184,6 +184,7 @@ TEST_F(MatchEnding, ACampaignSaysMissionFailedForEverythingButAWin) {
 TEST_F(MatchEnding, ALadderWinClearsItsRank) {
     MatchController* mc = started();
     game->mode = Game::Mode::DEATHMATCH;
+    MatchProbe::add_companion<LadderCompanion>(*mc);
     game->deathmatch_rank = 3;
     EXPECT_EQ(DeathmatchMode::highest_unlocked(), 1);
     mc->_on_match_over(0);

@@ -53,7 +53,14 @@ struct MatchProbe {
     static CrateDrops& crate_drops(MatchController& mc) { return mc._crate_drops; }
     static MatchDeaths& deaths(MatchController& mc) { return mc._deaths; }
     static MatchEnd& end(MatchController& mc) { return mc._end; }
-    static NodeRef<Campaign>& campaign(MatchController& mc) { return mc._campaign; }
+    // Gives a started match the companion a match of another mode would have made.
+    template <class Companion>
+    static Companion* add_companion(MatchController& mc) {
+        Companion* c = mc.emplace_child<Companion>();
+        mc._companion_node = c;
+        mc._companion = c;
+        return c;
+    }
 };
 
 // A folder of its own for one test: user data and (empty) game resources.

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/task.hpp"
+#include "services/team_record.hpp"
+
+namespace zorps {
+
+// What the rules core asks of a mode's companion in its match (a campaign mission, a training
+// lesson, a ladder rank, an asynchronous match's driver): the few things a mode decides. It hears
+// everything else from the match's events. One at most per match, made at the start of the
+// start-up by the maker the modes register (MatchController::set_companion_maker); it is a node
+// under the match and ends with it.
+class MatchCompanion {
+public:
+    virtual ~MatchCompanion() = default;
+
+    // Runs before the seeds. False: the match cannot be played and the companion has already
+    // left it; the start-up stops.
+    virtual Task<bool> prepare() { co_return true; }
+    // The mode's teams and scheme in place of the menu's `teams` (the player's first). False:
+    // the mode has none of its own and the teams of a local match are fielded.
+    virtual bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) = 0;
+    // True when begin_match() starts the turns itself instead of the start-up.
+    virtual bool starts_turns() const { return false; }
+    // The last step of the start-up.
+    virtual Task<void> begin_match() { co_return; }
+    // The team this machine's player plays, -1 when the teams say it.
+    virtual int local_team() const { return -1; }
+    // Whether the local user may play the team's turn now (an asynchronous match hands it only
+    // while the service gives this player the turn).
+    virtual bool hands_turn(int team_id) const {
+        (void)team_id;
+        return true;
+    }
+    // A recorded turn plays back: it brings its own wind.
+    virtual bool replays_turn() const { return false; }
+    // The match is over. True: the companion takes it from here and no results are shown.
+    virtual bool take_match_over(int winner_id) {
+        (void)winner_id;
+        return false;
+    }
+    // The line under the results' title, in the mode's words.
+    virtual std::string results_subtitle(int winner_id, bool player_won, const std::string& subtitle) {
+        (void)winner_id;
+        (void)player_won;
+        return subtitle;
+    }
+};
+
+}  // namespace zorps
