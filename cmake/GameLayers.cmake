@@ -30,21 +30,5 @@ set(ZORPS_GAME_LAYERS
   "app=src/app")
 
 # Includes that still cross the table, each "file>included file": the check lets these pass and
-# fails when one of them is gone, so the list only shrinks.
-set(ZORPS_LAYER_CROSSINGS
-  "src/sim/match/match_aiming.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_aiming.cpp>src/net/online_match_bridge.hpp"
-  "src/sim/match/match_controller.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_controller.cpp>src/net/online_match_bridge.hpp"
-  "src/sim/match/match_deaths.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_end.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_end.cpp>src/net/online_match_bridge.hpp"
-  "src/sim/match/match_frame_loop.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_frame_loop.cpp>src/net/online_match_bridge.hpp"
-  "src/sim/match/match_input.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_input.cpp>src/net/online_match_bridge.hpp"
-  "src/sim/match/match_startup.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/match_startup.cpp>src/net/online_match_bridge.hpp"
-  "src/sim/match/turn_hooks.cpp>src/ai/zorp_ai.hpp"
-  "src/sim/match/turn_hooks.cpp>src/net/online_match_bridge.hpp"
-)
+# fails when one of them is gone, so the list only shrinks. None cross now.
+set(ZORPS_LAYER_CROSSINGS)

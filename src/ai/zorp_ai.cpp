@@ -21,6 +21,7 @@
 #include "services/weapon_record.hpp"
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps {
 namespace {
@@ -45,6 +46,14 @@ bool AiMatchHost::can_act(const ZorpActor* zorp) const {
 ZorpAI::ZorpAI() : Node("ZorpAI") {}
 
 ZorpAI::~ZorpAI() = default;
+
+void ZorpAI::register_opponent() {
+    MadeFace<MatchOpponent>::set_maker([](MatchController& mc) -> MatchOpponent* { return mc.emplace_child<ZorpAI>(); });
+}
+
+ZorpAI* ZorpAI::of(const MatchController& match) { return dynamic_cast<ZorpAI*>(match.opponent()); }
+
+void ZorpAI::play_turn(ZorpActor& zorp, int level) { take_turn(dynamic_cast<MatchController*>(parent()), &zorp, level); }
 
 void ZorpAI::take_turn(MatchController* match_controller, ZorpActor* zorp, int difficulty) {
     if (match_controller == nullptr || _running) return;

@@ -10,6 +10,7 @@
 #include "engine/scene/node.hpp"
 #include "engine/scene/node_ref.hpp"
 #include "engine/scene/task.hpp"
+#include "sim/match/match_opponent.hpp"
 
 namespace zorps {
 
@@ -25,10 +26,22 @@ class ZorpActor;
 // through the match's `fire_ai_weapon`. One per match, a child of the match controller; a turn
 // is one coroutine on this node that waits on physics ticks, and it never ends a turn
 // itself: the turn machine does after the shot, the retreat or the clock.
-class ZorpAI : public Node {
+class ZorpAI : public Node, public MatchOpponent {
 public:
     ZorpAI();
     ~ZorpAI() override;
+
+    // Makes every match's computer opponent one of these: called once at start-up.
+    static void register_opponent();
+    // The opponent a match fields, or null.
+    static ZorpAI* of(const MatchController& match);
+
+    // --- what the match asks of it (MatchOpponent) ---
+    IntentSource& opponent_intents() override { return pad; }
+    // Plays the turn against the match it is a child of.
+    void play_turn(ZorpActor& zorp, int level) override;
+    // Switched off while held: a turn it plays waits.
+    void hold(bool held) override { set_process(!held); }
 
     // Plays `zorp`'s turn at `difficulty` (clamped to 1..5). Ignored while a turn still runs.
     void take_turn(MatchController* match_controller, ZorpActor* zorp, int difficulty);

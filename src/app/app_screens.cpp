@@ -5,7 +5,9 @@
 #include "services/screens.hpp"
 #include "services/services.hpp"
 #include "sim/match/match_controller.hpp"
+#include "ai/zorp_ai.hpp"
 #include "modes/match_companions.hpp"
+#include "net/online_link_maker.hpp"
 #include "ui/editors/map_editor.hpp"
 #include "ui/editors/scheme_editor.hpp"
 #include "ui/hud/match_hud.hpp"
@@ -24,10 +26,16 @@
 
 namespace zorps {
 
+void register_match_players() {
+    MatchHUD::register_view();
+    ZorpAI::register_opponent();
+    register_online_link();
+    register_match_companions();
+}
+
 void register_screens() {
     MatchController::register_screen();
-    MatchHUD::register_view();
-    register_match_companions();
+    register_match_players();
     Boot::register_screen();
     MainMenu::register_screen();
     LobbyScreen::register_screen();

@@ -11,7 +11,7 @@
 namespace zorps {
 
 void register_match_companions() {
-    MatchController::set_companion_maker([](MatchController& mc) -> MatchCompanion* {
+    MadeFace<MatchCompanion>::set_maker([](MatchController& mc) -> MatchCompanion* {
         const Game* game = services::game(mc);
         if (game == nullptr) return nullptr;
         switch (game->mode) {

@@ -10,6 +10,7 @@
 #include "engine/scene/node_ref.hpp"
 #include "net/online_wire.hpp"
 #include "net/remote_intent_feed.hpp"
+#include "sim/match/match_link.hpp"
 #include "sim/match/player_intent.hpp"
 #include "sim/terrain/terrain_edit.hpp"
 
@@ -26,7 +27,7 @@ class ZorpActor;
 // sends a whole-state snapshot about twelve times a second, every terrain edit and every blast
 // at once, in order; a client applies what the server sends and draws the world objects it
 // lists. A hosting player's own turns take the match's intent road like anyone's.
-class OnlineMatchBridge : public Node {
+class OnlineMatchBridge : public Node, public MatchLink {
 public:
     static constexpr const char* NAME = "OnlineMatchBridge";
     static constexpr double SNAP_HZ = 12.0;
@@ -57,6 +58,7 @@ public:
     NodeRef<MatchController> controller;
     // This peer's team as the match starts, -1 for none (a watcher, the dedicated server).
     int local_team_id = -1;
+    int local_team() const override { return local_team_id; }
 
     int snapshots_sent() const { return _snapshots_sent; }
     int intents_sent() const { return _intents_sent; }

@@ -52,7 +52,7 @@ struct Peer {
         services.game->match_ended.connect([this](int) { ++matches_ended; });
     }
     MatchController* match() const { return dynamic_cast<MatchController*>(tree.current_scene()); }
-    OnlineMatchBridge* bridge() const { return match() ? match()->online_bridge() : nullptr; }
+    OnlineMatchBridge* bridge() const { return match() ? dynamic_cast<OnlineMatchBridge*>(match()->link()) : nullptr; }
     TurnMachine* tm() const { return match() ? match()->turn_machine() : nullptr; }
     ZorpActor* active() const { return tm() ? tm()->active_zorp_as<ZorpActor>() : nullptr; }
     ZorpActor* zorp(int team, const std::string& name) const {

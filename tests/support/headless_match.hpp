@@ -68,14 +68,14 @@ public:
         // The turn machine is made in the start-up, before its first turn: listen from there on.
         made->_trace = [this, made](std::string_view step) {
             // The opponent steers the player's team too, through the same pad as its own teams.
-            if (step == "ai" && made->ai_controller() != nullptr && !made->match_teams().empty())
-                made->set_team_intent_source(made->match_teams().front().id, &made->ai_controller()->pad);
+            if (step == "ai" && ZorpAI::of(*made) != nullptr && !made->match_teams().empty())
+                made->set_team_intent_source(made->match_teams().front().id, &ZorpAI::of(*made)->pad);
             if (step != "turn_machine" || made->turn_machine() == nullptr) return;
             made->turn_machine()->turn_started.connect(made->handle(), [this](Node* node) { _on_turn_started(node); });
         };
         mc = static_cast<MatchController*>(tree.set_current_scene(std::move(scene)));
         for (int i = 0; i < max_frames && !mc->startup_finished(); ++i) frame();
-        return mc->startup_finished() && mc->turn_machine() != nullptr && mc->ai_controller() != nullptr;
+        return mc->startup_finished() && mc->turn_machine() != nullptr && ZorpAI::of(*mc) != nullptr;
     }
 
     bool over() const {
@@ -116,8 +116,8 @@ private:
         if (z == nullptr || mc == nullptr || mc->_team_is_ai(z->team_id)) return;
         // As the turn hooks hand a computer team its turn: once the turn change has finished.
         tree.call_deferred(*mc, [this, ref = NodeRef<ZorpActor>(z)] {
-            if (ZorpActor* zz = ref.get(); zz != nullptr && mc->ai_controller() != nullptr)
-                mc->ai_controller()->take_turn(mc, zz, _first_level);
+            if (ZorpActor* zz = ref.get(); zz != nullptr && ZorpAI::of(*mc) != nullptr)
+                ZorpAI::of(*mc)->take_turn(mc, zz, _first_level);
         });
     }
 

@@ -6,6 +6,7 @@
 
 #include "app/app_options.hpp"
 #include "app/app_services.hpp"
+#include "app/app_start.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/services.hpp"
 #include "modes/match_terms.hpp"
@@ -19,7 +20,6 @@
 #include "services/weapons.hpp"
 #include "engine/input/input_map.hpp"
 #include "sim/maps/map_pool.hpp"
-#include "modes/match_companions.hpp"
 #include "ui/hud/match_hud.hpp"
 
 namespace zorps::testing {
@@ -53,9 +53,9 @@ struct MatchServices {
         // The game's own keyboard, mouse and gamepad bindings, as its start-up binds them.
         install_default_key_bindings(tree.extension<InputMap>());
         InputBootstrap::apply(tree.extension<InputMap>());
-        // As the game registers it at start-up: every match shows a HUD.
-        MatchHUD::register_view();
-        register_match_companions();
+        // As the game registers them at start-up: every match shows a HUD, fields the computer
+        // opponent, and the companions of its mode and online link.
+        register_match_players();
         return s;
     }
 
@@ -73,6 +73,7 @@ struct MatchServices {
         AppOptions options;
         options.headless = true;
         create_services(tree, options, choices);
+        register_match_players();
         MatchServices s;
         s.log = services::debug_log(tree);
         s.settings = services::settings(tree);

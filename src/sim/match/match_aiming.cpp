@@ -11,12 +11,10 @@
 #include <string>
 #include <utility>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/core/det_math.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/awaitables.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
@@ -244,7 +242,7 @@ void MatchAiming::begin_girder_placement() {
     selected_weapon_id = "scaffold";
     z->held_weapon_id = "scaffold";
     _mc.activate_tool(std::make_unique<ScaffoldGirder>(), *z, weapon_record(_mc, "scaffold"));
-    _mc._frame_loop._cam_follow_locked = false;
+    _mc._frame_loop.lock_camera_follow(false);
     if (CameraFX* cam = _mc._camera.get()) {
         cam->edge_scroll_enabled = true;
         cam->release_follow();
@@ -253,10 +251,8 @@ void MatchAiming::begin_girder_placement() {
 
 void MatchAiming::_enter_mark_mode(double zoom, Vec2 pan) {
     _mc._input._drop_charge();
-    MatchFrameLoop& frame = _mc._frame_loop;
-    frame._cam_follow_locked = false;
     // A drag running when the mark starts would never see its release as a drag button's.
-    frame._cam_drag_active = false;
+    _mc._frame_loop.let_camera_go();
     if (CameraFX* cam = _mc._camera.get()) {
         cam->edge_scroll_enabled = true;
         cam->release_follow();
@@ -308,7 +304,7 @@ void MatchAiming::confirm_strike_targeting() {
     _strike_targeting = false;
     _strike_input_grace = 0.0;
     _leave_click_mark();
-    _mc._frame_loop._cam_follow_locked = true;
+    _mc._frame_loop.lock_camera_follow(true);
     _mc._play_sfx("bark_fire");
     _mc._fire_selected(z, 1.0);
 }
@@ -357,7 +353,7 @@ void MatchAiming::confirm_teleport_targeting() {
     _teleport_targeting = false;
     _teleport_input_grace = 0.0;
     _leave_click_mark();
-    _mc._frame_loop._cam_follow_locked = true;
+    _mc._frame_loop.lock_camera_follow(true);
     _mc._play_sfx("bark_fire");
     _mc._fire_selected(z, 1.0);
 }
@@ -449,10 +445,7 @@ Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 fro
     _mc._play_sfx("ui_whoosh", 1.15);
     _mc._play_sfx("jump", 1.35);
     MatchFrameLoop& cam = _mc._frame_loop;
-    cam._action_focus = z;
-    cam._action_cam_pos = landing;
-    cam._action_cam_left = std::max(cam._action_cam_left, 2.2);
-    cam._cam_follow_locked = true;
+    cam.hold_action_camera_at(z, landing, 2.2);
     if (CameraFX* c = _mc._camera.get()) {
         c->shake(5.0);
         c->look_at_world(from, 1.12, true);
@@ -478,9 +471,7 @@ Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 fro
     z->finish_warp_at(landing);
     VFX::teleport_poof(&_mc, landing);
     _mc._play_sfx("jump", 1.5);
-    cam._action_cam_pos = z->global_position();
-    cam._action_cam_left = std::max(cam._action_cam_left, 1.6);
-    cam._cam_follow_locked = true;
+    cam.hold_action_camera_at(nullptr, z->global_position(), 1.6);
     if (CameraFX* c = _mc._camera.get()) {
         c->shake(7.0);
         c->follow(z, 1.18, CameraFX::FollowMode::FULL, true);

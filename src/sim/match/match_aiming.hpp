@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node_ref.hpp"
@@ -72,6 +74,43 @@ public:
     // Starts the warp to the confirmed landing, else to a free spot at (or 40 px below) the aim
     // point; false when there is none. The warp runs on by itself.
     bool perform_teleport(ZorpActor& zorp);
+
+    // A new turn: no mark is placed or armed; true when one was.
+    bool clear_marks_for_turn() {
+        const bool had = _strike_targeting || _homing_marking || _homing_armed || _teleport_targeting;
+        _strike_targeting = _homing_marking = _homing_armed = _teleport_targeting = false;
+        _pending_teleport_landing = NO_POINT;
+        return had;
+    }
+    void select_weapon(std::string weapon_id) { selected_weapon_id = std::move(weapon_id); }
+    // Locks the homing mark at `world_pos` (clamped) and points the reticle there.
+    void arm_homing(Vec2 world_pos) {
+        _homing_target = _clamp_aim(world_pos);
+        aim_reticle_world = _homing_target;
+        _homing_armed = true;
+        _homing_marking = false;
+        _homing_input_grace = 0.0;
+    }
+    // No homing mark is placed or locked; true when one was.
+    bool disarm_homing() {
+        const bool was_on = _homing_marking || _homing_armed;
+        _homing_marking = false;
+        _homing_armed = false;
+        _homing_input_grace = 0.0;
+        return was_on;
+    }
+    // The reticle at `world` (clamped to the match).
+    void point_reticle_at(Vec2 world) { aim_reticle_world = _clamp_aim(world); }
+    // The reticle on the locked homing mark.
+    void point_reticle_at_homing_target() { aim_reticle_world = _homing_target; }
+    // A mark's first clicks wait out a short grace after it opens.
+    void tick_mark_graces(double dt) {
+        _strike_input_grace = std::max(0.0, _strike_input_grace - dt);
+        _homing_input_grace = std::max(0.0, _homing_input_grace - dt);
+        _teleport_input_grace = std::max(0.0, _teleport_input_grace - dt);
+    }
+    // A locked homing mark moved by one click takes it at once.
+    void skip_homing_grace() { _homing_input_grace = 0.0; }
 
     std::string selected_weapon_id = "spore_bazooka";
     std::map<int, std::string> _selected_weapon_by_team;

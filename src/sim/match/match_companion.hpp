@@ -11,7 +11,7 @@ namespace zorps {
 // What the rules core asks of a mode's companion in its match (a campaign mission, a training
 // lesson, a ladder rank, an asynchronous match's driver): the few things a mode decides. It hears
 // everything else from the match's events. One at most per match, made at the start of the
-// start-up by the maker the modes register (MatchController::set_companion_maker); it is a node
+// start-up by the maker the modes register (MadeFace<MatchCompanion>::set_maker); it is a node
 // under the match and ends with it.
 class MatchCompanion {
 public:

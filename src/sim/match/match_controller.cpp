@@ -4,9 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/debug_log.hpp"
 #include "services/game.hpp"
@@ -58,47 +56,12 @@ void MatchController::ready() {
 PixelTerrain* MatchController::terrain() const { return _terrain.get(); }
 WindService* MatchController::wind() const { return _wind.get(); }
 CameraFX* MatchController::camera() const { return _camera.get(); }
-MatchView* MatchController::view() const { return _view_node.get() != nullptr ? _view : nullptr; }
-
-namespace {
-MatchController::ViewMaker& view_maker() {
-    static MatchController::ViewMaker maker;
-    return maker;
-}
-}  // namespace
-
-void MatchController::set_view_maker(ViewMaker maker) { view_maker() = std::move(maker); }
-
-void MatchController::_make_view() {
-    if (!view_maker() || view() != nullptr) return;
-    _view = view_maker()(*this);
-    _view_node = dynamic_cast<Node*>(_view);
-}
 TurnMachine* MatchController::turn_machine() const { return _turn_machine.get(); }
-ZorpAI* MatchController::ai_controller() const { return _ai_controller.get(); }
 AimReticle* MatchController::reticle_node() const { return _reticle_node.get(); }
 WorldBackdrop* MatchController::backdrop() const { return _backdrop.get(); }
 WeatherFX* MatchController::weather() const { return _weather.get(); }
 WaterPlane* MatchController::water_plane() const { return _water_plane.get(); }
 SoftProps* MatchController::soft_props() const { return _soft_props.get(); }
-OnlineMatchBridge* MatchController::online_bridge() const { return _online_bridge.get(); }
-MatchCompanion* MatchController::companion() const { return _companion_node.get() != nullptr ? _companion : nullptr; }
-
-namespace {
-MatchController::CompanionMaker& companion_maker() {
-    static MatchController::CompanionMaker maker;
-    return maker;
-}
-}  // namespace
-
-void MatchController::set_companion_maker(CompanionMaker maker) { companion_maker() = std::move(maker); }
-
-void MatchController::_make_companion() {
-    if (!companion_maker() || _companion_node.get() != nullptr) return;
-    _companion = companion_maker()(*this);
-    _companion_node = dynamic_cast<Node*>(_companion);
-    if (_companion_node.get() == nullptr) _companion = nullptr;
-}
 
 bool async_hands_turn(const MatchController& mc, int team_id) {
     const MatchCompanion* companion = mc.companion();
@@ -171,7 +134,7 @@ void MatchController::_build_aim_reticle() { _aiming._build_aim_reticle(); }
 Vec2 MatchController::_clamp_aim(Vec2 p) const { return _aiming._clamp_aim(p); }
 Vec2 MatchController::_screen_to_world(Vec2 screen) const { return _aiming._screen_to_world(screen); }
 Vec2 MatchController::_pointer_screen() const { return _aiming._pointer_screen(); }
-void MatchController::move_aim_reticle(Vec2 delta) { _aiming.move_aim_reticle(delta); }
+void MatchController::move_aim(Vec2 delta) { _aiming.move_aim_reticle(delta); }
 void MatchController::_on_weapon_selected(const std::string& weapon_id) { _aiming._on_weapon_selected(weapon_id); }
 Vec2 MatchController::get_aim_world_position() { return _aiming.get_aim_world_position(); }
 void MatchController::show_aim_reticle(bool show_it, bool strike_style, bool homing_style) { _aiming.show_aim_reticle(show_it, strike_style, homing_style); }
@@ -203,9 +166,9 @@ void MatchController::physics_process(double dt) {
     _steering.step(dt);
     _frame_loop.physics_step(dt);
 }
-void MatchController::_focus_camera_on_active_zorp() { _frame_loop._focus_camera_on_active_zorp(); }
+void MatchController::focus_active_creature() { _frame_loop._focus_camera_on_active_zorp(); }
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
-void MatchController::_on_cancel_mark_pressed() { _frame_loop._on_cancel_mark_pressed(); }
+void MatchController::cancel_mark() { _frame_loop._on_cancel_mark_pressed(); }
 void MatchController::arm_homing_target(Vec2 world_pos) { _frame_loop.arm_homing_target(world_pos); }
 void MatchController::clear_homing_targeting() { _frame_loop.clear_homing_targeting(); }
 bool MatchController::should_hold_settle() { return _frame_loop.should_hold_settle(); }
@@ -213,14 +176,14 @@ bool MatchController::should_hold_settle() { return _frame_loop.should_hold_sett
 // --- MatchInput --------------------------------------------------------------------------------
 
 void MatchController::unhandled_input(const InputEvent& event) { _input.unhandled_input(event); }
-void MatchController::_leave_match() { _input._leave_match(); }
+void MatchController::leave_match() { _input._leave_match(); }
 bool MatchController::_handle_camera_zoom_input(const InputEvent& event) { return _input._handle_camera_zoom_input(event); }
 bool MatchController::_handle_camera_drag_input(const InputEvent& event) { return _input._handle_camera_drag_input(event); }
 bool MatchController::_is_pointer_over_blocking_ui() const { return _input._is_pointer_over_blocking_ui(); }
 bool MatchController::try_detonate_walkers() { return _input.try_detonate_walkers(); }
 void MatchController::_apply_user_zoom_steps(double steps) { _input._apply_user_zoom_steps(steps); }
-void MatchController::_on_zoom_button(double steps) { _input._on_zoom_button(steps); }
-void MatchController::_on_zoom_slider(double amount) { _input._on_zoom_slider(amount); }
+void MatchController::zoom_by_steps(double steps) { _input._on_zoom_button(steps); }
+void MatchController::zoom_to(double amount) { _input._on_zoom_slider(amount); }
 
 // --- MatchFiring -------------------------------------------------------------------------------
 
@@ -317,8 +280,8 @@ void MatchController::_try_prompt_local_elimination() { _deaths._try_prompt_loca
 int MatchController::_team_living_count(int team_id) const { return _deaths._team_living_count(team_id); }
 int MatchController::_surviving_team_count_except(int team_id) const { return _deaths._surviving_team_count_except(team_id); }
 void MatchController::_show_local_elimination_card() { _deaths._show_local_elimination_card(); }
-void MatchController::_on_elimination_watch() { _deaths._on_elimination_watch(); }
-void MatchController::_on_elimination_leave() { _deaths._on_elimination_leave(); }
+void MatchController::watch_after_elimination() { _deaths._on_elimination_watch(); }
+void MatchController::leave_after_elimination() { _deaths._on_elimination_leave(); }
 
 // --- MatchEnd ----------------------------------------------------------------------------------
 
@@ -329,7 +292,7 @@ void MatchController::_on_match_over(int winner_id) {
 void MatchController::_present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
                                              bool player_won) { _end._present_match_results(winner_id, title, subtitle, player_won); }
 void MatchController::complete_mission(const std::string& text) { _end.complete_mission(text); }
-void MatchController::_on_results_continue() { _end._on_results_continue(); }
+void MatchController::continue_after_results() { _end._on_results_continue(); }
 int MatchController::_local_player_team_id() const { return _end._local_player_team_id(); }
 std::string MatchController::_team_name(int team_id) const { return _end._team_name(team_id); }
 std::vector<std::string> MatchController::compute_match_awards(const std::vector<Node*>& creatures) { return MatchEnd::compute_match_awards(creatures); }

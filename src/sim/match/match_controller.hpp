@@ -27,6 +27,12 @@
 #include "sim/terrain/spawn_spot.hpp"
 #include "sim/maps/theme_record.hpp"
 #include "sim/match/crate_drops.hpp"
+#include "sim/match/made_face.hpp"
+#include "sim/match/match_companion.hpp"
+#include "sim/match/match_link.hpp"
+#include "sim/match/match_opponent.hpp"
+#include "sim/match/match_view.hpp"
+#include "sim/match/match_view_host.hpp"
 #include "sim/match/explosion_routine.hpp"
 #include "sim/match/match_aiming.hpp"
 #include "sim/match/match_deaths.hpp"
@@ -57,9 +63,6 @@ class CameraFX;
 class EnergyBall;
 class FirePatch;
 class Game;
-class MatchCompanion;
-class MatchView;
-class OnlineMatchBridge;
 class Projectile;
 class SoftProps;
 class SpawnPlaceGhost;
@@ -70,7 +73,6 @@ class WindService;
 class SupplyCrate;
 class WorldBackdrop;
 class ZorpActor;
-class ZorpAI;
 class ZorpMine;
 class ZorpTool;
 struct InputEvent;
@@ -96,7 +98,12 @@ struct MatchProbe;
 //   uses the public operations and the accessors below, never a part.
 // - A new part is: its header and source, one `friend class`, one member below, and the
 //   forwarding operations it adds to the public face.
-class MatchController : public Node2D, public TurnMachineHost, public ZorpMatchHooks, public WeaponHost, public ToolHost {
+class MatchController : public Node2D,
+                        public TurnMachineHost,
+                        public ZorpMatchHooks,
+                        public WeaponHost,
+                        public ToolHost,
+                        public MatchViewHost {
 public:
     static constexpr const char* SCENE_PATH = "scenes/match/match";
     static constexpr double INTRO_DROP_HEIGHT = 110.0;
@@ -146,13 +153,15 @@ public:
     PixelTerrain* terrain() const;
     WindService* wind() const;
     CameraFX* camera() const;
-    // What shows the match to its players, or null (made at start-up by the registered maker).
-    MatchView* view() const;
-    // Makes the view of every match from now on; the layer above registers it once at start-up.
-    using ViewMaker = std::function<MatchView*(MatchController&)>;
-    static void set_view_maker(ViewMaker maker);
+    // The players and companions of the match, each null unless the layer above registered its
+    // maker (MadeFace<Face>::set_maker): what shows the match (made at start-up), the computer
+    // opponent (made with the turn machine), the link to other machines (made online once the
+    // creatures stand) and the mode's companion (made first).
+    MatchView* view() const { return _view.get(); }
+    MatchOpponent* opponent() const { return _opponent.get(); }
+    MatchLink* link() const { return _link.get(); }
+    MatchCompanion* companion() const { return _companion.get(); }
     TurnMachine* turn_machine() const;
-    ZorpAI* ai_controller() const;
     WeaponRuntime& weapon_runtime() { return _weapon_runtime; }
     const WeaponRuntime& weapon_runtime() const { return _weapon_runtime; }
     AimReticle* reticle_node() const;
@@ -160,12 +169,6 @@ public:
     WeatherFX* weather() const;
     WaterPlane* water_plane() const;
     SoftProps* soft_props() const;
-    OnlineMatchBridge* online_bridge() const;
-    // The mode's companion, or null (made at start-up by the registered maker).
-    MatchCompanion* companion() const;
-    // Makes the companion of every match from now on; the modes register it once at start-up.
-    using CompanionMaker = std::function<MatchCompanion*(MatchController&)>;
-    static void set_companion_maker(CompanionMaker maker);
 
     // --- match state ---
     const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams; }
@@ -222,61 +225,33 @@ public:
     bool in_mark_mode() const { return _aiming.in_mark_mode(); }
 
     // --- start-up ---
-    Task<void> _run_start_up();
-    LayoutRecord _pick_match_layout();
-    std::string _pick_match_weather(const ThemeRecord& theme);
-    // Hides the reveal: a headless display, the web build.
-    bool _reveal_allowed() const;
     // After every carve: mines near it re-check their footing, creatures caught in the ground are freed.
     void _on_terrain_carved(Vec2 at, double radius);
 
     // --- teams, scheme and control ---
     void _configure_mode();
     bool _human_controls_active_zorp() const;
-    // A player's intents steer the active creature (local, remote or replay), not the computer.
-    bool _player_controls_active_zorp() const { return _teams._player_controls_active_zorp(); }
     bool _is_ai_turn_active() const;
     bool _team_is_ai(int team_id) const;
-    void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
     std::string _resolve_spawn_mode() const;
     std::vector<SpawnRosterEntry> _build_spawn_roster() const;
-    // The match team with that id, an empty record when none.
-    TeamRecord _team_data(int team_id) const;
     SchemeRecord _resolved_scheme();
-    // The raw scheme of scheme_id (no match terms).
-    SchemeRecord _raw_scheme() const;
-    // This machine simulates the match: offline, or the online server.
-    bool _simulates() const;
-    bool _is_online() const;
-    bool _is_async() const;
     ZorpActor* _active_zorp() const;
 
     // --- spawning and the reveal ---
     Task<void> _spawn_teams_async();
-    std::vector<SpawnSpot> _classic_side_spots(const std::vector<SpawnRosterEntry>& roster);
     void _spawn_roster_at_spots(const std::vector<SpawnRosterEntry>& roster, const std::vector<SpawnSpot>& spots,
                                 bool classic_sides);
     ZorpActor* _spawn_zorp_entry(const SpawnRosterEntry& entry, const std::optional<SpawnSpot>& spot,
                                  bool classic_sides = false, bool seat_now = false);
     std::vector<SpawnRosterEntry> _interleave_roster_by_team(const std::vector<SpawnRosterEntry>& roster) const;
-    static int _count_cave_spots(const std::vector<SpawnSpot>& spots);
-    Task<void> _run_pick_placement(std::vector<SpawnRosterEntry> roster);
     void _banner_placement();
-    void _ensure_place_ghost();
-    void _teardown_placement();
     void _update_placement(double dt);
     bool _handle_placement_input(const InputEvent& event);
-    std::optional<SpawnSpot> _resolve_place_pad(Vec2 world_point) const;
-    bool _placement_spot_ok(Vec2 stand, bool cavern) const;
-    void _commit_placement_pad(const SpawnSpot& pad);
-    void _place_current_random();
-    std::vector<SpawnSpot> _nudge_spots_from_zorps(const std::vector<SpawnSpot>& spots) const;
-    void _update_free_camera_pan(double dt);
     void _release_intro_drops(bool snap_to_floor);
     int _living_zorp_count() const;
     void _arm_match_drown(bool enabled);
     void _ensure_living_roster_or_rescue();
-    Task<void> _play_battlefield_reveal();
     Task<void> _camera_pan_to(Vec2 point, double zoom, double duration);
     Vec2 _spawn_position(int index, int total) const;
     // The living creatures of "zorps".
@@ -284,12 +259,8 @@ public:
     std::vector<ZorpActor*> _all_zorps() const;
 
     // --- aim point and weapon choice ---
-    void _build_aim_reticle();
     Vec2 _clamp_aim(Vec2 p) const;
     Vec2 _screen_to_world(Vec2 screen) const;
-    void move_aim_reticle(Vec2 delta);
-    // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
-    Vec2 _pointer_screen() const;
     void _on_weapon_selected(const std::string& weapon_id);
     Vec2 get_aim_world_position();
     void show_aim_reticle(bool show_it = true, bool strike_style = false, bool homing_style = false);
@@ -305,31 +276,17 @@ public:
     void confirm_teleport_targeting();
     void begin_homing_marking();
     void confirm_homing_mark();
-    void _remember_team_weapon(int team_id, const std::string& weapon_id);
-    std::string _weapon_for_team(int team_id);
     void _sync_weapon_tip(const std::string& weapon_id);
-    // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
-    int _ammo_for_panel(const std::string& weapon_id) const;
     Vec2 find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const;
     bool _teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const;
 
     // --- frame step and camera direction ---
-    void _focus_camera_on_active_zorp();
-    void _request_camera_recenter(bool snap = true);
-    void _on_cancel_mark_pressed();
     // Locks a homing target (the computer opponent calls this too).
     void arm_homing_target(Vec2 world_pos);
     void clear_homing_targeting();
 
     // --- input ---
-    bool _handle_camera_zoom_input(const InputEvent& event);
-    bool _handle_camera_drag_input(const InputEvent& event);
-    bool _is_pointer_over_blocking_ui() const;
     bool try_detonate_walkers();
-    void _apply_user_zoom_steps(double steps);
-    void _on_zoom_button(double steps);
-    void _on_zoom_slider(double amount);
-    void _leave_match();
 
     // --- world spawners, tool hosting and the earthquake ---
     // The live tool of the turn, null when none (a freed tool is none).
@@ -344,50 +301,35 @@ public:
     void _maybe_drop_crate();
     SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting = false);
     SupplyCrate* spawn_objective_crate();
-    void _on_crate_picked(SupplyCrate* crate, ZorpActor* zorp);
-    void _rise_water(double delta);
     // The water line becomes `y` for the terrain, every creature and crate, the water and the weather.
     void hand_on_water_line(double y) override;
     void _say(ZorpActor* zorp, const std::string& event);
     // The top bar: who plays, the clock, the wind, the weapon, every team's health.
     void _update_hud();
     std::string _team_health_summary() const;
-    void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);
 
     // --- turn events ---
     void _on_turn_started(Node* zorp);
     void _on_retreat(double seconds);
-    void _on_sudden_death();
-    void _on_turn_ended(Node* zorp);
 
     // --- deaths and elimination ---
     void _on_zorp_died(ZorpActor* zorp);
     void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr) override;
-    void _try_prompt_local_elimination();
-    int _team_living_count(int team_id) const;
-    int _surviving_team_count_except(int team_id) const;
     void _show_local_elimination_card();
-    void _on_elimination_watch();
-    void _on_elimination_leave();
 
     // --- the match end ---
     void _on_match_over(int winner_id);
-    void _present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
-                                bool player_won);
     // Ends the match at once as the local team's victory with `text` under the title (a campaign
     // objective met). Nothing once the results are shown.
     void complete_mission(const std::string& text);
-    void _on_results_continue();
     int _local_player_team_id() const;
     std::string _team_name(int team_id) const;
     static std::vector<std::string> compute_match_awards(const std::vector<Node*>& creatures);
-    std::vector<std::string> _build_match_awards() const;
 
     // --- firing ---
     // The one firing entry: local release, confirmed marks, remote and replayed shots. True when
     // the shot was accepted (and spent); false when nothing happened.
     bool _fire_selected(ZorpActor* zorp, double charge);
-    void _lock_firer(ZorpActor* zorp);
     // The computer opponent's firing entry; ignored (false) unless `zorp` is the active creature in
     // ACTIVE. True when the shot was accepted.
     bool fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge);
@@ -400,10 +342,6 @@ public:
     Projectile* spawn_strike_projectile(ZorpActor* firer, const WeaponRecord& weapon, Vec2 sky_point,
                                         Vec2 initial_velocity) override;
     void fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecord& weapon, bool spray_pellet = false) override;
-    // The first solid point along the ray within reach, NO_POINT when none.
-    Vec2 _hitscan_terrain_point(Vec2 origin, Vec2 dir, double reach) const;
-    // The live shell most worth watching, null when none flies.
-    Projectile* _best_projectile_to_follow() const;
 
     // --- blasts ---
     void _on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source = nullptr,
@@ -422,8 +360,6 @@ public:
     // --- mines ---
     ZorpMine* spawn_mine(Vec2 world_pos, const WeaponRecord& weapon, ZorpActor* placer, Vec2 initial_velocity = {},
                          bool prearmed = false) override;
-    // The prearmed mines of the match start; gives how many were placed.
-    int _spawn_landscape_mines(const SchemeRecord& scheme);
 
     // --- what weapons and match objects ask (WeaponHost) ---
     Node& world_host_node() override { return *this; }
@@ -463,14 +399,86 @@ public:
     WindService* match_wind_service() const override;
 
     // --- helpers ---
-    Game* _game() const;
-    void _log_info(std::string_view tag, std::string_view text) const;
     void _log_warn(std::string_view tag, std::string_view text) const;
     void _flash(const std::string& text, double seconds, Color color = Color{1.0, 0.95, 0.35}) const;
+
+private:
+    // --- what the view asks (MatchViewHost) ---
+    void select_weapon(const std::string& weapon_id) override { _on_weapon_selected(weapon_id); }
+    void move_aim(Vec2 delta) override;
+    void focus_active_creature() override;
+    void cancel_mark() override;
+    void zoom_by_steps(double steps) override;
+    void zoom_to(double amount) override;
+    void continue_after_results() override;
+    void watch_after_elimination() override;
+    void leave_after_elimination() override;
+    void leave_match() override;
+
+    // The operations the parts share with each other, none of them a caller's.
+    Task<void> _run_start_up();
+    LayoutRecord _pick_match_layout();
+    std::string _pick_match_weather(const ThemeRecord& theme);
+    // Hides the reveal: a headless display, the web build.
+    bool _reveal_allowed() const;
+    // A player's intents steer the active creature (local, remote or replay), not the computer.
+    bool _player_controls_active_zorp() const { return _teams._player_controls_active_zorp(); }
+    void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
+    // The match team with that id, an empty record when none.
+    TeamRecord _team_data(int team_id) const;
+    // The raw scheme of scheme_id (no match terms).
+    SchemeRecord _raw_scheme() const;
+    // This machine simulates the match: offline, or the online server.
+    bool _simulates() const;
+    bool _is_online() const;
+    bool _is_async() const;
+    std::vector<SpawnSpot> _classic_side_spots(const std::vector<SpawnRosterEntry>& roster);
+    static int _count_cave_spots(const std::vector<SpawnSpot>& spots);
+    Task<void> _run_pick_placement(std::vector<SpawnRosterEntry> roster);
+    void _ensure_place_ghost();
+    void _teardown_placement();
+    std::optional<SpawnSpot> _resolve_place_pad(Vec2 world_point) const;
+    bool _placement_spot_ok(Vec2 stand, bool cavern) const;
+    void _commit_placement_pad(const SpawnSpot& pad);
+    void _place_current_random();
+    std::vector<SpawnSpot> _nudge_spots_from_zorps(const std::vector<SpawnSpot>& spots) const;
+    void _update_free_camera_pan(double dt);
+    Task<void> _play_battlefield_reveal();
+    void _build_aim_reticle();
+    // The screen position of the pointer (the camera's viewport), (0, 0) without a camera.
+    Vec2 _pointer_screen() const;
+    void _remember_team_weapon(int team_id, const std::string& weapon_id);
+    std::string _weapon_for_team(int team_id);
+    // The ammo the HUD's weapon panel shows: the active team's, else the first match team's.
+    int _ammo_for_panel(const std::string& weapon_id) const;
+    void _request_camera_recenter(bool snap = true);
+    bool _handle_camera_zoom_input(const InputEvent& event);
+    bool _handle_camera_drag_input(const InputEvent& event);
+    bool _is_pointer_over_blocking_ui() const;
+    void _apply_user_zoom_steps(double steps);
+    void _on_crate_picked(SupplyCrate* crate, ZorpActor* zorp);
+    void _rise_water(double delta);
+    void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);
+    void _on_sudden_death();
+    void _on_turn_ended(Node* zorp);
+    void _try_prompt_local_elimination();
+    int _team_living_count(int team_id) const;
+    int _surviving_team_count_except(int team_id) const;
+    void _present_match_results(int winner_id, const std::string& title, const std::string& subtitle,
+                                bool player_won);
+    std::vector<std::string> _build_match_awards() const;
+    void _lock_firer(ZorpActor* zorp);
+    // The first solid point along the ray within reach, NO_POINT when none.
+    Vec2 _hitscan_terrain_point(Vec2 origin, Vec2 dir, double reach) const;
+    // The live shell most worth watching, null when none flies.
+    Projectile* _best_projectile_to_follow() const;
+    // The prearmed mines of the match start; gives how many were placed.
+    int _spawn_landscape_mines(const SchemeRecord& scheme);
+    Game* _game() const;
+    void _log_info(std::string_view tag, std::string_view text) const;
     void _play_sfx(const std::string& key, double pitch = 1.0) const;
     void _play_music(const std::string& key) const;
 
-private:
     friend class MatchStartup;
     friend class MatchTeams;
     friend class MatchSpawning;
@@ -499,22 +507,17 @@ private:
     NodeRef<PixelTerrain> _terrain;
     NodeRef<WindService> _wind;
     NodeRef<CameraFX> _camera;
-    void _make_view();
-    NodeRef<Node> _view_node;
-    MatchView* _view = nullptr;
+    MadeFace<MatchView> _view;
+    MadeFace<MatchOpponent> _opponent;
+    MadeFace<MatchLink> _link;
+    MadeFace<MatchCompanion> _companion;
     NodeRef<TurnMachine> _turn_machine;
-    NodeRef<ZorpAI> _ai_controller;
     WeaponRuntime _weapon_runtime;
     NodeRef<AimReticle> _reticle_node;
     NodeRef<WorldBackdrop> _backdrop;
     NodeRef<WeatherFX> _weather;
     NodeRef<WaterPlane> _water_plane;
     NodeRef<SoftProps> _soft_props;
-    NodeRef<OnlineMatchBridge> _online_bridge;
-    // Made once, the first time a part asks for it.
-    void _make_companion();
-    NodeRef<Node> _companion_node;
-    MatchCompanion* _companion = nullptr;
 
     // Match state no single part owns.
     // The match's one seeded gameplay stream: layouts, spawns, crates, mines, the wind, the turn

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
@@ -23,12 +22,7 @@ namespace zorps {
 void MatchDeaths::_on_zorp_died(ZorpActor* z) {
     if (z == nullptr) return;
     MatchFrameLoop& cam_state = _mc._frame_loop;
-    cam_state._death_focus = z;
-    cam_state._death_cam_left = 2.0;
-    cam_state._action_cam_pos = z->global_position();
-    cam_state._action_cam_left = std::max(cam_state._action_cam_left, 2.2);
-    cam_state._action_focus = z;
-    cam_state._follow_projectile.reset();
+    cam_state.hold_death_camera(*z);
 
     z->match_death_index = _death_seq++;
     _mc._crate_drops._say(z, z->match_drowned ? "drown" : "death");
@@ -66,7 +60,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
         tm->apply_damage(z, 0.0);
         const TurnMachine::State s = tm->state;
         if (tm->active_zorp.get() == z) {
-            _mc._firing._firer_locked = true;
+            _mc._firing.hold_firer();
             if (s == TurnMachine::State::ACTIVE || s == TurnMachine::State::RETREAT)
                 tm->begin_settle(TurnMachine::SETTLE_DEFAULT);
         } else if (s == TurnMachine::State::RETREAT || s == TurnMachine::State::SETTLE) {
@@ -137,7 +131,7 @@ void MatchDeaths::_show_local_elimination_card() {
             z->charging = false;
         }
     }
-    if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(false);
+    if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);
     const std::string team = _mc._end._team_name(_mc._end._local_player_team_id());
     _mc._flash("ELIMINATED", 2.0);
     if (MatchView* hud = _mc.view())
@@ -152,7 +146,7 @@ void MatchDeaths::_on_elimination_watch() {
     // An online client's turn machine and computer opponent stay off: the server plays on.
     if (_mc._simulates()) {
         if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_physics_process(true);
-        if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(true);
+        if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(false);
     }
     if (MatchView* hud = _mc.view()) hud->hide_elimination();
     _mc._flash("SPECTATING", 1.6);

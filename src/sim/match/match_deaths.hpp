@@ -46,6 +46,11 @@ public:
     // the next note.
     std::map<NodeHandlePtr, AttackerNote> _last_attackers;
     int _death_seq = 0;
+    // The match is over: no elimination card waits or is held.
+    void clear_elimination() {
+        _elimination_hold = false;
+        _pending_elim_check = false;
+    }
     bool _elimination_hold = false;
     bool _local_elim_prompted = false;
     bool _pending_elim_check = false;

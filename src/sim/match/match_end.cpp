@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
@@ -35,8 +33,7 @@ void MatchEnd::_on_match_over(int winner_id) {
     std::snprintf(line, sizeof line, "match_over winner=%d mode=%d", winner_id,
                   game != nullptr ? static_cast<int>(game->mode) : -1);
     _mc._log_info("match", line);
-    _mc._deaths._elimination_hold = false;
-    _mc._deaths._pending_elim_check = false;
+    _mc._deaths.clear_elimination();
     // Training is one team against practice targets: it has no result to show, and the player
     // leaves it through the pause action.
     if (game != nullptr && game->mode == Game::Mode::TRAINING) return;
@@ -78,7 +75,7 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
         z->charging = false;
         if (z->state == ZorpActor::State::ACTIVE) z->set_active(false);
     }
-    if (ZorpAI* ai = _mc._ai_controller.get()) ai->set_process(false);
+    if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);
     if (TurnMachine* tm = _mc._turn_machine.get()) {
         tm->_pending_winner = TurnMachine::NO_RESULT;
         tm->state = TurnMachine::State::MATCH_OVER;
@@ -127,10 +124,7 @@ void MatchEnd::_on_results_continue() {
 }
 
 int MatchEnd::_local_player_team_id() const {
-    if (_mc._is_online()) {
-        const OnlineMatchBridge* bridge = _mc._online_bridge.get();
-        return bridge != nullptr ? bridge->local_team_id : -1;
-    }
+    if (_mc._is_online()) return _mc.link() != nullptr ? _mc.link()->local_team() : -1;
     if (const MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->local_team() >= 0)
         return companion->local_team();
     for (const TeamRecord& team : _mc._teams.match_teams)

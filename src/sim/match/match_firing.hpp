@@ -19,6 +19,14 @@ class MatchFiring {
 public:
     explicit MatchFiring(MatchController& mc) : _mc(mc) {}
 
+    // A new turn: no shots due, the firer free.
+    void reset_for_turn() {
+        _turn_shots_left = 0;
+        _turn_shot_weapon.clear();
+        _firer_locked = false;
+    }
+    // The firer may not act again this turn (its creature was hurt, its tool is done).
+    void hold_firer() { _firer_locked = true; }
 
     int _turn_shots_left = 0;
     std::string _turn_shot_weapon;

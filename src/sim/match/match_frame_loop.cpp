@@ -7,14 +7,12 @@
 #include <memory>
 #include <utility>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/awaitables.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
@@ -43,6 +41,73 @@
 #include "visual/world_backdrop.hpp"
 
 namespace zorps {
+
+void MatchFrameLoop::reset_for_turn() {
+    _action_cam_left = 0.0;
+    _death_cam_left = 0.0;
+    _action_focus.reset();
+    _follow_projectile.reset();
+    _death_focus.reset();
+    _cam_follow_locked = true;
+    _cam_drag_active = false;
+}
+
+void MatchFrameLoop::hold_action_camera(Node* focus, double seconds) {
+    if (focus != nullptr) _action_focus = focus;
+    _action_cam_left = std::max(_action_cam_left, seconds);
+}
+
+void MatchFrameLoop::hold_action_camera_at(Node* focus, Vec2 at, double seconds) {
+    hold_action_camera(focus, seconds);
+    _action_cam_pos = at;
+    _cam_follow_locked = true;
+}
+
+void MatchFrameLoop::hold_death_camera(ZorpActor& zorp) {
+    _death_focus = &zorp;
+    _death_cam_left = 2.0;
+    _action_cam_pos = zorp.global_position();
+    _action_cam_left = std::max(_action_cam_left, 2.2);
+    _action_focus = &zorp;
+    _follow_projectile.reset();
+}
+
+void MatchFrameLoop::let_camera_go() {
+    _cam_follow_locked = false;
+    _cam_drag_active = false;
+}
+
+bool MatchFrameLoop::handle_camera_drag(const InputEvent& event) {
+    CameraFX* cam = _mc._camera.get();
+    // A release ends a running drag wherever it lands: after a mark mode took the right button
+    // or the frame step turned edge scrolling off, the drag would otherwise run on for ever.
+    if (_cam_drag_active && event.type == InputEvent::Type::MouseButton && !event.pressed &&
+        (event.button == 2 || event.button == 3)) {
+        _cam_drag_active = false;
+        return true;
+    }
+    if (cam == nullptr || !cam->edge_scroll_enabled) return false;
+    if (event.type == InputEvent::Type::MouseButton) {
+        if (!(event.button == 2 || (event.button == 3 && !_mc._aiming.in_mark_mode()))) return false;
+        if (event.pressed) {
+            _cam_drag_active = true;
+            _cam_drag_last = event.position;
+            _cam_follow_locked = false;
+            cam->release_follow();
+        } else {
+            _cam_drag_active = false;
+        }
+        return true;
+    }
+    if (event.type == InputEvent::Type::MouseMotion && _cam_drag_active) {
+        const Vec2 delta = event.position - _cam_drag_last;
+        _cam_drag_last = event.position;
+        cam->pan_by(delta * (-1.0 / std::max(cam->zoom(), 0.01)));
+        _cam_follow_locked = false;
+        return true;
+    }
+    return false;
+}
 
 void MatchFrameLoop::process(double dt) {
     if (_mc._spawning._placing) {
@@ -199,11 +264,7 @@ void MatchFrameLoop::_update_camera_follow() {
 
 void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     MatchAiming& aim = _mc._aiming;
-    aim._homing_target = aim._clamp_aim(world_pos);
-    aim.aim_reticle_world = aim._homing_target;
-    aim._homing_armed = true;
-    aim._homing_marking = false;
-    aim._homing_input_grace = 0.0;
+    aim.arm_homing(world_pos);
     aim.show_aim_reticle(true, false, true);
     if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
     if (ZorpActor* z = _mc._active_zorp();
@@ -213,12 +274,7 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
 }
 
 void MatchFrameLoop::clear_homing_targeting() {
-    MatchAiming& aim = _mc._aiming;
-    const bool was_on = aim._homing_marking || aim._homing_armed;
-    aim._homing_marking = false;
-    aim._homing_armed = false;
-    aim._homing_input_grace = 0.0;
-    if (!was_on) return;
+    if (!_mc._aiming.disarm_homing()) return;
     if (AimReticle* r = _mc._reticle_node.get()) r->hide();
     if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
 }

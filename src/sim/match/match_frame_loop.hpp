@@ -39,6 +39,22 @@ public:
     Node2D* _best_walker_to_follow() const;
     // The camera goes back to the creature once its player walks or jumps.
     void _maybe_lock_camera_from_zorp_input(const PlayerIntent& in);
+    // Whether the camera keeps to the active creature (off for a pan, a girder or a look around).
+    void lock_camera_follow(bool locked) { _cam_follow_locked = locked; }
+    // A new turn: the camera keeps to its creature, no action or death shot is held, nothing
+    // else is followed and no drag runs.
+    void reset_for_turn();
+    // The camera stays on the action (on `focus` when given) for at least `seconds`.
+    void hold_action_camera(Node* focus, double seconds);
+    // The same on the point `at`; the camera keeps to the active creature afterwards.
+    void hold_action_camera_at(Node* focus, Vec2 at, double seconds);
+    // A creature died: the camera shows where, the shell it followed no longer.
+    void hold_death_camera(ZorpActor& zorp);
+    // A mark or a pan takes the camera: it follows nobody and no drag runs on.
+    void let_camera_go();
+    // The middle or right button drags the camera (the right one outside a mark); true when
+    // the event was spent on it.
+    bool handle_camera_drag(const InputEvent& event);
 
     bool _cam_follow_locked = true;
     bool _cam_drag_active = false;

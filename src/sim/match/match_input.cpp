@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
 #include "services/weapons.hpp"
@@ -93,13 +91,13 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         }
         if (!aim.weapon_uses_charge()) {
             _drop_charge();
-            _mc._frame_loop._cam_follow_locked = true;
+            _mc._frame_loop.lock_camera_follow(true);
             _mc._play_sfx("bark_fire");
             last_fired_charge = 1.0;
             _mc._fire_selected(z, 1.0);
             return;
         }
-        _mc._frame_loop._cam_follow_locked = true;
+        _mc._frame_loop.lock_camera_follow(true);
         _charging = true;
         _charge_turn = turn;
         _charge_time = 0.0;
@@ -141,7 +139,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         z->charging = false;
         z->aim_preview_charge = 0.55;
         if (hud != nullptr) hud->set_charge(0.0, false);
-        _mc._frame_loop._cam_follow_locked = true;
+        _mc._frame_loop.lock_camera_follow(true);
         _mc._play_sfx("bark_fire");
         last_fired_charge = charge;
         _mc._fire_selected(z, charge);
@@ -183,38 +181,7 @@ bool MatchInput::_handle_camera_zoom_input(const InputEvent& event) {
     return true;
 }
 
-bool MatchInput::_handle_camera_drag_input(const InputEvent& event) {
-    CameraFX* cam = _mc._camera.get();
-    MatchFrameLoop& frame = _mc._frame_loop;
-    // A release ends a running drag wherever it lands: after a mark mode took the right button
-    // or the frame step turned edge scrolling off, the drag would otherwise run on for ever.
-    if (frame._cam_drag_active && event.type == InputEvent::Type::MouseButton && !event.pressed &&
-        (event.button == 2 || event.button == 3)) {
-        frame._cam_drag_active = false;
-        return true;
-    }
-    if (cam == nullptr || !cam->edge_scroll_enabled) return false;
-    if (event.type == InputEvent::Type::MouseButton) {
-        if (!(event.button == 2 || (event.button == 3 && !_mc._aiming.in_mark_mode()))) return false;
-        if (event.pressed) {
-            frame._cam_drag_active = true;
-            frame._cam_drag_last = event.position;
-            frame._cam_follow_locked = false;
-            cam->release_follow();
-        } else {
-            frame._cam_drag_active = false;
-        }
-        return true;
-    }
-    if (event.type == InputEvent::Type::MouseMotion && frame._cam_drag_active) {
-        const Vec2 delta = event.position - frame._cam_drag_last;
-        frame._cam_drag_last = event.position;
-        cam->pan_by(delta * (-1.0 / std::max(cam->zoom(), 0.01)));
-        frame._cam_follow_locked = false;
-        return true;
-    }
-    return false;
-}
+bool MatchInput::_handle_camera_drag_input(const InputEvent& event) { return _mc._frame_loop.handle_camera_drag(event); }
 
 bool MatchInput::_is_pointer_over_blocking_ui() const {
     const MatchView* hud = _mc.view();

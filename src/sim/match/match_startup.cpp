@@ -6,7 +6,6 @@
 #include <memory>
 #include <utility>
 
-#include "ai/zorp_ai.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/input/keys.hpp"
@@ -14,7 +13,6 @@
 #include "engine/scene/awaitables.hpp"
 #include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/cutscenes.hpp"
 #include "services/debug_log.hpp"
@@ -62,7 +60,7 @@ Task<void> MatchStartup::_run_start_up() {
     const int h = _mc.terrain_size.y;
 
     // The mode's companion prepares the match before anything else (an asynchronous match loads).
-    _mc._make_companion();
+    _mc._companion.make(_mc);
     if (MatchCompanion* companion = _mc.companion()) {
         _mc._step("companion");
         const bool ready = co_await companion->prepare();
@@ -185,7 +183,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("curtain");
 
     // HUD.
-    _mc._make_view();
+    _mc._view.make(_mc);
     _mc._flash(has_image ? "PREPARING BATTLE\u2026" : "LOADING MAP\u2026", 2.0);
     _mc._step("hud");
 
@@ -284,8 +282,9 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("turn_machine");
 
     // Computer opponent.
-    _mc._ai_controller = _mc.emplace_child<ZorpAI>();
-    _mc._steering.set_source(Steering::COMPUTER, &_mc._ai_controller->pad, _mc._ai_controller.get());
+    _mc._opponent.make(_mc);
+    if (MatchOpponent* opponent = _mc.opponent())
+        _mc._steering.set_source(Steering::COMPUTER, &opponent->opponent_intents(), _mc._opponent.node());
     _mc._step("ai");
 
     // HUD controls.
@@ -343,12 +342,10 @@ Task<void> MatchStartup::_run_start_up() {
     const bool online = _mc._is_online();
     const bool client = online && !match_util::net_is_server(_mc);
     if (online) {
-        OnlineMatchBridge* bridge = _mc.emplace_child<OnlineMatchBridge>();
-        _mc._online_bridge = bridge;
-        bridge->setup(&_mc);
+        _mc._link.make(_mc);
         if (client) {
             tm->set_physics_process(false);
-            if (_mc._ai_controller) _mc._ai_controller->set_process(false);
+            if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);
             for (ZorpActor* z : _mc._all_zorps()) {
                 z->set_physics_process(false);
                 z->input_enabled = false;
@@ -356,7 +353,7 @@ Task<void> MatchStartup::_run_start_up() {
         }
         _mc._step("online_bridge");
     }
-    _mc._steering.choose(_mc._online_bridge ? _mc._online_bridge->local_team_id : -1,
+    _mc._steering.choose(_mc.link() != nullptr ? _mc.link()->local_team() : -1,
                          _mc.companion() != nullptr ? _mc.companion()->local_team() : -1);
 
     // The opening reveal, or everyone seated at once.

@@ -82,9 +82,7 @@ PlayerIntent MatchSteering::_next(int team_id) {
 
 void MatchSteering::step(double dt) {
     MatchAiming& aim = _mc._aiming;
-    aim._strike_input_grace = std::max(0.0, aim._strike_input_grace - dt);
-    aim._homing_input_grace = std::max(0.0, aim._homing_input_grace - dt);
-    aim._teleport_input_grace = std::max(0.0, aim._teleport_input_grace - dt);
+    aim.tick_mark_graces(dt);
     if (_mc._spawning._placing) {
         _apply_placement(dt);
         return;
@@ -137,7 +135,7 @@ void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
         }
         if (!spent && !aim.in_mark_mode()) {
             if (aim._homing_armed && aim.is_homing_weapon()) {
-                aim.aim_reticle_world = aim._homing_target;
+                aim.point_reticle_at_homing_target();
                 aim.show_aim_reticle(true, false, true);
             }
             _mc._input._handle_weapon_input(in, dt);
@@ -151,7 +149,7 @@ void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
 void MatchSteering::_apply_aim_point(const PlayerIntent& in, double dt) {
     MatchAiming& aim = _mc._aiming;
     const bool tool = static_cast<bool>(_mc._world._active_tool);
-    if (in.aim_point_set && (aim.in_mark_mode() || tool)) aim.aim_reticle_world = aim._clamp_aim(in.aim_point);
+    if (in.aim_point_set && (aim.in_mark_mode() || tool)) aim.point_reticle_at(in.aim_point);
     if (in.aim_stick.length() <= 0.2) return;
     if (aim.in_mark_mode() || tool) {
         aim.move_aim_reticle(in.aim_stick * (420.0 * dt));
@@ -161,7 +159,7 @@ void MatchSteering::_apply_aim_point(const PlayerIntent& in, double dt) {
     // Outside a mark the stick looks around, as the pointer at the screen's edge does.
     CameraFX* cam = _mc._camera.get();
     if (cam != nullptr && cam->edge_scroll_enabled) {
-        _mc._frame_loop._cam_follow_locked = false;
+        _mc._frame_loop.lock_camera_follow(false);
         cam->pan_by(in.aim_stick * (480.0 * dt / std::max(cam->zoom(), 0.01)));
     }
 }
@@ -169,7 +167,7 @@ void MatchSteering::_apply_aim_point(const PlayerIntent& in, double dt) {
 bool MatchSteering::_apply_marks(const PlayerIntent& in) {
     MatchAiming& aim = _mc._aiming;
     MatchFrameLoop& frame = _mc._frame_loop;
-    const auto point_at = [&] { aim.aim_reticle_world = aim._clamp_aim(in.aim_point); };
+    const auto point_at = [&] { aim.point_reticle_at(in.aim_point); };
     const auto keep_in_view = [&](bool strike, bool homing) {
         aim.get_aim_world_position();
         aim.show_aim_reticle(true, strike, homing);
@@ -210,7 +208,7 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
         if (aim._homing_armed && !aim._homing_marking) {
             // One click moves a locked mark to the clicked point.
             aim.begin_homing_marking();
-            aim._homing_input_grace = 0.0;
+            aim.skip_homing_grace();
             point_at();
             aim.confirm_homing_mark();
             return true;

@@ -103,7 +103,7 @@ void MatchTeams::_configure_mode() {
     }
 
     // The mode's own teams and scheme (an asynchronous match's come from its record).
-    _mc._make_companion();
+    _mc._companion.make(_mc);
     if (MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->shape_teams(match_teams, _mc.scheme_id))
         return;
 

@@ -11,7 +11,7 @@ namespace zorps {
 
 // What the rules core asks of whatever shows a match to its players (the HUD): the readouts,
 // the banner, the targeting box, the charge bar, the weapon panel and the cards of elimination
-// and results. The view is made by a maker its own layer registers (MatchController::set_view_maker)
+// and results. The view is made by a maker its own layer registers (MadeFace<MatchView>::set_maker)
 // and steers the match through the match's public operations; the core never learns what it is.
 // Every operation only shows: none may change the match.
 class MatchView {

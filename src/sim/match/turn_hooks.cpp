@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "ai/zorp_ai.hpp"
-#include "net/online_match_bridge.hpp"
 #include "services/audio_bus.hpp"
 #include "services/game.hpp"
 #include "services/services.hpp"
@@ -51,21 +49,12 @@ void TurnHooks::_on_turn_started(Node* node) {
     if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
 
     // Nothing of the last turn carries over.
-    const bool had_mark = _mc._aiming._strike_targeting || _mc._aiming._homing_marking || _mc._aiming._homing_armed || _mc._aiming._teleport_targeting;
-    _mc._aiming._strike_targeting = _mc._aiming._homing_marking = _mc._aiming._homing_armed = _mc._aiming._teleport_targeting = false;
-    _mc._aiming._pending_teleport_landing = MatchController::NO_POINT;
-    if (had_mark) {
+    if (_mc._aiming.clear_marks_for_turn()) {
         if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
         if (AimReticle* r = _mc._reticle_node.get()) r->hide();
     }
-    _mc._firing._turn_shots_left = 0;
-    _mc._firing._turn_shot_weapon.clear();
-    _mc._firing._firer_locked = false;
-    _mc._frame_loop._action_cam_left = 0.0;
-    _mc._frame_loop._death_cam_left = 0.0;
-    _mc._frame_loop._action_focus.reset();
-    _mc._frame_loop._follow_projectile.reset();
-    _mc._frame_loop._death_focus.reset();
+    _mc._firing.reset_for_turn();
+    _mc._frame_loop.reset_for_turn();
 
     // The new creature starts from a standstill.
     z->block_move_input();
@@ -79,8 +68,6 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     // Camera.
     z->block_move_input();
-    _mc._frame_loop._cam_follow_locked = true;
-    _mc._frame_loop._cam_drag_active = false;
     if (CameraFX* cam = _mc._camera.get()) {
         cam->edge_scroll_enabled = !remote;
         cam->follow(z, remote ? 1.14 : 1.08, CameraFX::FollowMode::FULL, true);
@@ -88,7 +75,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     }
 
     // Weapon.
-    _mc._aiming.selected_weapon_id = _mc._weapon_for_team(z->team_id);
+    _mc._aiming.select_weapon(_mc._weapon_for_team(z->team_id));
     z->held_weapon_id = _mc._aiming.selected_weapon_id;
     z->aim_preview_charge = 0.55;
     z->queue_redraw();
@@ -120,13 +107,14 @@ void TurnHooks::_on_turn_started(Node* node) {
     }
 
     // A computer turn starts once the turn change has finished.
-    if (steering == Steering::COMPUTER && _mc._ai_controller) {
+    if (steering == Steering::COMPUTER && _mc.opponent() != nullptr) {
         const Game* game = _mc._game();
         const int level = std::clamp(team.id == z->team_id ? team.ai_difficulty : (game ? game->local_ai_difficulty : 3),
                                      1, 5);
         if (SceneTree* st = _mc.tree())
             st->call_deferred(_mc, [this, ref = NodeRef<ZorpActor>(z), level] {
-                if (ZorpActor* zz = ref.get(); zz != nullptr && _mc._ai_controller) _mc._ai_controller->take_turn(&_mc, zz, level);
+                if (ZorpActor* zz = ref.get(); zz != nullptr)
+                    if (MatchOpponent* opponent = _mc.opponent()) opponent->play_turn(*zz, level);
             });
     }
 }
@@ -144,7 +132,7 @@ void TurnHooks::_on_retreat(double /*seconds*/) {
         z->input_enabled = _mc._steering.hands_controls(z->team_id);
         z->block_move_input();
     }
-    _mc._frame_loop._cam_follow_locked = true;
+    _mc._frame_loop.lock_camera_follow(true);
     if (CameraFX* cam = _mc._camera.get()) cam->follow(z, 1.08, CameraFX::FollowMode::FULL, true);
 }
 

@@ -50,7 +50,7 @@ void WorldSpawners::on_channel_tool_finished() {
 void WorldSpawners::_lock_and_settle() {
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
-    _mc._firing._firer_locked = true;
+    _mc._firing.hold_firer();
     _mc._lock_firer(_mc._active_zorp());
     tm->begin_settle(TurnMachine::SETTLE_DEFAULT);
 }
@@ -107,8 +107,7 @@ Task<void> WorldSpawners::_run_earthquake(NodeRef<ZorpActor> source) {
         marker->queue_free();
     }
     _quake_marker.reset();
-    if (ZorpActor* z = source.get()) _mc._frame_loop._action_focus = z;
-    _mc._frame_loop._action_cam_left = std::max(_mc._frame_loop._action_cam_left, 1.1);
+    _mc._frame_loop.hold_action_camera(source.get(), 1.1);
     if (TurnMachine* tm = _mc._turn_machine.get();
         tm != nullptr && (tm->state == TurnMachine::State::ACTIVE || tm->state == TurnMachine::State::SETTLE))
         tm->begin_settle(TurnMachine::SETTLE_DEFAULT);

@@ -124,7 +124,7 @@ void LocalPlayerInput::unhandled_input(const InputEvent& event) {
         st->set_input_as_handled();
         // Cancelling comes first: the step's intent carries it to the mark or the girder.
         if (_action_event(event, "ui_cancel") && _cancellable_step_open()) _cancel = true;
-        else mc->_leave_match();
+        else static_cast<MatchViewHost*>(mc)->leave_match();
         return;
     }
     const bool press = event.pressed && (event.type == InputEvent::Type::MouseButton || event.type == InputEvent::Type::Touch);
@@ -158,7 +158,7 @@ void LocalPlayerInput::unhandled_input(const InputEvent& event) {
         const auto* creature = tm != nullptr ? dynamic_cast<const TurnCreature*>(tm->active_zorp.get()) : nullptr;
         // Another team's retreat still takes this player's weapon keys, as the weapon panel does.
         if (creature != nullptr && mc->steering_of(creature->turn_team_id()) != Steering::LOCAL)
-            mc->_on_weapon_selected(weapon);
+            static_cast<MatchViewHost*>(mc)->select_weapon(weapon);
         else
             _weapon = weapon;
     }

@@ -228,7 +228,7 @@ void MatchHUD::enter_tree() {
         emplace_child<LocalPlayerInput>()->setup(match);
         emplace_child<NamePlates>(match);
         // A shot spends stock: an open panel shows what is left.
-        match->shot_fired.connect(handle(), [this](ZorpActor*, const std::string&, double) {
+        match->events.shot_fired.connect(handle(), [this](ZorpActor*, const std::string&, double) {
             if (weapon_panel_open()) _weapons->refresh_ammo();
         });
     }
@@ -448,19 +448,19 @@ void MatchHUD::refresh_weapon_panel() {
 }
 
 void MatchHUD::register_view() {
-    MatchController::set_view_maker([](MatchController& mc) -> MatchView* {
+    MadeFace<MatchView>::set_maker([](MatchController& mc) -> MatchView* {
         MatchHUD* hud = mc.emplace_child<MatchHUD>();
-        // The controls steer the match; the connections end with it.
-        MatchController* m = &mc;
-        hud->weapon_selected.connect(mc.handle(), [m](const std::string& id) { m->_on_weapon_selected(id); });
-        hud->reticle_moved.connect(mc.handle(), [m](Vec2 d) { m->move_aim_reticle(d); });
-        hud->focus_zorp_pressed.connect(mc.handle(), [m] { m->_focus_camera_on_active_zorp(); });
-        hud->cancel_strike_pressed.connect(mc.handle(), [m] { m->_on_cancel_mark_pressed(); });
-        hud->zoom_requested.connect(mc.handle(), [m](double steps) { m->_on_zoom_button(steps); });
-        hud->zoom_slider_changed.connect(mc.handle(), [m](double amount) { m->_on_zoom_slider(amount); });
-        hud->results_continue_pressed.connect(mc.handle(), [m] { m->_on_results_continue(); });
-        hud->elimination_watch_pressed.connect(mc.handle(), [m] { m->_on_elimination_watch(); });
-        hud->elimination_leave_pressed.connect(mc.handle(), [m] { m->_on_elimination_leave(); });
+        // The controls steer the match through its view face; the connections end with it.
+        MatchViewHost* m = &mc;
+        hud->weapon_selected.connect(mc.handle(), [m](const std::string& id) { m->select_weapon(id); });
+        hud->reticle_moved.connect(mc.handle(), [m](Vec2 d) { m->move_aim(d); });
+        hud->focus_zorp_pressed.connect(mc.handle(), [m] { m->focus_active_creature(); });
+        hud->cancel_strike_pressed.connect(mc.handle(), [m] { m->cancel_mark(); });
+        hud->zoom_requested.connect(mc.handle(), [m](double steps) { m->zoom_by_steps(steps); });
+        hud->zoom_slider_changed.connect(mc.handle(), [m](double amount) { m->zoom_to(amount); });
+        hud->results_continue_pressed.connect(mc.handle(), [m] { m->continue_after_results(); });
+        hud->elimination_watch_pressed.connect(mc.handle(), [m] { m->watch_after_elimination(); });
+        hud->elimination_leave_pressed.connect(mc.handle(), [m] { m->leave_after_elimination(); });
         return hud;
     });
 }

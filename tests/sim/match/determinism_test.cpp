@@ -162,8 +162,8 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
         const testing::ScopedCosmeticDraws draws([&] { return shape(inner.randi()); });
         testing::HeadlessMatch match(dir.path() / name, 9, 5, 5);
         EXPECT_TRUE(match.start());
-        if (match.mc == nullptr || match.mc->ai_controller() == nullptr) return run;
-        match.mc->ai_controller()->set_process(false);
+        if (match.mc == nullptr || ZorpAI::of(*match.mc) == nullptr) return run;
+        ZorpAI::of(*match.mc)->set_process(false);
         ZorpActor* firer = match.mc->_active_zorp();
         if (firer == nullptr) return run;
         testing::MatchProbe::crate_drops(*match.mc)._speech_cool_msec = 0;

@@ -23,7 +23,7 @@ protected:
     MatchController* start() {
         MatchController* made = start_local(2);
         run_start_up(made);
-        if (ZorpAI* ai = made->ai_controller()) ai->set_process(false);
+        if (ZorpAI* ai = ZorpAI::of(*made)) ai->set_process(false);
         mc = made;
         return made;
     }

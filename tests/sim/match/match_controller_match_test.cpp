@@ -133,7 +133,7 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     bool was_running = false;
     for (int f = 0; f < 26 * 60; ++f) {
         tree.step(1);
-        const bool running = mc->ai_controller()->is_running();
+        const bool running = ZorpAI::of(*mc)->is_running();
         if (running && !was_running) ++computer_turns;
         was_running = running;
     }
@@ -177,7 +177,7 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     ASSERT_TRUE(mc->_team_is_ai(cpu->team_id));
     // The opponent takes over at the end of the frame the turn began in, its first banner over
     // the turn's own.
-    ZorpAI* ai = mc->ai_controller();
+    ZorpAI* ai = ZorpAI::of(*mc);
     ASSERT_NE(ai, nullptr);
     EXPECT_TRUE(ai->is_running());
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
@@ -431,7 +431,7 @@ TEST_F(MatchRun, TheEliminationCardComesAndGoesWithWatching) {
     EXPECT_TRUE(card->visible());
     EXPECT_EQ(card->title()->text(), "YOUR TEAM IS OUT");
     EXPECT_TRUE(card->watch_button()->has_focus());
-    mc->_on_elimination_watch();
+    static_cast<MatchViewHost*>(mc)->watch_after_elimination();
     EXPECT_FALSE(card->visible());
 }
 

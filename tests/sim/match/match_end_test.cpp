@@ -87,7 +87,7 @@ protected:
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
         // Who steers is chosen at start-up; here every team is this machine's.
         MatchProbe::steering(*mc).choose(-1, -1);
-        if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();
+        if (ZorpAI* ai = ZorpAI::of(*mc)) ai->queue_free();
         tree.step(1);
         return mc;
     }
@@ -295,7 +295,7 @@ TEST_F(MatchEnding, TheLocalTeamWipedOutAmongThreeOrMoreSeesTheEliminationCardOn
     EXPECT_FALSE(tm->is_physics_processing());
     EXPECT_FALSE(mc->results_shown());
 
-    mc->_on_elimination_watch();
+    static_cast<MatchViewHost*>(mc)->watch_after_elimination();
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "SPECTATING");
     EXPECT_TRUE(tm->is_physics_processing());
     EXPECT_FALSE(MatchProbe::deaths(*mc)._elimination_hold);

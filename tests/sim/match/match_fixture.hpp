@@ -40,7 +40,7 @@ struct MatchProbe {
     static std::vector<TeamRecord>& match_teams(MatchController& mc) { return mc._teams.match_teams; }
     static NodeRef<PixelTerrain>& terrain(MatchController& mc) { return mc._terrain; }
     static NodeRef<CameraFX>& camera(MatchController& mc) { return mc._camera; }
-    static void make_view(MatchController& mc) { mc._make_view(); }
+    static void make_view(MatchController& mc) { mc._view.make(mc); }
     static NodeRef<TurnMachine>& turn_machine(MatchController& mc) { return mc._turn_machine; }
     static RandomNumberGenerator& crate_rng(MatchController& mc) { return mc._rng; }
     static MatchSpawning& spawning(MatchController& mc) { return mc._spawning; }
@@ -57,8 +57,7 @@ struct MatchProbe {
     template <class Companion>
     static Companion* add_companion(MatchController& mc) {
         Companion* c = mc.emplace_child<Companion>();
-        mc._companion_node = c;
-        mc._companion = c;
+        mc._companion.take(c);
         return c;
     }
 };

@@ -39,7 +39,7 @@ protected:
         tm->set_physics_process(false);
         for (Node* mine : tree.nodes_in_group("mines")) mine->queue_free();
         // The computer may already be thinking about the first turn; every hand here is a person's.
-        if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();
+        if (ZorpAI* ai = ZorpAI::of(*mc)) ai->queue_free();
         step();
         return mc;
     }
@@ -72,7 +72,7 @@ TEST_F(MatchHands, AimStartsAboveTheWaterAndStaysTwentyPixelsInside) {
     for (const Case& c : cases) EXPECT_EQ(aim._clamp_aim(c.in), c.out) << c.in.x << "," << c.in.y;
     // Nobody has moved the aim yet: it sits where the reticle was built.
     EXPECT_EQ(mc->aim_reticle_world(), aim._clamp_aim({0.5 * 3600, water - 120.0}));
-    mc->move_aim_reticle({-99999, 0});
+    static_cast<MatchViewHost*>(mc)->move_aim({-99999, 0});
     EXPECT_EQ(mc->aim_reticle_world().x, 20.0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     EXPECT_NEAR(aim._homing_target.x, 900, 1e-6);
     EXPECT_TRUE(mc->weapon_uses_charge());
     // The HUD's CANCEL ends the armed target.
-    mc->_on_cancel_mark_pressed();
+    static_cast<MatchViewHost*>(mc)->cancel_mark();
     EXPECT_FALSE(aim._homing_armed);
 }
 

@@ -38,7 +38,7 @@ protected:
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
         // Who steers is chosen at start-up; here every team is this machine's.
         MatchProbe::steering(*mc).choose(-1, -1);
-        if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();
+        if (ZorpAI* ai = ZorpAI::of(*mc)) ai->queue_free();
         tree.step(1);
         return mc;
     }

@@ -31,10 +31,10 @@ protected:
         EXPECT_TRUE(mc->startup_finished());
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
         MatchProbe::steering(*mc).choose(-1, -1);
-        if (ZorpAI* ai = mc->ai_controller()) ai->queue_free();
+        if (ZorpAI* ai = ZorpAI::of(*mc)) ai->queue_free();
         for (Node* mine : tree.nodes_in_group("mines")) mine->queue_free();
         tm = mc->turn_machine();
-        mc->shot_fired.connect(mc->handle(), [this](ZorpActor* z, const std::string&, double) {
+        mc->events.shot_fired.connect(mc->handle(), [this](ZorpActor* z, const std::string&, double) {
             shots.push_back(z != nullptr ? z->team_id : -1);
         });
         game->scene_change_requested.connect(game->handle(), [this](const std::string& path) { left_to = path; });
