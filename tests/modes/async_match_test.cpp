@@ -354,7 +354,7 @@ TEST_F(AsyncMatchPlay, TheSecondPlayerComingBeforeTheFirstTurnWaitsAndSendsNothi
     int frames = 0;
     ASSERT_TRUE(step_until([&] {
         if (match() != nullptr) {
-            const std::string& b = match()->hud()->banner_text();
+            const std::string& b = MatchHUD::of(*match())->banner_text();
             if (banners.empty() || banners.back() != b) banners.push_back(b);
         }
         return ++frames, on_screen();
