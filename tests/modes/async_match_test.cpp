@@ -68,6 +68,11 @@ protected:
         if (!r.ok()) r = wait(api->register_account(who + "@example.test", "pass word 1", who));
         ASSERT_TRUE(api->is_logged_in()) << r.error_or("?");
     }
+    // A small, calm beginner's match: the set-up most of these tests play on.
+    static json twin_shores_beginner(int seed) {
+        return json{{"seed", seed}, {"scheme_id", "beginner"}, {"map_theme", "classic"},
+                    {"layout_id", "twin_shores"}, {"weather", "clear"}};
+    }
     // Both users exist, Ann makes the match, Bob joins it; Ann is signed in afterwards.
     void ann_creates_and_bob_joins(const json& config) {
         be("bob");
@@ -255,9 +260,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
 // The replay of a shot may end the match where the checkpoint after it does not (the opponent's
 // machine saw it go otherwise): the replay then presents no outcome, and the checkpoint decides.
 TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold) {
-    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 77}, {"scheme_id", "beginner"},
-                                                            {"map_theme", "classic"}, {"layout_id", "twin_shores"},
-                                                            {"weather", "clear"}}));
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(twin_shores_beginner(77)));
 
     // Ann skips her first turn.
     AsyncMatch* am = visit();
@@ -339,9 +342,7 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
 // The second player opening the match before its first turn has been played: the service would
 // refuse any turn played there, so the visit waits and leaves as on the opponent's turn.
 TEST_F(AsyncMatchPlay, TheSecondPlayerComingBeforeTheFirstTurnWaitsAndSendsNothing) {
-    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 31}, {"scheme_id", "beginner"},
-                                                            {"map_theme", "classic"}, {"layout_id", "twin_shores"},
-                                                            {"weather", "clear"}}));
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(twin_shores_beginner(31)));
     be("bob");
     game->start_async_match(uid);
     ASSERT_TRUE(step_until([&] { return driver() != nullptr && driver()->_session_ready; }));
@@ -387,9 +388,7 @@ public:
 
 // The local player's keys drive the creature only while the driver hands the user the turn.
 TEST_F(AsyncMatchPlay, LocalKeysActOnlyWhileTheDriverHandsTheTurn) {
-    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(json{{"seed", 53}, {"scheme_id", "beginner"},
-                                                            {"map_theme", "classic"}, {"layout_id", "twin_shores"},
-                                                            {"weather", "clear"}}));
+    ASSERT_NO_FATAL_FAILURE(ann_creates_and_bob_joins(twin_shores_beginner(53)));
     AsyncMatch* am = visit();
     ASSERT_NE(am, nullptr);
     const int ann_team = am->local_team_id;
