@@ -13,7 +13,6 @@
 #include "services/teams.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
-#include "sim/match/async_turn.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/tools/zorp_tool.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -62,11 +61,6 @@ WorldBackdrop* MatchController::backdrop() const { return _backdrop.get(); }
 WeatherFX* MatchController::weather() const { return _weather.get(); }
 WaterPlane* MatchController::water_plane() const { return _water_plane.get(); }
 SoftProps* MatchController::soft_props() const { return _soft_props.get(); }
-
-bool async_hands_turn(const MatchController& mc, int team_id) {
-    const MatchCompanion* companion = mc.companion();
-    return companion == nullptr || companion->hands_turn(team_id);
-}
 
 // --- the public face, each operation forwarded to its part ---------------------------------
 

@@ -5,7 +5,7 @@
 #include "services/game.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
-#include "sim/match/async_turn.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/turn_machine.hpp"
 
@@ -36,8 +36,8 @@ Steering MatchSteering::steering_of(int team_id) const {
 
 bool MatchSteering::local_input_drives(int team_id) const {
     if (steering_of(team_id) != Steering::LOCAL) return false;
-    const Game* game = _mc._game();
-    return game == nullptr || game->mode != Game::Mode::ASYNC || async_hands_turn(_mc, team_id);
+    const MatchCompanion* companion = _mc.companion();
+    return companion == nullptr || companion->hands_turn(team_id);
 }
 
 bool MatchSteering::hands_controls(int team_id) const {
