@@ -1,6 +1,9 @@
 #include "modes/campaign.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/log.hpp"
 #include "engine/io/files.hpp"
@@ -23,6 +26,27 @@ void take(const nlohmann::json& j, const char* key, T& out) {
         out = it->get<T>();
     } catch (const nlohmann::json::exception&) {
         engine_log(LogLevel::Warning, "campaign", std::string("mission key \"") + key + "\" has the wrong type");
+    }
+}
+
+// A seed as the record loaders read numbers: fraction dropped, held to the 64-bit range, since a
+// float past that range has no value as a whole number.
+void take(const nlohmann::json& j, const char* key, std::int64_t& out) {
+    using Limits = std::numeric_limits<std::int64_t>;
+    const auto it = j.find(key);
+    if (it == j.end()) return;
+    if (it->is_number_unsigned()) {
+        const auto u = it->get<std::uint64_t>();
+        out = u > static_cast<std::uint64_t>(Limits::max()) ? Limits::max() : static_cast<std::int64_t>(u);
+    } else if (it->is_number_integer()) {
+        out = it->get<std::int64_t>();
+    } else if (it->is_number_float() && !std::isnan(it->get<double>())) {
+        const double t = std::trunc(it->get<double>());
+        out = t >= static_cast<double>(Limits::max())   ? Limits::max()
+              : t <= static_cast<double>(Limits::min()) ? Limits::min()
+                                                        : static_cast<std::int64_t>(t);
+    } else {
+        engine_log(LogLevel::Warning, "campaign", std::string("mission key \"") + key + "\" is not a number");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 namespace zorps {
@@ -45,6 +46,26 @@ TEST(CampaignMissions, BadRecordsFallBackToTheirDefaults) {
         EXPECT_EQ(m.title, r.title) << r.json;
         EXPECT_EQ(m.enemy_teams.size(), r.enemies) << r.json;
         EXPECT_TRUE(m.objectives.is_array()) << r.json;
+    }
+}
+
+// A seed of any number a mission file can hold is read as a whole number within 64 bits; one past
+// that range is held to its end, and one that is no number keeps the default.
+TEST(CampaignMissions, SeedsAreWholeNumbersHeldToSixtyFourBits) {
+    const struct {
+        const char* json;
+        std::int64_t seed;
+    } rows[] = {
+        {R"({"map_seed": 12345})", 12345},
+        {R"({"map_seed": -7})", -7},
+        {R"({"map_seed": 41.9})", 41},
+        {R"({"map_seed": 14999999999999999999999980805})", INT64_MAX},
+        {R"({"map_seed": -1.5e28})", INT64_MIN},
+        {R"({"map_seed": 18446744073709551615})", INT64_MAX},
+        {R"({"map_seed": "9"})", 0},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(Campaign::mission_from_json(nlohmann::json::parse(r.json)).map_seed, r.seed) << r.json;
     }
 }
 
