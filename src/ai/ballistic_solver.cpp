@@ -282,7 +282,7 @@ BallisticSolver::Solution BallisticSolver::_solve_ballistic(Vec2 origin, Vec2 ta
     const double k = AiDifficulty::charge_noise(level);
     const double noisy_angle =
         std::clamp(best.aim_angle + rng.randf_range(-n, n), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
-    const double noisy_charge = std::clamp(best.charge + rng.randf_range(-k, k), 0.55, 1.0);
+    const double noisy_charge = std::clamp(best.charge + rng.randf_range(-k, k), REFINED_CHARGE_MIN, CHARGE_MAX);
     if (_rehearses(level)) {
         // The noisy shot is taken when its own burst is no worse for the firer's team.
         const RehearsedAim::Verdict exact = _rehearsed->judge(origin, target, weapon, level, target_near_edge,
@@ -313,10 +313,10 @@ BallisticSolver::Solution BallisticSolver::_refine_ballistic(Vec2 origin, Vec2 t
     const double margin = search_margin(weapon);
     Solution best{seed.aim_angle, seed.charge, -std::numeric_limits<double>::infinity(), seed.facing};
     for (int i = 0; i < 5; ++i) {
-        const double c = std::clamp(seed.charge + (i - 2) * 0.035, 0.55, 1.0);
+        const double c = std::clamp(seed.charge + (i - 2) * CHARGE_REFINE_STEP, REFINED_CHARGE_MIN, CHARGE_MAX);
         const Launch l = launch_for(weapon, c);
         for (int j = 0; j < 9; ++j) {
-            const double a = seed.aim_angle + (j - 4) * 1.4;
+            const double a = seed.aim_angle + (j - 4) * ANGLE_REFINE_STEP;
             const Vec2 impact = simulate(muzzle, a, seed.facing, l);
             if (impact.distance_to(muzzle) < margin || impact.distance_to(origin) < margin) continue;
             const double miss = impact.distance_to(aim);

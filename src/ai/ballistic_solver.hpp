@@ -34,6 +34,13 @@ public:
     static constexpr double AIM_POINT_HEIGHT = 8.0;
     static constexpr double CHARGE_MIN = 0.58;
     static constexpr double CHARGE_MAX = 1.0;
+    // Refining and the aim's noise move the charge within this floor and CHARGE_MAX: a little
+    // below the grid's floor. A refining step of aim and of charge:
+    static constexpr double REFINED_CHARGE_MIN = 0.55;
+    static constexpr double ANGLE_REFINE_STEP = 1.4;
+    static constexpr double CHARGE_REFINE_STEP = 0.035;
+    // Homing shells and direct shots go for this mark above the target's origin: its torso.
+    static constexpr double TARGET_MARK_HEIGHT = 10.0;
     static constexpr double ANGLE_MIN = -85.0;
     static constexpr double ANGLE_MAX = 50.0;
     // Where a shell stops counting: the projectile's own void limits, ...

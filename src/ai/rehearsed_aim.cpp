@@ -11,16 +11,12 @@ namespace zorps {
 
 namespace {
 
-constexpr double CHARGE_LOW = 0.55;
-constexpr double CHARGE_HIGH = 1.0;
-// Refinement steps start at the grid refinement's own and halve down to these.
-constexpr double ANGLE_STEP = 1.4;
-constexpr double CHARGE_STEP = 0.035;
+// Refinement steps start at the solver's own and halve down to this.
 constexpr double SMALLEST_ANGLE_STEP = 0.2;
 // Seeds looked for away from every flown one differ in aim by at least this.
 constexpr double APART_DEGREES = 15.0;
 
-Vec2 homing_mark_of(Vec2 target) { return target + Vec2{0.0, -10.0}; }
+Vec2 homing_mark_of(Vec2 target) { return target + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT}; }
 
 }  // namespace
 
@@ -157,14 +153,14 @@ std::optional<BallisticSolver::Solution> RehearsedAim::search(const BallisticSol
 
     // Compass steps around the best burst: take the first neighbour that scores better, halve
     // the steps when none does.
-    double da = ANGLE_STEP, dc = CHARGE_STEP;
+    double da = BallisticSolver::ANGLE_REFINE_STEP, dc = BallisticSolver::CHARGE_REFINE_STEP;
     for (int n = 0; n < REFINE_FLIGHTS && !good_enough() && _budget_left() && da >= SMALLEST_ANGLE_STEP;) {
         const std::array<std::pair<double, double>, 4> moves{{{-da, 0.0}, {da, 0.0}, {0.0, -dc}, {0.0, dc}}};
         bool moved = false;
         for (const auto& [ma, mc] : moves) {
             if (n >= REFINE_FLIGHTS || !_budget_left()) break;
             const double a = std::clamp(best->aim_angle + ma, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
-            const double c = std::clamp(best->charge + mc, CHARGE_LOW, CHARGE_HIGH);
+            const double c = std::clamp(best->charge + mc, BallisticSolver::REFINED_CHARGE_MIN, BallisticSolver::CHARGE_MAX);
             if (a == best->aim_angle && c == best->charge) continue;
             ++n;
             if (consider(a, c)) {

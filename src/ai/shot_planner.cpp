@@ -99,7 +99,7 @@ ShotPlan ShotPlanner::_solve_for_weapon(ZorpActor& zorp, const ZorpActor& target
         return {weapon.id, zorp.aim_angle, 1.0, score};
     }
     if (weapon.homing) {
-        const Vec2 mark = target_pos + Vec2{0.0, -10.0};
+        const Vec2 mark = target_pos + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT};
         _host.set_aim_point(mark);
         _host.arm_homing_target(mark);
         ShotPlan plan = _ballistic(zorp, target, weapon, level);
@@ -124,7 +124,7 @@ ShotPlan ShotPlanner::_ballistic(ZorpActor& zorp, const ZorpActor& target, const
 
 ShotPlan ShotPlanner::_solve_direct_angle(ZorpActor& zorp, const ZorpActor& target, int level) {
     const Vec2 muzzle = zorp.get_muzzle_position();
-    const Vec2 v = target.global_position() + Vec2{0.0, -10.0} - muzzle;
+    const Vec2 v = target.global_position() + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT} - muzzle;
     const int face = v.x >= 0.0 ? 1 : -1;
     zorp.facing = face;
     const double noise = AiDifficulty::aim_noise_deg(level);

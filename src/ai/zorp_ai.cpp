@@ -262,7 +262,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
         if (!act()) co_return;
         if (ZorpActor* enemy = target.get(); !gone(enemy)) {
             const Vec2 muzzle = z->get_muzzle_position();
-            const Vec2 aim_at = enemy->global_position() + Vec2{0.0, -10.0};
+            const Vec2 aim_at = enemy->global_position() + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT};
             _face(*z, aim_at - muzzle);
             const double exact = std::clamp(_angle_to(muzzle, aim_at), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
             z->aim_angle =
