@@ -83,7 +83,7 @@ void MatchAiLink::select_weapon(const std::string& weapon_id) {
     MatchController* mc = _mc.get();
     if (mc == nullptr) return;
     mc->set_selected_weapon_id(weapon_id);
-    mc->_sync_weapon_tip(weapon_id);
+    mc->show_weapon_tip(weapon_id);
 }
 
 void MatchAiLink::flash_banner(const std::string& text, double seconds, Color color) {

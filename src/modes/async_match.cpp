@@ -155,7 +155,7 @@ Task<void> AsyncMatch::begin_session() {
         freeze_turns = true;
         submitting = true;
         _freeze_world();
-        mc->_on_match_over(winner);
+        mc->mode_host().end_match(winner);
         co_return;
     }
 
@@ -384,7 +384,7 @@ void AsyncMatch::_apply_checkpoint_object(const json& checkpoint) {
     const json& state = object_at(checkpoint, "state");
     const std::string terrain = text_at(checkpoint, "terrain_b64", "");
     if (state.is_object()) AsyncSnapshot::import_checkpoint(*mc, state, terrain);
-    AsyncSnapshot::restore_turn_machine(*mc, state.is_object() ? state : json::object(), mc->_resolved_scheme());
+    AsyncSnapshot::restore_turn_machine(*mc, state.is_object() ? state : json::object(), mc->mode_host().match_scheme());
 }
 
 void AsyncMatch::_start_fresh() {
@@ -393,7 +393,7 @@ void AsyncMatch::_start_fresh() {
     if (tm == nullptr) return;
     std::vector<TurnTeam> teams;
     for (const TeamRecord& t : mc->match_teams()) teams.push_back(TurnTeam{t.id, t.zorp_names});
-    tm->start_match(std::move(teams), mc->_resolved_scheme());
+    tm->start_match(std::move(teams), mc->mode_host().match_scheme());
 }
 
 void AsyncMatch::_enable_local_control() {
@@ -411,11 +411,12 @@ void AsyncMatch::_freeze_world() {
     MatchController* mc = match_controller.get();
     if (mc == nullptr) return;
     if (TurnMachine* tm = mc->turn_machine()) tm->set_physics_process(false);
-    for (ZorpActor* z : mc->_all_zorps()) z->input_enabled = false;
+    for (ZorpActor* z : mc->creatures()) z->input_enabled = false;
 }
 
 void AsyncMatch::_banner(const std::string& text) {
-    if (const MatchController* mc = match_controller.get()) mc->_flash(text, BANNER_SECONDS);
+    const MatchController* mc = match_controller.get();
+    if (MatchView* view = mc != nullptr ? mc->view() : nullptr) view->flash_banner(text, BANNER_SECONDS);
 }
 
 }  // namespace zorps

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/core/base64.hpp"
+#include "engine/core/log.hpp"
 #include "engine/io/image.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/ammo_table.hpp"
+#include "services/debug_log.hpp"
 #include "services/services.hpp"
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
@@ -29,7 +31,12 @@ namespace {
 using json = nlohmann::json;
 constexpr const char* TAG = "AsyncSnapshot";
 
-void warn(const MatchController& mc, const std::string& text) { mc._log_warn(TAG, text); }
+void warn(const MatchController& mc, const std::string& text) {
+    if (DebugLog* log = services::debug_log(mc))
+        log->warn(TAG, text);
+    else
+        engine_log(LogLevel::Warning, TAG, text);
+}
 
 // A finite number under `key`; `fallback` when absent. A value of another type or one that is
 // not finite is refused with a log line and also gives `fallback`.
@@ -205,7 +212,7 @@ std::vector<std::pair<const json*, Vec2>> placed_entries(const MatchController& 
 
 void restore_mines(MatchController& mc, const json& list) {
     const Weapons* weapons = services::weapons(mc);
-    const std::vector<ZorpActor*> zorps = mc._all_zorps();
+    const std::vector<ZorpActor*> zorps = mc.creatures();
     for (const auto& [entry_ptr, at] : placed_entries(mc, list, AsyncSnapshot::MAX_MINES, "mine")) {
         const json& entry = *entry_ptr;
         WeaponRecord record;
@@ -238,7 +245,7 @@ void restore_crates(MatchController& mc, const json& list) {
             type = 0;
         }
         const int lock = int_or(mc, entry, "allowed_team_id", -1);
-        SupplyCrate* crate = mc._spawn_crate_at(at, static_cast<CrateType>(type), lock, true);
+        SupplyCrate* crate = mc.mode_host().place_crate(at, static_cast<CrateType>(type), lock, true);
         if (crate != nullptr) crate->payload = checked_payload(mc, entry);
     }
 }
@@ -252,7 +259,7 @@ void restore_turn_state(MatchController& mc, const json& state) {
     tm->_order_cursor = int_or(mc, state, "order_cursor", tm->_order_cursor);
     ZorpActor* active = AsyncSnapshot::_find_zorp(mc, int_or(mc, state, "active_team_id", -1),
                                                   text_at(state, "active_zorp_name").value_or(""));
-    for (ZorpActor* z : mc._all_zorps()) {
+    for (ZorpActor* z : mc.creatures()) {
         if (z->state == ZorpActor::State::DEAD) continue;
         z->state = (z == active && z->is_alive()) ? ZorpActor::State::ACTIVE : ZorpActor::State::IDLE;
         z->input_enabled = false;

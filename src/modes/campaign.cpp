@@ -161,7 +161,7 @@ void Campaign::begin(MatchController* mc, const MissionRecord& mission_data) {
     });
     _add_briefing(*mc);
     // One objective crate however many crate objectives the mission lists.
-    if (has_objective("collect_crate")) mc->spawn_objective_crate();
+    if (has_objective("collect_crate")) mc->mode_host().spawn_objective_crate();
 }
 
 void Campaign::_add_briefing(MatchController& mc) {
@@ -175,7 +175,7 @@ void Campaign::_on_objective_updated(const std::string& event_name, const MatchC
     if (event_name == "enemy_killed" && data.source_team_id == 0) ++kills;
     if (event_name == "turn_ended" && data.team_id == 0) ++turns_survived;
     if (data.match == nullptr) return;
-    const nlohmann::json& flags = data.match->mission_flags();
+    const nlohmann::json& flags = data.match->mode_host().mission_flags();
     const auto it = flags.find("crate_collected");
     const bool crate_collected = it != flags.end() && it->is_boolean() && it->get<bool>();
     for (const nlohmann::json& objective : mission.objectives)
@@ -188,7 +188,7 @@ void Campaign::_on_objective_updated(const std::string& event_name, const MatchC
 void Campaign::_complete(MatchController* mc) {
     completed = true;
     // A mission without its own text keeps the record's default, "Mission complete!".
-    if (mc != nullptr) mc->complete_mission(mission.win_text);
+    if (mc != nullptr) mc->mode_host().complete_mission(mission.win_text);
 }
 
 bool Campaign::shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) {

@@ -59,9 +59,9 @@ void TrainingMode::_spawn_targets(MatchController* mc, int count) {
         target->zorp_name = "Target " + std::to_string(i + 1);
         target->team_color = Color{0.95, 0.35, 0.25};
         if (const PixelTerrain* terrain = mc->terrain()) target->water_line_y = terrain->water_line_y;
-        target->set_position(mc->_spawn_position(2 * i + 3, 7));
+        target->set_position(mc->mode_host().spawn_position(2 * i + 3, 7));
         ZorpActor* t = mc->add_child(std::move(target));
-        t->died.connect(mc->handle(), [mc](ZorpActor* z) { mc->_on_zorp_died(z); });
+        t->died.connect(mc->handle(), [mc](ZorpActor* z) { mc->mode_host().handle_death(z); });
     }
 }
 

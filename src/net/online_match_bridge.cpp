@@ -149,13 +149,13 @@ void OnlineMatchBridge::_on_intent_taken(int team_id, const PlayerIntent& in) {
     const double dt = SceneTree::PHYSICS_DT;
     if (in_turn(state)) {
         // The player sees their own choice and aim at once; the server's copy follows.
-        if (!in.weapon.empty() && in.weapon != mc->selected_weapon_id()) mc->_on_weapon_selected(in.weapon);
+        if (!in.weapon.empty() && in.weapon != mc->selected_weapon_id()) mc->link_host().select_weapon(in.weapon);
         z->steer_aim(in, dt);
         if (in.move_axis != 0.0) z->facing = in.move_axis > 0.0 ? 1 : -1;
     }
     PlayerIntent sent = in;
     sent.weapon = mc->selected_weapon_id();
-    sent.aim_point = in.aim_point_set ? mc->_clamp_aim(in.aim_point) : mc->_clamp_aim(mc->aim_reticle_world());
+    sent.aim_point = mc->link_host().clamp_aim(in.aim_point_set ? in.aim_point : mc->aim_reticle_world());
     net->send_intent(online_wire::intent_to_wire(sent, state == TurnMachine::State::ACTIVE, _hold, dt));
     ++_intents_sent;
 }
@@ -231,7 +231,7 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
     const WindService* wind = mc->wind();
     const PixelTerrain* terrain = mc->terrain();
     nlohmann::json zorps = nlohmann::json::array();
-    for (const ZorpActor* z : mc->_all_zorps()) {
+    for (const ZorpActor* z : mc->creatures()) {
         const Vec2 at = z->global_position();
         zorps.push_back({{"team", z->team_id},
                          {"name", z->zorp_name},
@@ -301,7 +301,7 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
 ZorpActor* OnlineMatchBridge::_find_zorp(int team_id, const std::string& name) const {
     const MatchController* mc = controller.get();
     if (mc == nullptr) return nullptr;
-    for (ZorpActor* z : mc->_all_zorps())
+    for (ZorpActor* z : mc->creatures())
         if (z->team_id == team_id && z->zorp_name == name) return z;
     return nullptr;
 }
@@ -341,9 +341,9 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
                 if (line.is_string() && line.get_ref<const std::string&>().size() <= MAX_AWARD_CHARS &&
                     lines.size() < MAX_AWARDS)
                     lines.push_back(line.get<std::string>());
-            mc->take_match_awards(std::move(lines));
+            mc->link_host().take_match_awards(std::move(lines));
         }
-        mc->_on_match_over(winner);
+        mc->link_host().end_match(winner);
     }
 
     // The own creature's weapon and aim stay as the player sets them while the turn is theirs.
@@ -357,7 +357,7 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
     if (const std::string* weapon = text_of(s, "weapon");
         weapon != nullptr && !own_turn && weapon->size() <= online_wire::MAX_WEAPON_ID_CHARS)
         mc->set_selected_weapon_id(*weapon);
-    mc->set_aim_reticle_world(mc->_clamp_aim({number_or(s, "aim_x", 0.0), number_or(s, "aim_y", 0.0)}));
+    mc->set_aim_reticle_world(mc->link_host().clamp_aim({number_or(s, "aim_x", 0.0), number_or(s, "aim_y", 0.0)}));
 
     const ZorpActor* own = own_turn ? active_of(tm) : nullptr;
     if (const auto list = s.find("zorps"); list != s.end() && list->is_array()) {
@@ -378,7 +378,7 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
                 shot = one.at;
                 if (!one.bomblet) break;
             }
-        mc->show_remote_shot(shot);
+        mc->link_host().show_remote_shot(shot);
     }
 
     const std::optional<int> team = int_of(s, "active_team");
@@ -390,11 +390,11 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
     if (new_turn && active->is_alive() && tm->state != TurnMachine::State::MATCH_OVER) {
         // The turn's banner, camera and weapon, as the server's turn start had them.
         tm->active_zorp = active;
-        mc->_on_turn_started(active);
+        mc->link_host().show_turn_begun(*active);
     } else if (before == TurnMachine::State::ACTIVE && tm->state == TurnMachine::State::RETREAT) {
-        mc->_on_retreat(tm->_time_remaining);
+        mc->link_host().show_retreat(tm->_time_remaining);
     }
-    for (ZorpActor* z : mc->_all_zorps()) {
+    for (ZorpActor* z : mc->creatures()) {
         if (z == active) {
             if (z->is_alive()) {
                 z->state = ZorpActor::State::ACTIVE;
@@ -451,7 +451,7 @@ void OnlineMatchBridge::apply_remote_blast(const nlohmann::json& wire) {
         engine_log(LogLevel::Warning, "net", "ignored a blast from the server: " + why);
         return;
     }
-    mc->show_blast(blast->at, blast->radius, blast->light);
+    mc->link_host().show_blast(blast->at, blast->radius, blast->light);
 }
 
 }  // namespace zorps

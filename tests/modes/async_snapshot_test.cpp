@@ -64,7 +64,7 @@ TEST_F(AsyncSnapshotMatch, WritingAndApplyingToTheSameMatchChangesNothing) {
     const WeaponRecord mine = weapons->get_weapon("mine");
     mc->spawn_mine({300.0, 200.0}, mine, all[1], {}, true);
     mc->spawn_mine({700.0, 220.0}, mine, nullptr, {}, true);
-    SupplyCrate* crate = mc->_spawn_crate_at({900.0, 100.0}, CrateType::HEALTH, 2, true);
+    SupplyCrate* crate = testing::MatchProbe::spawn_crate_at(*mc, {900.0, 100.0}, CrateType::HEALTH, 2, true);
     crate->payload = json{{"note", "kept"}};
     all[2]->health = 37.5;
     // Clocks held and the world at rest, so a frame changes nothing by itself.
@@ -174,7 +174,7 @@ TEST_F(AsyncSnapshotMatch, MinesFromTheOpponentAreCheckedCappedAndKeepTheirOwner
 
 TEST_F(AsyncSnapshotMatch, AFallingCrateComesBackRestingAndFallsWithoutItsChute) {
     MatchController* mc = start(2);
-    SupplyCrate* falling = mc->_spawn_crate_at({600.0, 20.0}, CrateType::WEAPON, -1);
+    SupplyCrate* falling = testing::MatchProbe::spawn_crate_at(*mc, {600.0, 20.0}, CrateType::WEAPON, -1);
     for (int i = 0; i < 30; ++i) tree.step(1);
     ASSERT_FALSE(falling->is_settled());
     const Vec2 written = falling->global_position();
@@ -209,7 +209,7 @@ TEST_F(AsyncSnapshotMatch, RestoreWithADeadActiveCreatureStartsTheNextTurn) {
     for (json& z : cp["zorps"])
         if (z["name"] == gone->zorp_name && z["team"] == gone->team_id) z["alive"] = false;
 
-    AsyncSnapshot::restore_turn_machine(*mc, cp, mc->_resolved_scheme());
+    AsyncSnapshot::restore_turn_machine(*mc, cp, testing::MatchProbe::resolved_scheme(*mc));
     EXPECT_EQ(started, 1);
     ZorpActor* now = tm->active_zorp_as<ZorpActor>();
     ASSERT_NE(now, nullptr);
@@ -222,7 +222,7 @@ TEST_F(AsyncSnapshotMatch, RestoreWithADeadActiveCreatureStartsTheNextTurn) {
     cp["active_team_id"] = living->team_id;
     cp["active_zorp_name"] = living->zorp_name;
     tm->_time_remaining = 3.0;
-    AsyncSnapshot::restore_turn_machine(*mc, cp, mc->_resolved_scheme());
+    AsyncSnapshot::restore_turn_machine(*mc, cp, testing::MatchProbe::resolved_scheme(*mc));
     EXPECT_EQ(started, 1);
     EXPECT_EQ(tm->active_zorp_as<ZorpActor>(), living);
     EXPECT_EQ(tm->_time_remaining, tm->turn_time);

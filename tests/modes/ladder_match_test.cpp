@@ -25,7 +25,7 @@ TEST_F(LadderMatch, TopRankPlaysFiveTeams) {
 
     std::map<int, int> per_team;
     std::set<std::pair<int, int>> spots;
-    for (ZorpActor* z : mc->_living_zorps()) {
+    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
         ++per_team[z->team_id];
         spots.insert({static_cast<int>(z->position().x), static_cast<int>(z->position().y)});
     }

@@ -92,7 +92,7 @@ TEST_F(ModeMatch, CrateMissionDropsOneObjectiveCrateAndAPickupCompletesIt) {
     EXPECT_EQ(tree.nodes_in_group_as<SupplyCrate>("crates").size(), 1u) << "one crate for both objectives";
     emit(mc, "crate_collected", -1, -1);
     EXPECT_FALSE(c->completed) << "the flag is what counts";
-    mc->mission_flags()["crate_collected"] = true;
+    mc->mode_host().mission_flags()["crate_collected"] = true;
     emit(mc, "crate_collected", -1, -1);
     EXPECT_TRUE(c->completed);
 }
@@ -131,7 +131,7 @@ TEST_F(ModeMatch, LessonsSelectTheirWeaponShowTheirTipAndPlaceTheirTargets) {
         ASSERT_NE(tip, nullptr) << c.id;
         EXPECT_EQ(tip->text().rfind(c.title + "\n", 0), 0u) << tip->text();
         std::vector<std::string> names;
-        for (ZorpActor* z : mc->_all_zorps())
+        for (ZorpActor* z : mc->creatures())
             if (z->team_id == 1) {
                 EXPECT_TRUE(z->turn_exempt) << z->zorp_name;
                 names.push_back(z->zorp_name);

@@ -56,7 +56,7 @@ struct Peer {
     TurnMachine* tm() const { return match() ? match()->turn_machine() : nullptr; }
     ZorpActor* active() const { return tm() ? tm()->active_zorp_as<ZorpActor>() : nullptr; }
     ZorpActor* zorp(int team, const std::string& name) const {
-        for (ZorpActor* z : match()->_all_zorps())
+        for (ZorpActor* z : match()->creatures())
             if (z->team_id == team && z->zorp_name == name) return z;
         return nullptr;
     }
@@ -222,7 +222,7 @@ protected:
     }
     bool clients_agree_on_creatures() const {
         for (auto& c : clients)
-            for (ZorpActor* z : server->match()->_all_zorps()) {
+            for (ZorpActor* z : server->match()->creatures()) {
                 ZorpActor* seen = c->zorp(z->team_id, z->zorp_name);
                 if (seen == nullptr || seen->global_position().distance_to(z->global_position()) > 0.01 ||
                     seen->is_alive() != z->is_alive())
@@ -247,12 +247,12 @@ TEST_P(OnlineMatch, OnlyTheServerSimulatesForTheWholeMatch) {
         EXPECT_TRUE(c->bridge()->local_controls_team(c->net->local_team_id()));
         EXPECT_FALSE(c->tm()->is_physics_processing());
         // The intro drops are over: nothing a client shows moves by its own physics.
-        for (ZorpActor* z : c->match()->_all_zorps()) {
+        for (ZorpActor* z : c->match()->creatures()) {
             EXPECT_FALSE(z->is_physics_processing()) << z->zorp_name;
             EXPECT_FALSE(z->get_meta<bool>("intro_drop", false));
         }
     }
-    for (ZorpActor* z : server->match()->_all_zorps()) EXPECT_TRUE(z->is_physics_processing());
+    for (ZorpActor* z : server->match()->creatures()) EXPECT_TRUE(z->is_physics_processing());
     run_frames(30);
     EXPECT_TRUE(clients_agree_on_creatures());
 }
@@ -506,7 +506,7 @@ TEST_P(OnlineMatch, AClientKeepsItsOwnAimAndWeaponWhileTheServersSnapshotsLagBeh
 
 TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
     ZorpActor* victim = nullptr;
-    for (ZorpActor* z : server->match()->_all_zorps())
+    for (ZorpActor* z : server->match()->creatures())
         if (z->is_alive() && z != server->active()) victim = z;
     ASSERT_NE(victim, nullptr);
     std::vector<int> died(clients.size(), 0);
@@ -531,12 +531,12 @@ TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
     const int loser = server->active()->team_id;
     // A score only the server kept: the clients' creatures run no rules.
     ZorpActor* scorer = nullptr;
-    for (ZorpActor* z : server->match()->_all_zorps())
+    for (ZorpActor* z : server->match()->creatures())
         if (z->team_id != loser) scorer = z;
     ASSERT_NE(scorer, nullptr);
     scorer->match_kills = 2;
     scorer->match_damage_dealt = 150.0;
-    for (ZorpActor* z : server->match()->_all_zorps())
+    for (ZorpActor* z : server->match()->creatures())
         if (z->team_id == loser) z->take_damage(z->max_health);
     ASSERT_TRUE(pump([&] {
         for (auto& c : clients)

@@ -226,7 +226,7 @@ void CrateDrops::_update_hud() {
     const TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr || tm->state == TurnMachine::State::MATCH_OVER) return;
 
-    const ZorpActor* z = _mc._active_zorp();
+    const ZorpActor* z = _mc.active_creature();
     const std::string name = z != nullptr ? _mc._team_name(z->team_id) + " \u00b7 " + z->zorp_name : std::string("...");
     const Color color = z != nullptr ? z->team_color : BETWEEN_TURNS_COLOR;
     const std::string& weapon_id = _mc._aiming.selected_weapon_id;

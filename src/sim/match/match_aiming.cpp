@@ -91,7 +91,7 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
         return;
     }
     selected_weapon_id = weapon_id;
-    if (ZorpActor* z = _mc._active_zorp()) {
+    if (ZorpActor* z = _mc.active_creature()) {
         _remember_team_weapon(z->team_id, weapon_id);
         z->held_weapon_id = weapon_id;
         if (!_mc._input._charging) z->aim_preview_charge = 0.55;
@@ -154,7 +154,7 @@ void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
 }
 
 int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
-    if (const ZorpActor* z = _mc._active_zorp()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
+    if (const ZorpActor* z = _mc.active_creature()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
     return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams.empty() ? 0 : _mc._teams.match_teams.front().id, weapon_id);
 }
 
@@ -180,7 +180,7 @@ void MatchAiming::show_aim_reticle(bool show_it, bool strike_style, bool homing_
 }
 
 void MatchAiming::_seed_mark_reticle() {
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (const CameraFX* cam = _mc._camera.get()) {
         aim_reticle_world = _clamp_aim(cam->global_position());
     } else if (z != nullptr) {
@@ -233,7 +233,7 @@ void MatchAiming::begin_girder_placement() {
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr || tm->state != TurnMachine::State::ACTIVE) return;
     if (!_mc._player_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !z->is_alive()) return;
     if (!_mc._weapon_runtime.can_use(z->team_id, "scaffold")) {
         _mc._flash("NO GIRDERS LEFT", 0.9);
@@ -267,7 +267,7 @@ void MatchAiming::begin_strike_targeting() {
     if (!is_strike_weapon()) return;
     _strike_targeting = true;
     _strike_input_grace = 0.22;
-    if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = false;
+    if (ZorpActor* z = _mc.active_creature()) z->input_enabled = false;
     _seed_mark_reticle();
     show_aim_reticle(true, true, false);
     _enter_mark_mode(0.7, Vec2{0.0, -120.0});
@@ -287,7 +287,7 @@ void MatchAiming::cancel_strike_targeting() {
     _strike_targeting = false;
     _strike_input_grace = 0.0;
     _leave_click_mark();
-    if (ZorpActor* z = _mc._active_zorp();
+    if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
         z->input_enabled = _mc._steering.hands_controls(z->team_id);
     _mc._request_camera_recenter(false);
@@ -295,7 +295,7 @@ void MatchAiming::cancel_strike_targeting() {
 
 void MatchAiming::confirm_strike_targeting() {
     if (!_strike_targeting || _strike_input_grace > 0.0) return;
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !z->is_alive()) {
         cancel_strike_targeting();
         return;
@@ -315,7 +315,7 @@ void MatchAiming::begin_teleport_targeting() {
     if (!is_teleport_weapon()) return;
     _teleport_targeting = true;
     _teleport_input_grace = 0.18;
-    if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = false;
+    if (ZorpActor* z = _mc.active_creature()) z->input_enabled = false;
     _seed_mark_reticle();
     show_aim_reticle(true, false, false);
     _enter_mark_mode(0.78, Vec2{});
@@ -329,7 +329,7 @@ void MatchAiming::cancel_teleport_targeting() {
     _teleport_input_grace = 0.0;
     _pending_teleport_landing = NO_POINT;
     _leave_click_mark();
-    if (ZorpActor* z = _mc._active_zorp();
+    if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
         z->input_enabled = _mc._steering.hands_controls(z->team_id);
     _mc._request_camera_recenter(false);
@@ -337,7 +337,7 @@ void MatchAiming::cancel_teleport_targeting() {
 
 void MatchAiming::confirm_teleport_targeting() {
     if (!_teleport_targeting || _teleport_input_grace > 0.0) return;
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !z->is_alive()) {
         cancel_teleport_targeting();
         return;
@@ -366,7 +366,7 @@ void MatchAiming::begin_homing_marking() {
     _homing_armed = false;
     _homing_input_grace = 0.18;
     _enter_mark_mode(0.78, Vec2{});
-    if (ZorpActor* z = _mc._active_zorp()) {
+    if (ZorpActor* z = _mc.active_creature()) {
         z->charging = false;
         z->input_enabled = true;
     }

@@ -79,7 +79,7 @@ void MatchController::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) cons
 bool MatchController::_team_is_ai(int team_id) const { return _teams._team_is_ai(team_id); }
 bool MatchController::_human_controls_active_zorp() const { return _teams._human_controls_active_zorp(); }
 bool MatchController::_is_ai_turn_active() const { return _teams._is_ai_turn_active(); }
-ZorpActor* MatchController::_active_zorp() const { return _teams._active_zorp(); }
+ZorpActor* MatchController::active_creature() const { return _teams._active_zorp(); }
 bool MatchController::_is_online() const { return _teams._is_online(); }
 bool MatchController::_is_async() const { return _teams._is_async(); }
 bool MatchController::_simulates() const { return _teams._simulates(); }
@@ -91,7 +91,7 @@ SchemeRecord MatchController::_resolved_scheme() { return _teams._resolved_schem
 
 // --- MatchSpawning -----------------------------------------------------------------------------
 
-std::vector<ZorpActor*> MatchController::_all_zorps() const { return _spawning._all_zorps(); }
+std::vector<ZorpActor*> MatchController::creatures() const { return _spawning._all_zorps(); }
 std::vector<ZorpActor*> MatchController::_living_zorps() const { return _spawning._living_zorps(); }
 int MatchController::_living_zorp_count() const { return _spawning._living_zorp_count(); }
 Task<void> MatchController::_spawn_teams_async() { return _spawning._spawn_teams_async(); }
@@ -260,6 +260,7 @@ void MatchController::_on_turn_started(Node* node) {
     if (auto* z = dynamic_cast<ZorpActor*>(node)) events.turn_begun.emit(z);
 }
 void MatchController::_on_retreat(double seconds) { _turn_hooks._on_retreat(seconds); }
+void MatchController::show_turn_begun(ZorpActor& active) { _on_turn_started(&active); }
 void MatchController::_on_sudden_death() { _turn_hooks._on_sudden_death(); }
 void MatchController::_on_turn_ended(Node* node) { _turn_hooks._on_turn_ended(node); }
 
@@ -291,6 +292,7 @@ int MatchController::_local_player_team_id() const { return _end._local_player_t
 std::string MatchController::_team_name(int team_id) const { return _end._team_name(team_id); }
 std::vector<std::string> MatchController::compute_match_awards(const std::vector<Node*>& creatures) { return MatchEnd::compute_match_awards(creatures); }
 std::vector<std::string> MatchController::_build_match_awards() const { return _end._build_match_awards(); }
+void MatchController::take_match_awards(std::vector<std::string> awards) { _end._given_awards = std::move(awards); }
 
 // --- what the turn machine and the creatures ask -----------------------------------------------
 

@@ -30,6 +30,8 @@
 #include "sim/match/made_face.hpp"
 #include "sim/match/match_companion.hpp"
 #include "sim/match/match_link.hpp"
+#include "sim/match/match_link_host.hpp"
+#include "sim/match/match_mode_host.hpp"
 #include "sim/match/match_opponent.hpp"
 #include "sim/match/match_view.hpp"
 #include "sim/match/match_view_host.hpp"
@@ -103,7 +105,9 @@ class MatchController : public Node2D,
                         public ZorpMatchHooks,
                         public WeaponHost,
                         public ToolHost,
-                        public MatchViewHost {
+                        public MatchViewHost,
+                        public MatchLinkHost,
+                        public MatchModeHost {
 public:
     static constexpr const char* SCENE_PATH = "scenes/match/match";
     static constexpr double INTRO_DROP_HEIGHT = 110.0;
@@ -161,6 +165,9 @@ public:
     MatchOpponent* opponent() const { return _opponent.get(); }
     MatchLink* link() const { return _link.get(); }
     MatchCompanion* companion() const { return _companion.get(); }
+    // What the online bridge and the modes may ask besides the operations below.
+    MatchLinkHost& link_host() { return *this; }
+    MatchModeHost& mode_host() { return *this; }
     TurnMachine* turn_machine() const;
     WeaponRuntime& weapon_runtime() { return _weapon_runtime; }
     const WeaponRuntime& weapon_runtime() const { return _weapon_runtime; }
@@ -174,11 +181,8 @@ public:
     const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams; }
     const std::string& selected_weapon_id() const { return _aiming.selected_weapon_id; }
     void set_selected_weapon_id(std::string weapon_id) { _aiming.selected_weapon_id = std::move(weapon_id); }
-    nlohmann::json& mission_flags() { return _mission_flags; }
     int match_winner_id() const { return _end.match_winner_id; }
     void set_match_winner_id(int winner_id) { _end.match_winner_id = winner_id; }
-    // The awards the results card shows, as the server decided them (a client of an online match).
-    void take_match_awards(std::vector<std::string> awards) { _end._given_awards = std::move(awards); }
     // The weapon each team last chose or fired.
     const std::map<int, std::string>& selected_weapon_by_team() const { return _aiming._selected_weapon_by_team; }
     void set_selected_weapon_by_team(std::map<int, std::string> table) { _aiming._selected_weapon_by_team = std::move(table); }
@@ -224,44 +228,21 @@ public:
     // A strike, teleport or homing mark is being placed.
     bool in_mark_mode() const { return _aiming.in_mark_mode(); }
 
+    // --- the creatures ---
+    // The creature whose turn it is, null between turns.
+    ZorpActor* active_creature() const;
+    // Every creature of the match, fallen ones too, in the order they were fielded.
+    std::vector<ZorpActor*> creatures() const;
+    // The HUD's tip names that weapon (the computer's choice, shown without the player's marks).
+    void show_weapon_tip(const std::string& weapon_id) { _sync_weapon_tip(weapon_id); }
+
     // --- start-up ---
-    // After every carve: mines near it re-check their footing, creatures caught in the ground are freed.
-    void _on_terrain_carved(Vec2 at, double radius);
 
     // --- teams, scheme and control ---
-    void _configure_mode();
-    bool _human_controls_active_zorp() const;
-    bool _is_ai_turn_active() const;
-    bool _team_is_ai(int team_id) const;
-    std::string _resolve_spawn_mode() const;
-    std::vector<SpawnRosterEntry> _build_spawn_roster() const;
-    SchemeRecord _resolved_scheme();
-    ZorpActor* _active_zorp() const;
 
     // --- spawning and the reveal ---
-    Task<void> _spawn_teams_async();
-    void _spawn_roster_at_spots(const std::vector<SpawnRosterEntry>& roster, const std::vector<SpawnSpot>& spots,
-                                bool classic_sides);
-    ZorpActor* _spawn_zorp_entry(const SpawnRosterEntry& entry, const std::optional<SpawnSpot>& spot,
-                                 bool classic_sides = false, bool seat_now = false);
-    std::vector<SpawnRosterEntry> _interleave_roster_by_team(const std::vector<SpawnRosterEntry>& roster) const;
-    void _banner_placement();
-    void _update_placement(double dt);
-    bool _handle_placement_input(const InputEvent& event);
-    void _release_intro_drops(bool snap_to_floor);
-    int _living_zorp_count() const;
-    void _arm_match_drown(bool enabled);
-    void _ensure_living_roster_or_rescue();
-    Task<void> _camera_pan_to(Vec2 point, double zoom, double duration);
-    Vec2 _spawn_position(int index, int total) const;
-    // The living creatures of "zorps".
-    std::vector<ZorpActor*> _living_zorps() const;
-    std::vector<ZorpActor*> _all_zorps() const;
 
     // --- aim point and weapon choice ---
-    Vec2 _clamp_aim(Vec2 p) const;
-    Vec2 _screen_to_world(Vec2 screen) const;
-    void _on_weapon_selected(const std::string& weapon_id);
     Vec2 get_aim_world_position();
     void show_aim_reticle(bool show_it = true, bool strike_style = false, bool homing_style = false);
     bool is_strike_weapon(const std::string& weapon_id = "") const;
@@ -276,9 +257,7 @@ public:
     void confirm_teleport_targeting();
     void begin_homing_marking();
     void confirm_homing_mark();
-    void _sync_weapon_tip(const std::string& weapon_id);
     Vec2 find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const;
-    bool _teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const;
 
     // --- frame step and camera direction ---
     // Locks a homing target (the computer opponent calls this too).
@@ -295,41 +274,20 @@ public:
     void release_tool(bool end_turn = false) override;
     void on_channel_tool_finished() override;
     void start_earthquake(ZorpActor* source = nullptr) override;
-    void _quake_shove_world(double bias, double strength);
 
     // --- crates, water and the HUD feed ---
-    void _maybe_drop_crate();
-    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting = false);
-    SupplyCrate* spawn_objective_crate();
     // The water line becomes `y` for the terrain, every creature and crate, the water and the weather.
     void hand_on_water_line(double y) override;
-    void _say(ZorpActor* zorp, const std::string& event);
-    // The top bar: who plays, the clock, the wind, the weapon, every team's health.
-    void _update_hud();
-    std::string _team_health_summary() const;
 
     // --- turn events ---
-    void _on_turn_started(Node* zorp);
-    void _on_retreat(double seconds);
 
     // --- deaths and elimination ---
-    void _on_zorp_died(ZorpActor* zorp);
     void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr) override;
-    void _show_local_elimination_card();
 
     // --- the match end ---
-    void _on_match_over(int winner_id);
-    // Ends the match at once as the local team's victory with `text` under the title (a campaign
-    // objective met). Nothing once the results are shown.
-    void complete_mission(const std::string& text);
-    int _local_player_team_id() const;
-    std::string _team_name(int team_id) const;
     static std::vector<std::string> compute_match_awards(const std::vector<Node*>& creatures);
 
     // --- firing ---
-    // The one firing entry: local release, confirmed marks, remote and replayed shots. True when
-    // the shot was accepted (and spent); false when nothing happened.
-    bool _fire_selected(ZorpActor* zorp, double charge);
     // The computer opponent's firing entry; ignored (false) unless `zorp` is the active creature in
     // ACTIVE. True when the shot was accepted.
     bool fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge);
@@ -344,15 +302,7 @@ public:
     void fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecord& weapon, bool spray_pellet = false) override;
 
     // --- blasts ---
-    void _on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source = nullptr,
-                                 int cluster_count = 0, const std::string& weapon_id = "");
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source = nullptr) override;
-    // A blast's sound and effects with none of its rules (one the server reported); the camera
-    // looks at it as at any blast.
-    void show_blast(Vec2 position, double radius, bool light);
-    // Where a shell the server flies is drawn on a client, nothing when none: the camera
-    // follows it as it follows a shell of its own.
-    void show_remote_shot(std::optional<Vec2> at);
     void on_mine_triggered(ZorpActor* by) override;
     FirePatch* spawn_fire_patch(Vec2 world_pos, double burn_seconds = 18.0, double patch_radius = 22.0);
     EnergyBall* spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition);
@@ -399,8 +349,6 @@ public:
     WindService* match_wind_service() const override;
 
     // --- helpers ---
-    void _log_warn(std::string_view tag, std::string_view text) const;
-    void _flash(const std::string& text, double seconds, Color color = Color{1.0, 0.95, 0.35}) const;
 
 private:
     // --- what the view asks (MatchViewHost) ---
@@ -415,7 +363,79 @@ private:
     void leave_after_elimination() override;
     void leave_match() override;
 
+    // --- what the online bridge asks (MatchLinkHost) ---
+    Vec2 clamp_aim(Vec2 point) const override { return _clamp_aim(point); }
+    void end_match(int winner_id) override { _on_match_over(winner_id); }
+    void show_turn_begun(ZorpActor& active) override;
+    void show_retreat(double seconds) override { _on_retreat(seconds); }
+    void take_match_awards(std::vector<std::string> awards) override;
+    void show_blast(Vec2 position, double radius, bool light) override;
+    void show_remote_shot(std::optional<Vec2> at) override;
+
+    // --- what the modes ask (MatchModeHost) ---
+    SchemeRecord match_scheme() override { return _resolved_scheme(); }
+    Vec2 spawn_position(int index, int total) const override { return _spawn_position(index, total); }
+    void handle_death(ZorpActor* zorp) override { _on_zorp_died(zorp); }
+    SupplyCrate* place_crate(Vec2 position, CrateType type, int team_lock, bool resting) override {
+        return _spawn_crate_at(position, type, team_lock, resting);
+    }
+    SupplyCrate* spawn_objective_crate() override;
+    nlohmann::json& mission_flags() override { return _mission_flags; }
+    void complete_mission(const std::string& text) override;
+
     // The operations the parts share with each other, none of them a caller's.
+    Vec2 _spawn_position(int index, int total) const;
+    Vec2 _clamp_aim(Vec2 p) const;
+    Vec2 _screen_to_world(Vec2 screen) const;
+    // After every carve: mines near it re-check their footing, creatures caught in the ground are freed.
+    void _on_terrain_carved(Vec2 at, double radius);
+    void _configure_mode();
+    bool _human_controls_active_zorp() const;
+    bool _is_ai_turn_active() const;
+    bool _team_is_ai(int team_id) const;
+    std::string _resolve_spawn_mode() const;
+    std::vector<SpawnRosterEntry> _build_spawn_roster() const;
+    SchemeRecord _resolved_scheme();
+    Task<void> _spawn_teams_async();
+    void _spawn_roster_at_spots(const std::vector<SpawnRosterEntry>& roster, const std::vector<SpawnSpot>& spots,
+                                bool classic_sides);
+    ZorpActor* _spawn_zorp_entry(const SpawnRosterEntry& entry, const std::optional<SpawnSpot>& spot,
+                                 bool classic_sides = false, bool seat_now = false);
+    std::vector<SpawnRosterEntry> _interleave_roster_by_team(const std::vector<SpawnRosterEntry>& roster) const;
+    void _banner_placement();
+    void _update_placement(double dt);
+    bool _handle_placement_input(const InputEvent& event);
+    void _release_intro_drops(bool snap_to_floor);
+    int _living_zorp_count() const;
+    void _arm_match_drown(bool enabled);
+    void _ensure_living_roster_or_rescue();
+    Task<void> _camera_pan_to(Vec2 point, double zoom, double duration);
+    // The living creatures of "zorps".
+    std::vector<ZorpActor*> _living_zorps() const;
+    void _on_weapon_selected(const std::string& weapon_id);
+    void _sync_weapon_tip(const std::string& weapon_id);
+    bool _teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const;
+    void _quake_shove_world(double bias, double strength);
+    void _maybe_drop_crate();
+    SupplyCrate* _spawn_crate_at(Vec2 position, CrateType type, int team_lock, bool resting = false);
+    void _say(ZorpActor* zorp, const std::string& event);
+    // The top bar: who plays, the clock, the wind, the weapon, every team's health.
+    void _update_hud();
+    std::string _team_health_summary() const;
+    void _on_turn_started(Node* zorp);
+    void _on_retreat(double seconds);
+    void _on_zorp_died(ZorpActor* zorp);
+    void _show_local_elimination_card();
+    void _on_match_over(int winner_id);
+    int _local_player_team_id() const;
+    std::string _team_name(int team_id) const;
+    // The one firing entry: local release, confirmed marks, remote and replayed shots. True when
+    // the shot was accepted (and spent); false when nothing happened.
+    bool _fire_selected(ZorpActor* zorp, double charge);
+    void _on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source = nullptr,
+                                 int cluster_count = 0, const std::string& weapon_id = "");
+    void _log_warn(std::string_view tag, std::string_view text) const;
+    void _flash(const std::string& text, double seconds, Color color = Color{1.0, 0.95, 0.35}) const;
     Task<void> _run_start_up();
     LayoutRecord _pick_match_layout();
     std::string _pick_match_weather(const ThemeRecord& theme);

@@ -70,7 +70,7 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
 
     AudioBus* bus = services::audio_bus(_mc);
     if (bus != nullptr) bus->stop_all_sfx();
-    for (ZorpActor* z : _mc._all_zorps()) {
+    for (ZorpActor* z : _mc.creatures()) {
         z->input_enabled = false;
         z->charging = false;
         if (z->state == ZorpActor::State::ACTIVE) z->set_active(false);

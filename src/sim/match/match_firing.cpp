@@ -120,7 +120,7 @@ void MatchFiring::_input_on(ZorpActor* zorp) {
 
 void MatchFiring::_lock_active() {
     _firer_locked = true;
-    _lock_firer(_mc._active_zorp());
+    _lock_firer(_mc.active_creature());
 }
 
 void MatchFiring::_settle() {
@@ -129,7 +129,7 @@ void MatchFiring::_settle() {
 
 void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int shot_count, bool ends_turn) {
     MatchController& mc = _mc;
-    ZorpActor* active = mc._active_zorp();
+    ZorpActor* active = mc.active_creature();
     CameraFX* cam = mc._camera.get();
     const std::string& type = weapon.behavior_type;
 

@@ -131,7 +131,7 @@ void MatchFrameLoop::physics_step(double dt) {
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
     MatchAiming& aim = _mc._aiming;
-    if (ZorpActor* z = _mc._active_zorp()) {
+    if (ZorpActor* z = _mc.active_creature()) {
         if (tm->state == TurnMachine::State::RETREAT) {
             aim.cancel_strike_targeting();
             clear_homing_targeting();
@@ -156,7 +156,7 @@ void MatchFrameLoop::_maybe_lock_camera_from_zorp_input(const PlayerIntent& in) 
         _cam_follow_locked = true;
         return;
     }
-    if (const ZorpActor* z = _mc._active_zorp(); z != nullptr && std::abs(z->velocity.x) > 24.0) _cam_follow_locked = true;
+    if (const ZorpActor* z = _mc.active_creature(); z != nullptr && std::abs(z->velocity.x) > 24.0) _cam_follow_locked = true;
 }
 
 // --- the camera choice ---------------------------------------------------------------------------
@@ -251,7 +251,7 @@ void MatchFrameLoop::_update_camera_follow() {
         if (!cam->user_zoom_locked) cam->set_zoom_target(0.72);
         return;
     }
-    if (ZorpActor* z = _mc._active_zorp(); z != nullptr && playing) {
+    if (ZorpActor* z = _mc.active_creature(); z != nullptr && playing) {
         if (ai_turn || _cam_follow_locked) {
             cam->follow(z, ai_turn ? 1.12 : 1.06, CameraFX::FollowMode::FULL);
         } else {
@@ -267,7 +267,7 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     aim.arm_homing(world_pos);
     aim.show_aim_reticle(true, false, true);
     if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
-    if (ZorpActor* z = _mc._active_zorp();
+    if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
         z->input_enabled = _mc._steering.hands_controls(z->team_id) || _mc._is_ai_turn_active();
     _request_camera_recenter(false);
@@ -287,7 +287,7 @@ void MatchFrameLoop::_focus_camera_on_active_zorp() {
     _cam_follow_locked = false;
     _cam_drag_active = false;
     CameraFX* cam = _mc._camera.get();
-    const ZorpActor* z = _mc._active_zorp();
+    const ZorpActor* z = _mc.active_creature();
     if (cam == nullptr || z == nullptr) return;
     cam->look_at_world(z->global_position(), 0.92, true);
     cam->set_zoom_target(0.78);
@@ -296,7 +296,7 @@ void MatchFrameLoop::_focus_camera_on_active_zorp() {
 void MatchFrameLoop::_request_camera_recenter(bool snap) {
     _cam_follow_locked = true;
     _cam_drag_active = false;
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z != nullptr && _mc._turn_machine && _mc._camera) _mc._camera->follow(z, 1.08, CameraFX::FollowMode::FULL, snap);
 }
 
@@ -306,7 +306,7 @@ void MatchFrameLoop::_on_cancel_mark_pressed() {
         aim.cancel_strike_targeting();
     } else if (aim._homing_marking || aim._homing_armed) {
         clear_homing_targeting();
-        if (ZorpActor* z = _mc._active_zorp();
+        if (ZorpActor* z = _mc.active_creature();
             z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
             z->input_enabled = _mc._steering.hands_controls(z->team_id);
         _request_camera_recenter(false);

@@ -62,12 +62,12 @@ void MatchInput::_drop_charge() {
     _charge_time = 0.0;
     _hold_time = 0.0;
     _charge_turn = -1;
-    if (ZorpActor* z = _mc._active_zorp()) z->charging = false;
+    if (ZorpActor* z = _mc.active_creature()) z->charging = false;
     if (MatchView* hud = _mc.view()) hud->set_charge(0.0, false);
 }
 
 void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !z->is_alive() || _mc._world._active_tool || _mc._aiming.in_mark_mode()) return;
     MatchAiming& aim = _mc._aiming;
     MatchView* hud = _mc.view();

@@ -299,7 +299,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("spawned");
 
     // Dropping creatures hang in the air until the reveal lets them go.
-    for (ZorpActor* z : _mc._all_zorps()) {
+    for (ZorpActor* z : _mc.creatures()) {
         if (!z->get_meta<bool>("intro_drop", false)) continue;
         z->set_physics_process(false);
         z->velocity = Vec2{};
@@ -346,7 +346,7 @@ Task<void> MatchStartup::_run_start_up() {
         if (client) {
             tm->set_physics_process(false);
             if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);
-            for (ZorpActor* z : _mc._all_zorps()) {
+            for (ZorpActor* z : _mc.creatures()) {
                 z->set_physics_process(false);
                 z->input_enabled = false;
             }
@@ -394,7 +394,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._arm_match_drown(true);
 
     {
-        const ZorpActor* active = _mc._active_zorp();
+        const ZorpActor* active = _mc.active_creature();
         char line[160];
         std::snprintf(line, sizeof line, "live_zorps=%d active=%s", _mc._living_zorp_count(),
                       active != nullptr ? active->zorp_name.c_str() : "none");

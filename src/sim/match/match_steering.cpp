@@ -90,7 +90,7 @@ void MatchSteering::step(double dt) {
     // A hold the turn clock cut off ends with the turn, power bar and all.
     const TurnMachine* tm = _mc._turn_machine.get();
     if (_mc._input._charging && (tm == nullptr || tm->state != TurnMachine::State::ACTIVE)) _mc._input._drop_charge();
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !_mc._turn_machine) {
         _last = {};
         return;
@@ -222,7 +222,7 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
     if ((in.cancel || in.skip) && on) {
         frame.clear_homing_targeting();
         if (in.cancel && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-            if (ZorpActor* z = _mc._active_zorp()) z->input_enabled = hands_controls(z->team_id);
+            if (ZorpActor* z = _mc.active_creature()) z->input_enabled = hands_controls(z->team_id);
         frame._request_camera_recenter(false);
         return true;
     }

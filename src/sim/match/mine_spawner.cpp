@@ -46,7 +46,7 @@ int MineSpawner::spawn_landscape_mines(const SchemeRecord& scheme) {
 
     const double w = t->width();
     std::vector<Vec2> placed;
-    const std::vector<ZorpActor*> zorps = mc._all_zorps();
+    const std::vector<ZorpActor*> zorps = mc.creatures();
     for (int attempt = 0; attempt < count * TRIES_PER_MINE && static_cast<int>(placed.size()) < count; ++attempt) {
         const double x = mc._rng.randf_range(EDGE_MARGIN, w - EDGE_MARGIN);
         if (x < w * BAND_MIN || x > w * BAND_MAX) continue;

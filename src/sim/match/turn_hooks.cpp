@@ -120,7 +120,7 @@ void TurnHooks::_on_turn_started(Node* node) {
 }
 
 void TurnHooks::_on_retreat(double /*seconds*/) {
-    ZorpActor* z = _mc._active_zorp();
+    ZorpActor* z = _mc.active_creature();
     if (z == nullptr) return;
     if (_mc._firing._firer_locked) {
         lock_firer(*z);

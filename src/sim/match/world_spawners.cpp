@@ -51,7 +51,7 @@ void WorldSpawners::_lock_and_settle() {
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
     _mc._firing.hold_firer();
-    _mc._lock_firer(_mc._active_zorp());
+    _mc._lock_firer(_mc.active_creature());
     tm->begin_settle(TurnMachine::SETTLE_DEFAULT);
 }
 

@@ -24,7 +24,7 @@ void NamePlates::arrange(double zoom) {
     if (st == nullptr) return;
     const double scale = std::isfinite(zoom) && zoom > 0.0 ? std::clamp(1.0 / zoom, 1.0, MAX_SCALE) : 1.0;
     const MatchController* mc = _match.get();
-    const Node* active = mc != nullptr ? mc->_active_zorp() : nullptr;
+    const Node* active = mc != nullptr ? mc->active_creature() : nullptr;
 
     std::vector<ZorpActor*> shown;
     for (ZorpActor* z : st->nodes_in_group_as<ZorpActor>("zorps")) {

@@ -164,7 +164,7 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
         EXPECT_TRUE(match.start());
         if (match.mc == nullptr || ZorpAI::of(*match.mc) == nullptr) return run;
         ZorpAI::of(*match.mc)->set_process(false);
-        ZorpActor* firer = match.mc->_active_zorp();
+        ZorpActor* firer = match.mc->active_creature();
         if (firer == nullptr) return run;
         testing::MatchProbe::crate_drops(*match.mc)._speech_cool_msec = 0;
         firer->aim_angle = 80.0;  // at its own feet
@@ -176,7 +176,7 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
             return n;
         };
         const int before = bubbles();
-        EXPECT_TRUE(match.mc->_fire_selected(firer, 0.3));
+        EXPECT_TRUE(match.testing::MatchProbe::fire_selected(*mc, firer, 0.3));
         run.fire_lines = bubbles() - before;
         for (int i = 0; i < 360; ++i) {
             match.frame();

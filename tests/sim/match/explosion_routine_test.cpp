@@ -121,7 +121,7 @@ TEST_F(BlastTest, FullBlastShakesPunchesAndDucksTheMusicABombletOnlyShakes) {
     ASSERT_NE(cam, nullptr);
     for (int i = 0; i < 600 && (cam->shake_amount() > 0.0 || audio->duck_time_left() > 0.0); ++i) tree.step(1);
     const Vec2 far{60, 60};
-    mc->_on_projectile_exploded(far, 30, 10, nullptr, 0, "spore_bazooka_bomblet");
+    testing::MatchProbe::on_projectile_exploded(*mc, far, 30, 10, nullptr, 0, "spore_bazooka_bomblet");
     EXPECT_NEAR(cam->shake_amount(), 8.0, 1e-9);
     EXPECT_DOUBLE_EQ(audio->duck_time_left(), 0.0);
     mc->explode_at(far, record("spore_bazooka", 50, 60));
@@ -179,7 +179,7 @@ TEST_F(BlastTest, BombletsFanUpwardAndAreClampedToTwelve) {
 
 TEST_F(BlastTest, ABombletBlastScattersNoFurtherBomblets) {
     idle(testing::air_image(800, 600));
-    mc->_on_projectile_exploded({400, 300}, 30, 28, nullptr, 0, "bomblet");
+    testing::MatchProbe::on_projectile_exploded(*mc, {400, 300}, 30, 28, nullptr, 0, "bomblet");
     EXPECT_TRUE(bomblets().empty());
 }
 
@@ -251,7 +251,7 @@ TEST_F(BlastTest, AfterACarveOnlyMinesWithinItsRadiusPlus48RecheckTheirFooting) 
     mc->terrain()->carve_rect(Rect2{{460, 295}, {40, 30}});  // the ground under both, without a hook
     ASSERT_TRUE(near->is_settled());
     ASSERT_TRUE(far->is_settled());
-    mc->_on_terrain_carved({400, 293}, 30.0);
+    testing::MatchProbe::on_terrain_carved(*mc, {400, 293}, 30.0);
     EXPECT_FALSE(near->is_settled());
     EXPECT_TRUE(far->is_settled());
 }
@@ -274,7 +274,7 @@ TEST_F(BlastTest, SteppingOnAMineEndsOnesOwnTurnOnly) {
     start();
     ZorpActor* z = active();
     ZorpActor* other = nullptr;
-    for (ZorpActor* c : mc->_living_zorps())
+    for (ZorpActor* c : testing::MatchProbe::living_zorps(*mc))
         if (c != z) other = c;
     mc->on_mine_triggered(other);
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
@@ -286,7 +286,7 @@ TEST_F(BlastTest, SteppingOnAMineEndsOnesOwnTurnOnly) {
 TEST_F(BlastTest, LandscapeMinesLieArmedInTheMiddleOfTheMapAwayFromEveryone) {
     start();
     const auto mines = tree.nodes_in_group_as<ZorpMine>("mines");
-    const SchemeRecord scheme = mc->_resolved_scheme();
+    const SchemeRecord scheme = testing::MatchProbe::resolved_scheme(*mc);
     ASSERT_GT(scheme.mines_max, 0);
     EXPECT_LE(static_cast<int>(mines.size()), scheme.mines_max);
     EXPECT_FALSE(mines.empty());

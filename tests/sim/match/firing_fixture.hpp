@@ -28,13 +28,13 @@ protected:
         return made;
     }
 
-    ZorpActor* active() const { return mc->_active_zorp(); }
+    ZorpActor* active() const { return mc->active_creature(); }
     TurnMachine::State state() const { return mc->turn_machine()->state; }
 
     // Fires `weapon_id` with the active creature as a release of the fire key would.
     bool fire(const std::string& weapon_id, double charge = 1.0) {
         mc->set_selected_weapon_id(weapon_id);
-        return mc->_fire_selected(active(), charge);
+        return testing::MatchProbe::fire_selected(*mc, active(), charge);
     }
 
     // Steps until the turn has passed to another creature (or the match is over), at most `frames`.

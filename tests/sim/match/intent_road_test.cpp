@@ -170,12 +170,12 @@ struct RoadRun {
         });
         for (int i = 0; i < 2400 && !mc->startup_finished(); ++i) tree.step(1);
         for (int i = 0; i < 1200 && !players_turn(); ++i) tree.step(1);
-        player = players_turn() ? mc->_active_zorp() : nullptr;
+        player = players_turn() ? mc->active_creature() : nullptr;
     }
     ~RoadRun() { set_resource_roots({}); }
 
     bool players_turn() const {
-        const ZorpActor* z = mc->_active_zorp();
+        const ZorpActor* z = mc->active_creature();
         return z != nullptr && z->team_id == 0 && mc->turn_machine()->state == TurnMachine::State::ACTIVE;
     }
     Sample sample() {
@@ -214,7 +214,7 @@ struct RoadRun {
     }
     std::vector<double> healths() const {
         std::vector<double> out;
-        for (ZorpActor* z : mc->_all_zorps()) out.push_back(z->health);
+        for (ZorpActor* z : mc->creatures()) out.push_back(z->health);
         return out;
     }
 };

@@ -52,7 +52,7 @@ protected:
             if (state() == TurnMachine::State::MATCH_OVER) break;
             ASSERT_TRUE(play(id));
             EXPECT_EQ(mc->active_tool(), nullptr);
-            for (ZorpActor* z : mc->_all_zorps()) {
+            for (ZorpActor* z : mc->creatures()) {
                 EXPECT_FALSE(z->rope_control || z->jetting || z->parachuting || z->tunneling) << z->zorp_name;
                 EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
             }
@@ -74,7 +74,7 @@ TEST_F(MatchArsenalTest, EveryCloseStrikeTurnAndWalkerWeaponFiresInARealMatch) {
         give("surrender");
         fire("surrender");
         run_until_next_turn();
-        for (ZorpActor* z : mc->_all_zorps()) {
+        for (ZorpActor* z : mc->creatures()) {
             if (z->team_id != team) continue;
             EXPECT_FALSE(z->is_alive()) << z->zorp_name;
         }
@@ -95,7 +95,7 @@ TEST_F(MatchArsenalTest, TheNuclearTestRaisesTheSeaForEveryCreature) {
     give("nuclear_test");
     ASSERT_TRUE(fire("nuclear_test"));
     EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, before - MetaWeapon::NUCLEAR_WATER_RISE);
-    for (ZorpActor* z : mc->_all_zorps()) EXPECT_DOUBLE_EQ(z->water_line_y, mc->terrain()->water_line_y) << z->zorp_name;
+    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, mc->terrain()->water_line_y) << z->zorp_name;
 }
 
 TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {

@@ -62,7 +62,7 @@ TEST_F(MatchRun, MatchStreamDrawsThemeLayoutWeatherSaltWindThenSpawnSpotsInThatO
         mc->_trace = [this, mc, &spawn_x](std::string_view step) {
             steps.emplace_back(step);
             if (step == "spawned")
-                for (const ZorpActor* z : mc->_all_zorps()) spawn_x[z] = z->position().x;
+                for (const ZorpActor* z : mc->creatures()) spawn_x[z] = z->position().x;
         };
         run_start_up(mc);
         ASSERT_TRUE(mc->startup_finished());
@@ -82,7 +82,7 @@ TEST_F(MatchRun, MatchStreamDrawsThemeLayoutWeatherSaltWindThenSpawnSpotsInThatO
         r.randi();  // the salt of the offline re-seed
         r.randi();  // the opening wind, rolled before anyone stands on the terrain
 
-        const auto zorps = mc->_all_zorps();
+        const auto zorps = mc->creatures();
         if (row.teams == 2) {
             const auto left = mc->terrain()->pick_exciting_spawn_xs(4, false, r);
             const auto right = mc->terrain()->pick_exciting_spawn_xs(4, true, r);
@@ -126,7 +126,7 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
         if (!team.is_ai) continue;
         for (const WeaponRecord& w : weapons->by_id()) mc->weapon_runtime().ammo_by_team[team.id].set(w.id, 0);
     }
-    std::vector<const ZorpActor*> order{mc->_active_zorp()};
+    std::vector<const ZorpActor*> order{mc->active_creature()};
     tm->turn_started.connect([&order](Node* n) { order.push_back(dynamic_cast<ZorpActor*>(n)); });
     // The computer's turns are played by its opponent: count the turns it took up.
     int computer_turns = 0;
@@ -167,14 +167,14 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     ASSERT_NE(tm, nullptr);
     // Hand the turn on until the computer's team plays.
     bool handed_on = false;
-    for (int i = 0; i < 4 && mc->_active_zorp() != nullptr && !mc->_team_is_ai(mc->_active_zorp()->team_id); ++i) {
+    for (int i = 0; i < 4 && mc->active_creature() != nullptr && !testing::MatchProbe::team_is_ai(*mc, mc->active_creature()->team_id); ++i) {
         handed_on = true;
         tm->skip_turn();
         for (int f = 0; f < 1200 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
     }
-    const ZorpActor* cpu = mc->_active_zorp();
+    const ZorpActor* cpu = mc->active_creature();
     ASSERT_NE(cpu, nullptr);
-    ASSERT_TRUE(mc->_team_is_ai(cpu->team_id));
+    ASSERT_TRUE(testing::MatchProbe::team_is_ai(*mc, cpu->team_id));
     // The opponent takes over at the end of the frame the turn began in, its first banner over
     // the turn's own.
     ZorpAI* ai = ZorpAI::of(*mc);
@@ -200,8 +200,8 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     EXPECT_NE(tm->state, TurnMachine::State::ACTIVE) << "the shot moved the turn on";
     for (int f = 0; f < 1800 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
     EXPECT_FALSE(ai->is_running());
-    ASSERT_NE(mc->_active_zorp(), nullptr);
-    EXPECT_FALSE(mc->_team_is_ai(mc->_active_zorp()->team_id));
+    ASSERT_NE(mc->active_creature(), nullptr);
+    EXPECT_FALSE(testing::MatchProbe::team_is_ai(*mc, mc->active_creature()->team_id));
 }
 
 // The computer opponent's homing pick and a player's confirmed mark both land here.
@@ -209,7 +209,7 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
     ASSERT_TRUE(mc->startup_finished());
-    ZorpActor* active = mc->_active_zorp();
+    ZorpActor* active = mc->active_creature();
     ASSERT_NE(active, nullptr);
     active->input_enabled = false;
     MatchAiming& aim = testing::MatchProbe::aiming(*mc);
@@ -256,7 +256,7 @@ TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
     ASSERT_TRUE(mc->water_plane());
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, water);
     EXPECT_DOUBLE_EQ(mc->weather()->water_line_y, water);
-    for (const ZorpActor* z : mc->_all_zorps()) EXPECT_DOUBLE_EQ(z->water_line_y, water);
+    for (const ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, water);
 }
 
 // --- the reveal --------------------------------------------------------------------------------
@@ -274,7 +274,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
         steps.emplace_back(step);
         if (step == "done" && MatchHUD::of(*mc) != nullptr) banner = MatchHUD::of(*mc)->banner_text();
         if (step != "drops_landed") return;
-        for (const ZorpActor* z : mc->_all_zorps()) {
+        for (const ZorpActor* z : mc->creatures()) {
             ++landed;
             EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
             const double foot = z->position().y + 18.0;
@@ -289,7 +289,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     EXPECT_TRUE(has(steps, "reveal"));
     EXPECT_FALSE(has(steps, "drops_seated"));
     EXPECT_EQ(landed, 8);
-    for (const ZorpActor* z : mc->_all_zorps()) {
+    for (const ZorpActor* z : mc->creatures()) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
         EXPECT_TRUE(z->can_drown);
     }
@@ -315,7 +315,7 @@ TEST_F(MatchRun, TourPansTakeDistanceOver700Seconds) {
     for (const Row row : {Row{1400.0, 60}, Row{100.0, 27}}) {
         cam->set_position(Vec2{500.0, 400.0});
         const double duration = std::clamp(row.distance / MatchController::TOUR_SPEED, 0.45, 1.0);
-        mc->start(mc->_camera_pan_to(Vec2{500.0 + row.distance, 400.0}, 1.14, duration));
+        mc->start(testing::MatchProbe::camera_pan_to(*mc, Vec2{500.0 + row.distance, 400.0}, 1.14, duration));
         tree.step(row.frames - 2);
         EXPECT_LT(cam->position().x, 500.0 + row.distance - 0.01);
         tree.step(4);
@@ -363,15 +363,15 @@ TEST_F(MatchRun, EveryoneLostDuringTheRevealIsRescuedAndTheTurnsStillStart) {
     MatchController* mc = start_local(2);
     for (int i = 0; i < 900 && !has(steps, "reveal"); ++i) tree.step(1);
     ASSERT_TRUE(has(steps, "reveal"));
-    for (ZorpActor* z : mc->_all_zorps()) z->take_damage(1000.0);
-    ASSERT_EQ(mc->_living_zorp_count(), 0);
+    for (ZorpActor* z : mc->creatures()) z->take_damage(1000.0);
+    ASSERT_EQ(testing::MatchProbe::living_zorp_count(*mc), 0);
     run_start_up(mc, 2400);
     ASSERT_TRUE(mc->startup_finished());
     EXPECT_TRUE(logged("W/spawn rescue: zero living zorps"));
-    EXPECT_EQ(mc->_living_zorp_count(), 8);
-    EXPECT_EQ(mc->_all_zorps().size(), 8u) << "the lost creatures left the match";
+    EXPECT_EQ(testing::MatchProbe::living_zorp_count(*mc), 8);
+    EXPECT_EQ(mc->creatures().size(), 8u) << "the lost creatures left the match";
     ASSERT_TRUE(mc->turn_machine());
-    const ZorpActor* active = mc->_active_zorp();
+    const ZorpActor* active = mc->active_creature();
     ASSERT_NE(active, nullptr) << "the respawned creatures take the turns";
     EXPECT_TRUE(active->is_alive());
     EXPECT_EQ(mc->turn_machine()->state, TurnMachine::State::ACTIVE);
@@ -412,11 +412,11 @@ TEST_F(MatchRun, TabOpensAndClosesTheWeaponPanelInTheRetreatButNotWhileSettling)
 TEST_F(MatchRun, TheEndShowsTheResultsCardAndContinueLeaves) {
     MatchController* mc = start_local(2);
     run_start_up(mc);
-    mc->_on_match_over(mc->_local_player_team_id());
+    testing::MatchProbe::on_match_over(*mc, testing::MatchProbe::local_player_team_id(*mc));
     const ResultCard* card = MatchHUD::of(*mc)->result_card();
     EXPECT_TRUE(card->visible());
     EXPECT_EQ(card->title()->text(), "VICTORY");
-    EXPECT_EQ(card->subtitle()->text(), mc->_team_name(mc->_local_player_team_id()) + " wins the match!");
+    EXPECT_EQ(card->subtitle()->text(), testing::MatchProbe::team_name(*mc, testing::MatchProbe::local_player_team_id(*mc)) + " wins the match!");
     EXPECT_TRUE(card->continue_button()->has_focus());
     EXPECT_EQ(MatchHUD::of(*mc)->active_name(), "VICTORY");
     card->continue_button()->press();
@@ -426,7 +426,7 @@ TEST_F(MatchRun, TheEndShowsTheResultsCardAndContinueLeaves) {
 TEST_F(MatchRun, TheEliminationCardComesAndGoesWithWatching) {
     MatchController* mc = start_local(3);
     run_start_up(mc);
-    mc->_show_local_elimination_card();
+    testing::MatchProbe::show_local_elimination_card(*mc);
     const ResultCard* card = MatchHUD::of(*mc)->result_card();
     EXPECT_TRUE(card->visible());
     EXPECT_EQ(card->title()->text(), "YOUR TEAM IS OUT");

@@ -35,8 +35,8 @@ protected:
         for (int i = 0; i < count; ++i) game->active_team_ids.push_back(i);
         game->spawn_mode = spawn;
     }
-    void spawn() { mc->start(mc->_spawn_teams_async()); }
-    std::vector<ZorpActor*> zorps() const { return mc->_all_zorps(); }
+    void spawn() { mc->start(testing::MatchProbe::spawn_teams_async(*mc)); }
+    std::vector<ZorpActor*> zorps() const { return mc->creatures(); }
     std::vector<ZorpActor*> of_team(int id) const {
         std::vector<ZorpActor*> out;
         for (ZorpActor* z : zorps())
@@ -50,7 +50,7 @@ protected:
 TEST_F(MatchSpawn, TwoTeamSidesStandOnTheirBandsFromTheEdgeInwardFacingTheMiddle) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(2, "sides");
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
     const auto human = of_team(0);
     const auto cpu = of_team(1);
@@ -105,7 +105,7 @@ TEST_F(MatchSpawn, BothTeamsOnTheRightShareTheRightBand) {
 TEST_F(MatchSpawn, SidesWithThreeTeamsScattersTheRosterInterleaved) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(3, "sides");
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
     const auto all = zorps();
     ASSERT_EQ(all.size(), 9u);
@@ -123,7 +123,7 @@ TEST_F(MatchSpawn, InterleavingTakesAtMostThirtyThreeOfATeam) {
     small.id = 1;
     small.zorp_names = {"s"};
     MatchProbe::match_teams(*mc) = {big, small};
-    const auto mixed = mc->_interleave_roster_by_team(mc->_build_spawn_roster());
+    const auto mixed = testing::MatchProbe::interleave_roster_by_team(*mc, testing::MatchProbe::build_spawn_roster(*mc));
     ASSERT_EQ(mixed.size(), 34u);
     EXPECT_EQ(mixed[0].zorp_name, "z0");
     EXPECT_EQ(mixed[1].zorp_name, "s");
@@ -136,9 +136,9 @@ TEST_F(MatchSpawn, CavernSpotsStandOnTheirFloorAtOnce) {
     testing::clear_air(img, 1000, 500, 1100, 560);
     idle_with(img);
     local(2, "wild");
-    mc->_configure_mode();
-    const auto roster = mc->_build_spawn_roster();
-    ZorpActor* z = mc->_spawn_zorp_entry(roster[0], SpawnSpot{1050.0, 560.0, true, false});
+    testing::MatchProbe::configure_mode(*mc);
+    const auto roster = testing::MatchProbe::build_spawn_roster(*mc);
+    ZorpActor* z = testing::MatchProbe::spawn_zorp_entry(*mc, roster[0], SpawnSpot{1050.0, 560.0, true, false});
     ASSERT_NE(z, nullptr);
     EXPECT_FALSE(z->get_meta<bool>("intro_drop", true));
     EXPECT_TRUE(z->get_meta<bool>("spawn_cave", false));
@@ -151,7 +151,7 @@ TEST_F(MatchSpawn, WildSeatsEveryCavernCreature) {
     for (int x = 400; x < 3200; x += 300) testing::clear_air(img, x, 520, x + 140, 580);
     idle_with(img);
     local(2, "wild");
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
     EXPECT_TRUE(logged("wild n="));
     int caves = 0;
@@ -168,9 +168,9 @@ TEST_F(MatchSpawn, WildSeatsEveryCavernCreature) {
 TEST_F(MatchSpawn, NoSpotAtAllLinesTheRosterUp) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(2, "sides");
-    mc->_configure_mode();
-    const auto roster = mc->_build_spawn_roster();
-    mc->_spawn_roster_at_spots(roster, {}, false);
+    testing::MatchProbe::configure_mode(*mc);
+    const auto roster = testing::MatchProbe::build_spawn_roster(*mc);
+    testing::MatchProbe::spawn_roster_at_spots(*mc, roster, {}, false);
     const auto all = zorps();
     ASSERT_EQ(all.size(), roster.size());
     for (std::size_t i = 0; i < all.size(); ++i) EXPECT_DOUBLE_EQ(all[i]->position().x, 200.0 + 80.0 * i);
@@ -188,7 +188,7 @@ protected:
         testing::fill_solid(img, 2000, 850, 3600, 900);
         idle_with(img, 880.0);
         local(4, "pick");
-        mc->_configure_mode();
+        testing::MatchProbe::configure_mode(*mc);
         spawn();
     }
     // A click on the map by the team being placed, as its intent of one step.
@@ -200,7 +200,7 @@ protected:
         PlayerIntent click;
         click.mark = true;
         click.aim_point_set = true;
-        click.aim_point = mc->_screen_to_world({x, y});
+        click.aim_point = testing::MatchProbe::screen_to_world(*mc, {x, y});
         mc->feed_intent(team, click);
         mc->physics_process(1.0 / 60.0);
         return mc->fed_intents().queued(team) == 0;
@@ -211,7 +211,7 @@ protected:
 TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     // The HUD is made by the start-up; this controller did not run one, so add it.
     MatchProbe::make_view(*mc);
-    mc->_banner_placement();
+    testing::MatchProbe::banner_placement(*mc);
     ASSERT_TRUE(MatchProbe::spawning(*mc)._placing);
     ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);
     EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->name(), "SpawnPlaceGhost");
@@ -236,7 +236,7 @@ TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     EXPECT_EQ(banner(), "PLACE CRIMSON  \u00b7  surface or cavern  \u00b7  R random  (1 left)");
 
     // R places the last one somewhere valid.
-    EXPECT_TRUE(mc->_handle_placement_input(InputEvent::key('r', true)));
+    EXPECT_TRUE(testing::MatchProbe::handle_placement_input(*mc, InputEvent::key('r', true)));
     EXPECT_EQ(zorps().size(), 3u);
     EXPECT_FALSE(MatchProbe::spawning(*mc)._placing);
     EXPECT_EQ(banner(), "PLACEMENT DONE");
@@ -255,14 +255,14 @@ TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
 }
 
 TEST_F(MatchPlacement, OtherInputIsLeftToTheMatch) {
-    EXPECT_FALSE(mc->_handle_placement_input(InputEvent::key('x', true)));
-    EXPECT_FALSE(mc->_handle_placement_input(InputEvent::mouse_button(1, false, {500, 590})));
+    EXPECT_FALSE(testing::MatchProbe::handle_placement_input(*mc, InputEvent::key('x', true)));
+    EXPECT_FALSE(testing::MatchProbe::handle_placement_input(*mc, InputEvent::mouse_button(1, false, {500, 590})));
     EXPECT_TRUE(zorps().empty());
 }
 
 TEST_F(MatchPlacement, ThePinFollowsThePointerInTheTeamColour) {
     MatchProbe::camera(*mc) = mc->emplace_child<CameraFX>("CameraFX");
-    mc->_update_placement(1.0 / 60.0);
+    testing::MatchProbe::update_placement(*mc, 1.0 / 60.0);
     ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);
     const Color team = Teams::get_color(mc->match_teams()[0]);
     if (MatchProbe::spawning(*mc)._place_valid)
@@ -276,15 +276,15 @@ TEST_F(MatchPlacement, ThePinFollowsThePointerInTheTeamColour) {
 TEST_F(MatchSpawn, ReleaseWithSnapSeatsEveryDroppingCreature) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(2, "sides");
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
-    mc->_release_intro_drops(true);
+    testing::MatchProbe::release_intro_drops(*mc, true);
     for (ZorpActor* z : zorps()) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true));
         EXPECT_DOUBLE_EQ(z->position().y, FLOOR - 18.0);
         EXPECT_TRUE(z->is_physics_processing());
     }
-    mc->_arm_match_drown(true);
+    testing::MatchProbe::arm_match_drown(*mc, true);
     for (ZorpActor* z : zorps()) {
         EXPECT_TRUE(z->can_drown);
         EXPECT_FALSE(z->get_meta<bool>("defer_drown", true));
@@ -294,8 +294,8 @@ TEST_F(MatchSpawn, ReleaseWithSnapSeatsEveryDroppingCreature) {
 TEST_F(MatchSpawn, RescueSpawnsTheRosterSeatedWhenNobodyLives) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(2, "sides");
-    mc->_configure_mode();
-    mc->_ensure_living_roster_or_rescue();
+    testing::MatchProbe::configure_mode(*mc);
+    testing::MatchProbe::ensure_living_roster_or_rescue(*mc);
     EXPECT_TRUE(logged("W/spawn rescue: zero living zorps \u2014 forcing dry pads"));
     const auto all = zorps();
     ASSERT_EQ(all.size(), 8u);
@@ -306,27 +306,27 @@ TEST_F(MatchSpawn, RescueSpawnsTheRosterSeatedWhenNobodyLives) {
         EXPECT_FALSE(z->can_drown);
     }
     // With someone alive nothing more happens.
-    mc->_ensure_living_roster_or_rescue();
+    testing::MatchProbe::ensure_living_roster_or_rescue(*mc);
     EXPECT_EQ(zorps().size(), 8u);
 }
 
 TEST_F(MatchSpawn, RescueAfterEveryoneDied) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(2, "sides");
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
     for (ZorpActor* z : zorps()) z->take_damage(1000.0);
-    EXPECT_EQ(mc->_living_zorp_count(), 0);
-    mc->_ensure_living_roster_or_rescue();
-    EXPECT_EQ(mc->_living_zorp_count(), 8);
+    EXPECT_EQ(testing::MatchProbe::living_zorp_count(*mc), 0);
+    testing::MatchProbe::ensure_living_roster_or_rescue(*mc);
+    EXPECT_EQ(testing::MatchProbe::living_zorp_count(*mc), 8);
 }
 
 TEST_F(MatchSpawn, LineUpPositionsSpanTheMapOnTheSurface) {
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
-    EXPECT_EQ(mc->_spawn_position(0, 7), (Vec2{120.0, FLOOR - 18.0}));
-    EXPECT_EQ(mc->_spawn_position(6, 7), (Vec2{3480.0, FLOOR - 18.0}));
-    EXPECT_EQ(mc->_spawn_position(3, 7), (Vec2{1800.0, FLOOR - 18.0}));
-    EXPECT_EQ(mc->_spawn_position(0, 1), (Vec2{120.0, FLOOR - 18.0}));
+    EXPECT_EQ(testing::MatchProbe::spawn_position(*mc, 0, 7), (Vec2{120.0, FLOOR - 18.0}));
+    EXPECT_EQ(testing::MatchProbe::spawn_position(*mc, 6, 7), (Vec2{3480.0, FLOOR - 18.0}));
+    EXPECT_EQ(testing::MatchProbe::spawn_position(*mc, 3, 7), (Vec2{1800.0, FLOOR - 18.0}));
+    EXPECT_EQ(testing::MatchProbe::spawn_position(*mc, 0, 1), (Vec2{120.0, FLOOR - 18.0}));
 }
 
 }  // namespace
@@ -343,7 +343,7 @@ TEST_P(MatchSpawnModes, SurfaceModesDropEveryoneOntoDryFloors) {
     const auto [spawn_mode, log_line] = GetParam();
     idle_with(testing::flat_terrain_image(3600, 900, FLOOR));
     local(2, spawn_mode);
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
     EXPECT_TRUE(logged(log_line)) << spawn_mode;
     const auto all = zorps();
@@ -370,7 +370,7 @@ TEST_F(MatchSpawn, PickOutsideALocalMatchScatters) {
     game->mode = Game::Mode::DEATHMATCH;
     game->deathmatch_rank = 1;
     game->spawn_mode = "pick";
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     spawn();
     EXPECT_FALSE(MatchProbe::spawning(*mc)._placing);
     EXPECT_TRUE(logged("mode=pick"));

@@ -51,7 +51,7 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
     EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, 820.0);
     ASSERT_TRUE(mc->turn_machine());
     EXPECT_EQ(mc->turn_machine()->state, TurnMachine::State::ACTIVE);
-    for (ZorpActor* z : mc->_living_zorps()) {
+    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
         EXPECT_FALSE(z->get_meta<bool>("defer_drown", true)) << z->zorp_name;
         EXPECT_TRUE(z->can_drown) << z->zorp_name;

@@ -45,11 +45,11 @@ TEST_F(MatchTeams, LocalMatchFieldsFourPerTeamForTwoTeamsAndThreeForMore) {
     for (const int count : {2, 3, 4}) {
         local(count);
         IdleMatch* mc = idle();
-        mc->_configure_mode();
+        testing::MatchProbe::configure_mode(*mc);
         ASSERT_EQ(static_cast<int>(mc->match_teams().size()), count);
         const std::size_t per = count >= 3 ? 3 : 4;
         for (const TeamRecord& t : mc->match_teams()) EXPECT_EQ(t.zorp_names.size(), per) << t.name;
-        EXPECT_EQ(mc->_build_spawn_roster().size(), per * static_cast<std::size_t>(count));
+        EXPECT_EQ(testing::MatchProbe::build_spawn_roster(*mc).size(), per * static_cast<std::size_t>(count));
     }
 }
 
@@ -57,7 +57,7 @@ TEST_F(MatchTeams, ShortTeamsGetNamesFromTheirTeamName) {
     teams->teams = {team(0, "Venom Legion", {"Toxin", "Sludge"}), team(1, "Bo", {})};
     local(2);
     IdleMatch* mc = idle();
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     ASSERT_EQ(mc->match_teams().size(), 2u);
     EXPECT_EQ(names_of(mc->match_teams()[0]), (std::vector<std::string>{"Toxin", "Sludge", "Veno Alpha", "Veno Beta"}));
     EXPECT_EQ(names_of(mc->match_teams()[1]),
@@ -74,16 +74,16 @@ TEST_F(MatchTeams, LocalSlotZeroIsThePlayerAndEveryOtherSlotTheComputerAtOneLeve
         local(3);
         game->local_ai_difficulty = row.level;
         IdleMatch* mc = idle();
-        mc->_configure_mode();
+        testing::MatchProbe::configure_mode(*mc);
         ASSERT_EQ(mc->match_teams().size(), 3u);
         EXPECT_FALSE(mc->match_teams()[0].is_ai);
         EXPECT_TRUE(mc->match_teams()[1].is_ai);
         EXPECT_TRUE(mc->match_teams()[2].is_ai);
         EXPECT_EQ(mc->match_teams()[1].ai_difficulty, row.expected);
         EXPECT_EQ(mc->match_teams()[2].ai_difficulty, row.expected);
-        EXPECT_FALSE(mc->_team_is_ai(0));
-        EXPECT_TRUE(mc->_team_is_ai(2));
-        EXPECT_FALSE(mc->_team_is_ai(42));
+        EXPECT_FALSE(testing::MatchProbe::team_is_ai(*mc, 0));
+        EXPECT_TRUE(testing::MatchProbe::team_is_ai(*mc, 2));
+        EXPECT_FALSE(testing::MatchProbe::team_is_ai(*mc, 42));
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(MatchTeams, OnlineConfigTeamsAreKeptExactly) {
          {{{"id", 1}, {"name", "Host"}, {"zorp_names", {"h1", "h2", "h3"}}, {"is_ai", false}},
           {{"id", 2}, {"name", "Guest"}, {"zorp_names", {"g1", "g2", "g3"}}, {"is_ai", false}}}}};
     IdleMatch* mc = idle();
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     ASSERT_EQ(mc->match_teams().size(), 2u);
     EXPECT_EQ(mc->match_teams()[0].id, 1);
     EXPECT_EQ(names_of(mc->match_teams()[0]), (std::vector<std::string>{"h1", "h2", "h3"}));
@@ -110,7 +110,7 @@ TEST_F(MatchTeams, TrainingFieldsTheFirstCreatureOfTheFirstTeamAlone) {
     game->mode = Game::Mode::TRAINING;
     teams->teams = {team(0, "A", {"w", "x", "y", "z"}, true), team(1, "B", {"b"})};
     IdleMatch* mc = idle();
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     ASSERT_EQ(mc->match_teams().size(), 1u);
     EXPECT_EQ(names_of(mc->match_teams()[0]), std::vector<std::string>{"w"});
     EXPECT_FALSE(mc->match_teams()[0].is_ai);
@@ -119,7 +119,7 @@ TEST_F(MatchTeams, TrainingFieldsTheFirstCreatureOfTheFirstTeamAlone) {
 
     teams->teams[0].zorp_names.clear();
     IdleMatch* again = idle();
-    again->_configure_mode();
+    testing::MatchProbe::configure_mode(*again);
     EXPECT_EQ(names_of(again->match_teams()[0]), std::vector<std::string>{"Trainee"});
 }
 
@@ -128,7 +128,7 @@ TEST_F(MatchTeams, LadderRankFourFieldsTwoComputerLabs) {
     game->deathmatch_rank = 4;
     teams->teams = {team(5, "Mine", {"m1", "m2", "m3", "m4"}), team(1, "B", {"b"})};
     IdleMatch* mc = idle();
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     ASSERT_EQ(mc->match_teams().size(), 3u);
     EXPECT_EQ(mc->match_teams()[0].id, 0);
     EXPECT_EQ(names_of(mc->match_teams()[0]), (std::vector<std::string>{"m1", "m2"}));
@@ -149,7 +149,7 @@ TEST_F(MatchTeams, CampaignFallsBackToTheFirstMissionAndTakesItsSeedSchemeAndTea
     game->mode = Game::Mode::CAMPAIGN;
     game->campaign_mission_id = "no_such_mission";
     IdleMatch* mc = idle();
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     ASSERT_TRUE(dynamic_cast<Campaign*>(mc->companion()));
     EXPECT_EQ(mc->scheme_id, "beginner");
     EXPECT_EQ(game->rng.seed(), 777u);
@@ -170,7 +170,7 @@ TEST_F(MatchTeams, TheTermsSchemeWinsAndIsWrittenBack) {
     terms.scheme_id = "pro";
     game->match_terms = terms;
     IdleMatch* mc = idle();
-    mc->_configure_mode();
+    testing::MatchProbe::configure_mode(*mc);
     EXPECT_EQ(mc->scheme_id, "pro");
     EXPECT_EQ(game->current_scheme_id, "pro");
 }
@@ -200,7 +200,7 @@ TEST_F(MatchTeams, SpawnModeByMode) {
         game->spawn_mode = r.chosen;
         IdleMatch* mc = idle();
         for (int i = 0; i < r.teams; ++i) MatchProbe::match_teams(*mc).push_back(team(i, "T", {"z"}));
-        EXPECT_EQ(mc->_resolve_spawn_mode(), r.expected) << r.chosen << " teams " << r.teams;
+        EXPECT_EQ(testing::MatchProbe::resolve_spawn_mode(*mc), r.expected) << r.chosen << " teams " << r.teams;
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(MatchTeams, RosterSidesAndOrder) {
     MatchProbe::match_teams(*mc) = {team(0, "A", {"a1", "a2"}), team(1, "B", {"b1"}), team(2, "C", {"c1"}),
                        team(3, "D", {"d1"}),       team(4, "E", {"e1"}), team(6, "F", {"f1"}, true),
                        team(8, "G", {})};
-    const auto roster = mc->_build_spawn_roster();
+    const auto roster = testing::MatchProbe::build_spawn_roster(*mc);
     ASSERT_EQ(roster.size(), 8u);
     const std::vector<std::pair<std::string, bool>> expected{
         {"a1", false}, {"a2", false}, {"b1", true}, {"c1", true}, {"d1", true},
@@ -226,8 +226,8 @@ TEST_F(MatchTeams, RosterSidesAndOrder) {
 TEST_F(MatchTeams, NobodyControlsATurnBeforeTheTurnMachineExists) {
     IdleMatch* mc = idle();
     MatchProbe::match_teams(*mc) = {team(0, "A", {"a"}), team(1, "B", {"b"}, true)};
-    EXPECT_FALSE(mc->_human_controls_active_zorp());
-    EXPECT_FALSE(mc->_is_ai_turn_active());
+    EXPECT_FALSE(testing::MatchProbe::human_controls_active_zorp(*mc));
+    EXPECT_FALSE(testing::MatchProbe::is_ai_turn_active(*mc));
 }
 
 }  // namespace

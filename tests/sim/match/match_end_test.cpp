@@ -93,7 +93,7 @@ protected:
     }
     std::vector<ZorpActor*> team(MatchController* mc, int team_id) const {
         std::vector<ZorpActor*> out;
-        for (ZorpActor* z : mc->_living_zorps())
+        for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc))
             if (z->team_id == team_id) out.push_back(z);
         return out;
     }
@@ -105,7 +105,7 @@ protected:
     void until_results(MatchController* mc, double seconds = 20.0) {
         for (double t = 0.0; t < seconds && !mc->results_shown(); t += SceneTree::PHYSICS_DT) tree.step(1);
     }
-    std::string team_name(MatchController* mc, int id) const { return mc->_team_name(id); }
+    std::string team_name(MatchController* mc, int id) const { return testing::MatchProbe::team_name(*mc, id); }
 };
 
 TEST_F(MatchEnding, TheLastTeamStandingWinsAndTheResultIsLogged) {
@@ -130,9 +130,9 @@ TEST_F(MatchEnding, TheLastTeamStandingWinsAndTheResultIsLogged) {
     EXPECT_NE(std::find(r.awards.begin(), r.awards.end(), "First to die: " + victims.front()->zorp_name), r.awards.end());
     EXPECT_TRUE(logged("I/match match_over winner=0 mode=2"));
     EXPECT_TRUE(logged("I/match results VICTORY: "));
-    for (ZorpActor* z : mc->_all_zorps()) EXPECT_FALSE(z->input_enabled) << z->zorp_name;
+    for (ZorpActor* z : mc->creatures()) EXPECT_FALSE(z->input_enabled) << z->zorp_name;
     // Nothing more happens: the results are shown once.
-    mc->_on_match_over(1);
+    testing::MatchProbe::on_match_over(*mc, 1);
     EXPECT_EQ(mc->match_results().title, "VICTORY");
 }
 
@@ -148,7 +148,7 @@ TEST_F(MatchEnding, LosingAndWipingEveryoneOutSayWhatHappened) {
     }
     {
         MatchController* mc = started();
-        for (ZorpActor* z : mc->_living_zorps()) kill(mc, z);
+        for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) kill(mc, z);
         until_results(mc);
         ASSERT_TRUE(mc->results_shown());
         EXPECT_EQ(mc->match_results().winner_id, -1);
@@ -170,14 +170,14 @@ TEST_F(MatchEnding, ACampaignSaysMissionFailedForEverythingButAWin) {
         game->mode = Game::Mode::CAMPAIGN;
         Campaign* c = MatchProbe::add_companion<Campaign>(*mc);
         c->mission.win_text = "Hold the bridge!";
-        mc->_on_match_over(k.winner);
+        testing::MatchProbe::on_match_over(*mc, k.winner);
         EXPECT_EQ(mc->match_results().title, k.title) << k.winner;
         EXPECT_EQ(mc->match_results().subtitle, k.subtitle) << k.winner;
     }
     // Outside a campaign a loss is never "Mission failed.".
     MatchController* mc = started();
     game->mode = Game::Mode::DEATHMATCH;
-    mc->_on_match_over(1);
+    testing::MatchProbe::on_match_over(*mc, 1);
     EXPECT_EQ(mc->match_results().subtitle, team_name(mc, 1) + " wins the match.");
 }
 
@@ -187,7 +187,7 @@ TEST_F(MatchEnding, ALadderWinClearsItsRank) {
     MatchProbe::add_companion<LadderCompanion>(*mc);
     game->deathmatch_rank = 3;
     EXPECT_EQ(DeathmatchMode::highest_unlocked(), 1);
-    mc->_on_match_over(0);
+    testing::MatchProbe::on_match_over(*mc, 0);
     EXPECT_EQ(mc->match_results().subtitle, "Rank 3 cleared! " + team_name(mc, 0) + " wins the match!");
     EXPECT_EQ(DeathmatchMode::highest_unlocked(), 4);
 }
@@ -197,7 +197,7 @@ TEST_F(MatchEnding, CompletingAMissionEndsTheMatchAtOnceWithoutAResultFromTheTur
     TurnMachine* tm = mc->turn_machine();
     int delivered = 0;
     tm->match_over.connect([&delivered](int) { ++delivered; });
-    mc->complete_mission("The bridge holds.");
+    mc->mode_host().complete_mission("The bridge holds.");
     ASSERT_TRUE(mc->results_shown());
     EXPECT_EQ(mc->match_results().title, "VICTORY");
     EXPECT_EQ(mc->match_results().subtitle, "The bridge holds.");
@@ -213,7 +213,7 @@ TEST_F(MatchEnding, CompletingAMissionEndsTheMatchAtOnceWithoutAResultFromTheTur
 TEST_F(MatchEnding, TrainingNeverOpensTheResults) {
     MatchController* mc = started();
     game->mode = Game::Mode::TRAINING;
-    mc->_on_match_over(0);
+    testing::MatchProbe::on_match_over(*mc, 0);
     EXPECT_FALSE(mc->results_shown());
     EXPECT_EQ(mc->match_winner_id(), 0);
 }
@@ -344,7 +344,7 @@ TEST_F(MatchEnding, AScriptedMatchBetweenTwoSidesEndsWithAWinnerAndItsAwards) {
         tree.call_deferred(*mc, [this, mc, tm, ref = NodeRef<ZorpActor>(shooter)] {
             ZorpActor* s = ref.get();
             if (s == nullptr || tm->state != TurnMachine::State::ACTIVE) return;
-            for (ZorpActor* z : mc->_living_zorps())
+            for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc))
                 if (z->team_id != s->team_id) {
                     kill(mc, z, s);
                     break;

@@ -156,7 +156,7 @@ TEST_F(MatchFiringTest, AutoInjectorSprayClimbsAndHoldsTheTurnUntilItEnds) {
 TEST_F(MatchFiringTest, ComputerFiringIsIgnoredForACreatureWhoseTurnItIsNot) {
     start();
     ZorpActor* other = nullptr;
-    for (ZorpActor* z : mc->_living_zorps())
+    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc))
         if (z != active()) other = z;
     ASSERT_NE(other, nullptr);
     mc->fire_ai_weapon(other, "culture_grenade", 0.7);
@@ -168,7 +168,7 @@ TEST_F(MatchFiringTest, ComputerFiringIsIgnoredForACreatureWhoseTurnItIsNot) {
 TEST_F(MatchFiringTest, EveryShellThrowShotAndChargeFiresOnceInAWholeMatch) {
     start();
     // Nobody may die before every weapon has had its turn.
-    for (ZorpActor* z : mc->_living_zorps()) z->health = z->max_health = 100000.0;
+    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) z->health = z->max_health = 100000.0;
     const char* all[] = {"spore_bazooka",   "homing_antibody", "culture_mortar",    "spore_cluster",
                          "culture_grenade", "petrol_bomb",     "holy_hand_culture", "serum_shotgun",
                          "pipette_pistol",  "auto_injector",   "culture_minigun",   "dynamite",

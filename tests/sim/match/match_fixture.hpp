@@ -29,38 +29,12 @@
 #include "sim/match/turn_machine.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "ui/hud/match_hud.hpp"
+#include "tests/support/match_probe.hpp"
 #include "tests/support/match_services.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace zorps::testing {
 
-// The tests' way to the controller's private state: the parts and the match objects they set up
-// by hand. Match code never uses it.
-struct MatchProbe {
-    static std::vector<TeamRecord>& match_teams(MatchController& mc) { return mc._teams.match_teams; }
-    static NodeRef<PixelTerrain>& terrain(MatchController& mc) { return mc._terrain; }
-    static NodeRef<CameraFX>& camera(MatchController& mc) { return mc._camera; }
-    static void make_view(MatchController& mc) { mc._view.make(mc); }
-    static NodeRef<TurnMachine>& turn_machine(MatchController& mc) { return mc._turn_machine; }
-    static RandomNumberGenerator& crate_rng(MatchController& mc) { return mc._rng; }
-    static MatchSpawning& spawning(MatchController& mc) { return mc._spawning; }
-    static MatchAiming& aiming(MatchController& mc) { return mc._aiming; }
-    static MatchFrameLoop& frame_loop(MatchController& mc) { return mc._frame_loop; }
-    static MatchInput& input(MatchController& mc) { return mc._input; }
-    static MatchSteering& steering(MatchController& mc) { return mc._steering; }
-    static MatchFiring& firing(MatchController& mc) { return mc._firing; }
-    static WorldSpawners& world(MatchController& mc) { return mc._world; }
-    static CrateDrops& crate_drops(MatchController& mc) { return mc._crate_drops; }
-    static MatchDeaths& deaths(MatchController& mc) { return mc._deaths; }
-    static MatchEnd& end(MatchController& mc) { return mc._end; }
-    // Gives a started match the companion a match of another mode would have made.
-    template <class Companion>
-    static Companion* add_companion(MatchController& mc) {
-        Companion* c = mc.emplace_child<Companion>();
-        mc._companion.take(c);
-        return c;
-    }
-};
 
 // A folder of its own for one test: user data and (empty) game resources.
 class MatchTempDir : public TempDir {

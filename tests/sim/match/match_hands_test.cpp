@@ -112,7 +112,7 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     CameraFX* cam = mc->camera();
     // The view centred on the creature, so the mark must be pushed away from it.
     cam->set_position(z->global_position());
-    mc->_on_weapon_selected("air_strike");
+    testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
     EXPECT_TRUE(aim._strike_targeting);
     EXPECT_DOUBLE_EQ(aim._strike_input_grace, 0.22);
     EXPECT_FALSE(z->input_enabled);
@@ -138,14 +138,14 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     MatchController* mc = human_match();
     ASSERT_NE(active(), nullptr);
     MatchAiming& aim = MatchProbe::aiming(*mc);
-    mc->_on_weapon_selected("mitosis_warp");
+    testing::MatchProbe::on_weapon_selected(*mc, "mitosis_warp");
     EXPECT_TRUE(aim._teleport_targeting);
     EXPECT_DOUBLE_EQ(aim._teleport_input_grace, 0.18);
     EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::CROSS);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TO WARP \u2014 AIR FALLS");
     EXPECT_DOUBLE_EQ(mc->camera()->target_zoom(), 0.78);
 
-    mc->_on_weapon_selected("homing_antibody");
+    testing::MatchProbe::on_weapon_selected(*mc, "homing_antibody");
     EXPECT_FALSE(aim._teleport_targeting);
     EXPECT_TRUE(aim._homing_marking);
     EXPECT_TRUE(active()->input_enabled) << "the creature may still walk and aim";
@@ -170,7 +170,7 @@ TEST_F(MatchHands, HoldToChargeGivesATenthForATapAndFullForALongHold) {
     ZorpActor* z = active();
     ASSERT_NE(z, nullptr);
     MatchInput& input = MatchProbe::input(*mc);
-    mc->_on_weapon_selected("spore_bazooka");
+    testing::MatchProbe::on_weapon_selected(*mc, "spore_bazooka");
     // Press and release inside one frame.
     key(key::SPACE, true);
     key(key::SPACE, false);
@@ -184,7 +184,7 @@ TEST_F(MatchHands, ALongHoldChargesFullyShowsTheShotItWouldFireAndTicksAtMostFou
     ZorpActor* z = active();
     ASSERT_NE(z, nullptr);
     MatchInput& input = MatchProbe::input(*mc);
-    mc->_on_weapon_selected("spore_bazooka");
+    testing::MatchProbe::on_weapon_selected(*mc, "spore_bazooka");
     key(key::SPACE, true);
     step();
     ASSERT_TRUE(input._charging);
@@ -207,7 +207,7 @@ TEST_F(MatchHands, SkipIsActedOnOncePerPress) {
     ZorpActor* first = active();
     ASSERT_NE(first, nullptr);
     MatchAiming& aim = MatchProbe::aiming(*mc);
-    mc->_on_weapon_selected("air_strike");
+    testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
     step(20);
     ASSERT_TRUE(aim._strike_targeting);
     key(key::END, true);
@@ -229,10 +229,10 @@ TEST_F(MatchHands, AMarkModeEndsARunningCameraDragAndAnyReleaseEndsOne) {
     click(3, {600, 300}, true);
     step();
     ASSERT_TRUE(frame._cam_drag_active);
-    mc->_on_weapon_selected("air_strike");
+    testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
     EXPECT_FALSE(frame._cam_drag_active);
 
-    mc->_on_weapon_selected("spore_bazooka");
+    testing::MatchProbe::on_weapon_selected(*mc, "spore_bazooka");
     step();
     mc->camera()->edge_scroll_enabled = true;
     click(2, {600, 300}, true);
@@ -248,7 +248,7 @@ TEST_F(MatchHands, APointerOnAControlNeitherPansZoomsNorConfirms) {
     MatchController* mc = human_match();
     ASSERT_NE(active(), nullptr);
     MatchAiming& aim = MatchProbe::aiming(*mc);
-    mc->_on_weapon_selected("air_strike");
+    testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
     step(20);
     MatchHUD* hud = MatchHUD::of(*mc);
     ASSERT_NE(hud, nullptr);

@@ -51,7 +51,7 @@ protected:
     }
     // A creature of `team` (its first).
     ZorpActor* zorp_of(MatchController* mc, int team) const {
-        for (ZorpActor* z : mc->_all_zorps())
+        for (ZorpActor* z : mc->creatures())
             if (z->team_id == team) return z;
         return nullptr;
     }
@@ -76,7 +76,7 @@ TEST_F(MatchBetweenShots, TurnEndCrateRollFollowsTheChanceRangeAndKinds) {
     int drops = 0, health = 0, utility = 0;
     for (int i = 0; i < 400; ++i) {
         const std::size_t before = crates().size();
-        mc->_maybe_drop_crate();
+        testing::MatchProbe::maybe_drop_crate(*mc);
         const auto now = crates();
         const bool dropped = expect.randf() <= 0.35;
         ASSERT_EQ(now.size(), before + (dropped ? 1u : 0u)) << "roll " << i;
@@ -111,12 +111,12 @@ TEST_F(MatchBetweenShots, ADrawEqualToTheChanceStillDropsACrate) {
     raw.crate_chance = first;
     schemes->set_scheme(mc->scheme_id, raw);
     const std::size_t before = crates().size();
-    mc->_maybe_drop_crate();
+    testing::MatchProbe::maybe_drop_crate(*mc);
     EXPECT_EQ(crates().size(), before + 1);
 
     raw.crate_chance = 0.0;
     schemes->set_scheme(mc->scheme_id, raw);
-    mc->_maybe_drop_crate();
+    testing::MatchProbe::maybe_drop_crate(*mc);
     EXPECT_EQ(crates().size(), before + 1);
 }
 
@@ -142,11 +142,11 @@ TEST_F(MatchBetweenShots, CratesDropBetweenTurnsAndAreCollected) {
 
 TEST_F(MatchBetweenShots, TheObjectiveCrateIsHealthForTeamZeroAboveTheMiddleSpawnPlace) {
     MatchController* mc = started_by_hand();
-    SupplyCrate* c = mc->spawn_objective_crate();
+    SupplyCrate* c = mc->mode_host().spawn_objective_crate();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->crate_type, CrateType::HEALTH);
     EXPECT_EQ(c->allowed_team_id, 0);
-    EXPECT_EQ(c->global_position(), (mc->_spawn_position(3, 5) + Vec2{0.0, -140.0}));
+    EXPECT_EQ(c->global_position(), (testing::MatchProbe::spawn_position(*mc, 3, 5) + Vec2{0.0, -140.0}));
 }
 
 TEST_F(MatchBetweenShots, AHealthCrateHealsUpToThirtyAndSaysHowMuch) {
@@ -164,7 +164,7 @@ TEST_F(MatchBetweenShots, AHealthCrateHealsUpToThirtyAndSaysHowMuch) {
         z->health = k.health;
         double told = -1.0;
         Connection link = z->health_changed.connect([&told](double now, double) { told = now; });
-        SupplyCrate* c = mc->_spawn_crate_at(z->global_position() + Vec2{0, -200}, CrateType::HEALTH, -1);
+        SupplyCrate* c = testing::MatchProbe::spawn_crate_at(*mc, z->global_position() + Vec2{0, -200}, CrateType::HEALTH, -1);
         hand_over(c, z);
         link.disconnect();
         EXPECT_DOUBLE_EQ(z->health, k.after) << k.health;
@@ -191,7 +191,7 @@ TEST_F(MatchBetweenShots, AWeaponCrateAddsOneUseButNeverLimitsAnUnlimitedWeapon)
         const std::string id =
             k.type == CrateType::UTILITY ? weapons->pick_crate_utility(peek) : weapons->pick_crate_weapon(peek);
         mc->weapon_runtime().ammo_by_team[z->team_id].set(id, k.before);
-        SupplyCrate* c = mc->_spawn_crate_at(z->global_position() + Vec2{0, -200}, k.type, -1);
+        SupplyCrate* c = testing::MatchProbe::spawn_crate_at(*mc, z->global_position() + Vec2{0, -200}, k.type, -1);
         hand_over(c, z);
         EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id, id), k.after) << id << " from " << k.before;
         std::string name = weapons->get_weapon(id).display_name;
@@ -203,7 +203,7 @@ TEST_F(MatchBetweenShots, AWeaponCrateAddsOneUseButNeverLimitsAnUnlimitedWeapon)
     RandomNumberGenerator peek = MatchProbe::crate_rng(*mc);
     const std::string id = weapons->pick_crate_weapon(peek);
     const int stock = weapons->get_weapon(id).default_ammo;
-    hand_over(mc->_spawn_crate_at(z->global_position(), CrateType::WEAPON, -1), z);
+    hand_over(testing::MatchProbe::spawn_crate_at(*mc, z->global_position(), CrateType::WEAPON, -1), z);
     EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id, id), stock < 0 ? stock : stock + 1);
 }
 
@@ -214,12 +214,12 @@ TEST_F(MatchBetweenShots, OnlyTeamZeroPickupsCountAsTheMissionsCrate) {
         events.push_back(name);
         EXPECT_EQ(d.match, mc);
     });
-    hand_over(mc->_spawn_crate_at({0, 0}, CrateType::HEALTH, -1), zorp_of(mc, 1));
+    hand_over(testing::MatchProbe::spawn_crate_at(*mc, {0, 0}, CrateType::HEALTH, -1), zorp_of(mc, 1));
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(mc->mission_flags().contains("crate_collected"));
-    hand_over(mc->_spawn_crate_at({0, 0}, CrateType::HEALTH, -1), zorp_of(mc, 0));
+    EXPECT_FALSE(mc->mode_host().mission_flags().contains("crate_collected"));
+    hand_over(testing::MatchProbe::spawn_crate_at(*mc, {0, 0}, CrateType::HEALTH, -1), zorp_of(mc, 0));
     EXPECT_EQ(events, std::vector<std::string>{"crate_collected"});
-    EXPECT_EQ(mc->mission_flags().value("crate_collected", false), true);
+    EXPECT_EQ(mc->mode_host().mission_flags().value("crate_collected", false), true);
 }
 
 // --- rising water ------------------------------------------------------------------------------
@@ -228,7 +228,7 @@ TEST_F(MatchBetweenShots, SuddenDeathWaterRisesEightPixelsASecondUpToItsStopLine
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
     // A crate held still in the sky, where nothing takes it or blows it away.
-    SupplyCrate* crate = mc->_spawn_crate_at({mc->terrain()->width() * 0.5, -200.0}, CrateType::WEAPON, -1);
+    SupplyCrate* crate = testing::MatchProbe::spawn_crate_at(*mc, {mc->terrain()->width() * 0.5, -200.0}, CrateType::WEAPON, -1);
     crate->set_physics_process(false);
     const NodeRef<SupplyCrate> kept = crate;
     const double start = mc->terrain()->water_line_y;
@@ -236,7 +236,7 @@ TEST_F(MatchBetweenShots, SuddenDeathWaterRisesEightPixelsASecondUpToItsStopLine
     tree.step(60);
     const double after = mc->terrain()->water_line_y;
     EXPECT_NEAR(start - after, 8.0, 1e-6);
-    for (ZorpActor* z : mc->_all_zorps()) EXPECT_DOUBLE_EQ(z->water_line_y, after) << z->zorp_name;
+    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, after) << z->zorp_name;
     ASSERT_TRUE(kept);
     EXPECT_DOUBLE_EQ(crate->water_line_y, after);
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, after);
@@ -255,7 +255,7 @@ TEST_F(MatchBetweenShots, RisingWaterDrownsTheCreaturesItReaches) {
     // The lowest creature; the water stops at y 220, so it is lowered into a shaft when the map
     // stands it higher than that.
     ZorpActor* z = nullptr;
-    for (ZorpActor* c : mc->_living_zorps())
+    for (ZorpActor* c : testing::MatchProbe::living_zorps(*mc))
         if (z == nullptr || c->global_position().y > z->global_position().y) z = c;
     ASSERT_NE(z, nullptr);
     z->health = 1000.0;  // a hard landing in the shaft must not be what kills it
@@ -302,26 +302,26 @@ TEST_F(MatchBetweenShots, OrdinarySpeechWaitsItsTurnButUrgentLinesAlwaysSpeak) {
     const int base = speech_bubbles(mc);
     const auto now = [this] { return tree.now_msec(); };
 
-    mc->_say(z, "fire");
+    testing::MatchProbe::say(*mc, z, "fire");
     EXPECT_EQ(speech_bubbles(mc), base + 1);
     EXPECT_EQ(speech._speech_cool_msec, now() + 3200);
     tree.step_seconds(3.0);
     const int after_first = speech_bubbles(mc);
-    mc->_say(z, "hurt");  // still inside 3.2 s: dropped
+    testing::MatchProbe::say(*mc, z, "hurt");  // still inside 3.2 s: dropped
     EXPECT_EQ(speech_bubbles(mc), after_first);
 
     const std::uint64_t at = now();
-    mc->_say(z, "death");  // never dropped, and it restarts the hold at 2.2 s
+    testing::MatchProbe::say(*mc, z, "death");  // never dropped, and it restarts the hold at 2.2 s
     EXPECT_EQ(speech_bubbles(mc), after_first + 1);
     EXPECT_EQ(speech._speech_cool_msec, at + 2200);
-    mc->_say(z, "drown");
+    testing::MatchProbe::say(*mc, z, "drown");
     EXPECT_EQ(speech_bubbles(mc), after_first + 2);
-    mc->_say(z, "");
-    mc->_say(nullptr, "fire");
+    testing::MatchProbe::say(*mc, z, "");
+    testing::MatchProbe::say(*mc, nullptr, "fire");
     EXPECT_EQ(speech_bubbles(mc), after_first + 2);
     tree.step_seconds(2.3);
     const int later = speech_bubbles(mc);
-    mc->_say(z, "miss");
+    testing::MatchProbe::say(*mc, z, "miss");
     EXPECT_EQ(speech_bubbles(mc), later + 1);
 }
 
@@ -330,11 +330,11 @@ TEST_F(MatchBetweenShots, OrdinarySpeechWaitsItsTurnButUrgentLinesAlwaysSpeak) {
 TEST_F(MatchBetweenShots, TopBarNamesTheTurnAndSumsEveryTeamsHealth) {
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
-    ZorpActor* z = mc->_active_zorp();
+    ZorpActor* z = mc->active_creature();
     ASSERT_NE(z, nullptr);
-    mc->_update_hud();
+    testing::MatchProbe::update_hud(*mc);
     const MatchHUD* hud = MatchHUD::of(*mc);
-    EXPECT_EQ(hud->active_name(), mc->_team_name(z->team_id) + " \u00b7 " + z->zorp_name);
+    EXPECT_EQ(hud->active_name(), testing::MatchProbe::team_name(*mc, z->team_id) + " \u00b7 " + z->zorp_name);
     const std::string weapon = mc->selected_weapon_id();
     const int stock = mc->weapon_runtime().get_ammo(z->team_id, weapon);
     const std::string ammo = stock < 0 ? "\u221e" : std::to_string(stock);
@@ -345,16 +345,16 @@ TEST_F(MatchBetweenShots, TopBarNamesTheTurnAndSumsEveryTeamsHealth) {
     ASSERT_EQ(teams.size(), 2u);
     auto cut = [](const std::string& s) { return s.substr(0, 10); };
     std::string want = cut(teams[0].name) + " 400(4)   " + cut(teams[1].name) + " 400(4)";
-    EXPECT_EQ(mc->_team_health_summary(), want);
+    EXPECT_EQ(testing::MatchProbe::team_health_summary(*mc), want);
     zorp_of(mc, 1)->take_damage(30.5);
     tm->sudden_death = true;
     want = cut(teams[0].name) + " 400(4)   " + cut(teams[1].name) + " 369(4)   SD";
-    EXPECT_EQ(mc->_team_health_summary(), want);
+    EXPECT_EQ(testing::MatchProbe::team_health_summary(*mc), want);
 
     // Between turns.
     tm->active_zorp.reset();
     tm->state = TurnMachine::State::BETWEEN;
-    mc->_update_hud();
+    testing::MatchProbe::update_hud(*mc);
     EXPECT_EQ(hud->active_name(), "...");
     // No team holds the weapon between turns (nor before the first): no count of nobody's stock.
     EXPECT_EQ(hud->weapon_text(), weapons->get_weapon(weapon).display_name);
@@ -388,11 +388,11 @@ TEST_F(MatchBetweenShots, TheRetreatBannerSaysLockedOnceTheFirerIsLocked) {
     TurnMachine* tm = mc->turn_machine();
     tm->begin_retreat();
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "RETREAT!");
-    ZorpActor* z = mc->_active_zorp();
+    ZorpActor* z = mc->active_creature();
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->input_enabled, !mc->_team_is_ai(z->team_id));
+    EXPECT_EQ(z->input_enabled, !testing::MatchProbe::team_is_ai(*mc, z->team_id));
     MatchProbe::firing(*mc)._firer_locked = true;
-    mc->_on_retreat(5.0);
+    testing::MatchProbe::on_retreat(*mc, 5.0);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "LOCKED");
     EXPECT_FALSE(z->input_enabled);
 }
@@ -446,7 +446,7 @@ TEST_F(MatchBetweenShots, ReleasingAToolInTheActiveStateLocksTheFirerAndSettles)
     mc->release_tool(true);
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
     EXPECT_TRUE(MatchProbe::firing(*mc)._firer_locked);
-    EXPECT_FALSE(mc->_active_zorp()->input_enabled);
+    EXPECT_FALSE(mc->active_creature()->input_enabled);
 }
 
 TEST_F(MatchBetweenShots, AChannelledToolThatFinishesIsForgottenAndTheTurnSettles) {
@@ -464,7 +464,7 @@ TEST_F(MatchBetweenShots, AChannelledToolThatFinishesIsForgottenAndTheTurnSettle
 TEST_F(MatchBetweenShots, TheEarthquakeShakesForTwoPointSixSecondsInPulsesThenSettles) {
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
-    ZorpActor* source = mc->_active_zorp();
+    ZorpActor* source = mc->active_creature();
     CameraFX* cam = mc->camera();
     mc->start_earthquake(source);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "EARTHQUAKE!");
@@ -558,13 +558,13 @@ TEST_F(MatchBetweenShots, TheEarthquakeStopsWhenTheMatchEnds) {
 
 TEST_F(MatchBetweenShots, AQuakePulseShovesCreaturesAndCratesTheWayItLeans) {
     MatchController* mc = started_by_hand();
-    SupplyCrate* crate = mc->_spawn_crate_at({800, 40}, CrateType::WEAPON, -1);
+    SupplyCrate* crate = testing::MatchProbe::spawn_crate_at(*mc, {800, 40}, CrateType::WEAPON, -1);
     crate->rest_from_start();
     ZorpActor* frozen = zorp_of(mc, 1);
     frozen->state = ZorpActor::State::FROZEN;
     const Vec2 frozen_v = frozen->velocity;
-    mc->_quake_shove_world(1.0, 1.0);
-    for (ZorpActor* z : mc->_living_zorps()) {
+    testing::MatchProbe::quake_shove_world(*mc, 1.0, 1.0);
+    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
         if (z == frozen) continue;
         EXPECT_GE(z->velocity.x, 70.0) << z->zorp_name;   // 140..260 one way, +-70 of wobble
         EXPECT_LE(z->velocity.x, 330.0) << z->zorp_name;

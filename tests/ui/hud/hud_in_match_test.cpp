@@ -39,7 +39,7 @@ protected:
         });
         game->scene_change_requested.connect(game->handle(), [this](const std::string& path) { left_to = path; });
         for (int i = 0; i < 1200 && !team_up(0) && !team_up(1); ++i) tree.step(1);
-        first = mc->_active_zorp() != nullptr ? mc->_active_zorp()->team_id : -1;
+        first = mc->active_creature() != nullptr ? mc->active_creature()->team_id : -1;
         EXPECT_TRUE(team_up(first));
         other = 1 - first;
         if (!second_local) mc->set_team_intent_source(other, &mc->fed_intents());
@@ -48,7 +48,7 @@ protected:
         return mc;
     }
     bool team_up(int team) const {
-        const ZorpActor* z = mc->_active_zorp();
+        const ZorpActor* z = mc->active_creature();
         return z != nullptr && z->team_id == team && tm->state == TurnMachine::State::ACTIVE;
     }
     void press(std::int32_t code, bool down) { tree.push_input(InputEvent::key(code, down)); }
@@ -92,7 +92,7 @@ TEST_F(HudInMatch, EscapeClosesAnOpenStepAndOnlyThenLeavesTheMatch) {
             return mc->in_mark_mode() || mc->active_tool() != nullptr;
         };
         if (weapon.empty()) tap(key::TAB);
-        else mc->_on_weapon_selected(weapon);
+        else testing::MatchProbe::on_weapon_selected(*mc, weapon);
         // Past every mark's grace, so the key is read as the player means it.
         tree.step(20);
         ASSERT_TRUE(open());
@@ -112,9 +112,9 @@ TEST_F(HudInMatch, EscapeClosesAnOpenStepAndOnlyThenLeavesTheMatch) {
 
 TEST_F(HudInMatch, EscapeWithALockedHomingTargetDropsTheTargetFirst) {
     play();
-    mc->_on_weapon_selected("homing_antibody");
+    testing::MatchProbe::on_weapon_selected(*mc, "homing_antibody");
     tree.step(20);
-    ZorpActor* z = mc->_active_zorp();
+    ZorpActor* z = mc->active_creature();
     ASSERT_NE(z, nullptr);
     // A click on the map locks the target.
     const Vec2 at = Viewport::of(tree).world_to_screen(z->global_position() + Vec2{300.0, -120.0});
@@ -135,7 +135,7 @@ TEST_F(HudInMatch, AChargeTheClockCutsOffNeverFiresInTheNextTurn) {
     for (const bool second_local : {false, true}) {
         SCOPED_TRACE(second_local ? "next team on the same keys" : "next team steered from outside");
         play(second_local);
-        mc->_on_weapon_selected("spore_bazooka");
+        testing::MatchProbe::on_weapon_selected(*mc, "spore_bazooka");
         tree.step(1);
         press(key::SPACE, true);
         tree.step(30);
@@ -172,19 +172,19 @@ TEST_F(HudInMatch, AnOpenWeaponPanelShowsTheCountLeftAfterAShot) {
     play();
     // A weapon that goes off at the press, from a counted stock.
     const std::string id = "dynamite";
-    const int team = mc->_active_zorp()->team_id;
+    const int team = mc->active_creature()->team_id;
     while (mc->weapon_runtime().get_ammo(team, id) >= 0 && mc->weapon_runtime().get_ammo(team, id) < 3)
         mc->weapon_runtime().grant(team, id);
     const int before = mc->weapon_runtime().get_ammo(team, id);
     ASSERT_GE(before, 3);
-    mc->_on_weapon_selected(id);
+    testing::MatchProbe::on_weapon_selected(*mc, id);
     MatchHUD* hud = MatchHUD::of(*mc);
     hud->toggle_weapon_panel();
     ASSERT_TRUE(hud->weapon_panel_open());
     Button* button = hud->_weapons->weapon_button(id);
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button->text().find("\u00d7" + std::to_string(before)), std::string::npos) << button->text();
-    ASSERT_TRUE(mc->_fire_selected(mc->_active_zorp(), 1.0));
+    ASSERT_TRUE(testing::MatchProbe::fire_selected(*mc, mc->active_creature(), 1.0));
     const int after = mc->weapon_runtime().get_ammo(team, id);
     ASSERT_EQ(after, before - 1);
     tree.step(1);
@@ -198,7 +198,7 @@ TEST_F(HudInMatch, NamePlatesOfCreaturesStandingCloseDoNotOverlapAndGrowWhenZoom
     auto* plates = MatchHUD::of(*mc)->get_node<NamePlates>(NamePlates::NAME);
     ASSERT_NE(plates, nullptr);
     std::vector<ZorpActor*> zorps;
-    for (ZorpActor* z : mc->_all_zorps())
+    for (ZorpActor* z : mc->creatures())
         if (z->is_alive()) zorps.push_back(z);
     ASSERT_GE(zorps.size(), 4u);
     const auto overlapping = [&] {
