@@ -230,7 +230,7 @@ void restore_mines(MatchController& mc, const json& list) {
             }
         if (placer == nullptr && !zorps.empty()) placer = zorps.front();
         const bool armed = bool_at(entry, "armed").value_or(true);
-        ZorpMine* mine = mc.spawn_mine(at, record, placer, {}, armed);
+        ZorpMine* mine = mc.mode_host().spawn_mine(at, record, placer, {}, armed);
         // A landscape mine stays nobody's: the placer only gives it a body to come from.
         if (mine != nullptr) mine->owner_team_id = owner;
     }

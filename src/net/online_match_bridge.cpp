@@ -352,7 +352,7 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
         wind->set_wind_force(std::clamp(number_or(s, "wind", wind->wind_force()), -1.0, 1.0));
     if (PixelTerrain* terrain = mc->terrain(); terrain != nullptr && s.contains("water")) {
         const double water = number_or(s, "water", terrain->water_line_y);
-        if (water != terrain->water_line_y) mc->hand_on_water_line(water);
+        if (water != terrain->water_line_y) mc->link_host().hand_on_water_line(water);
     }
     if (const std::string* weapon = text_of(s, "weapon");
         weapon != nullptr && !own_turn && weapon->size() <= online_wire::MAX_WEAPON_ID_CHARS)

@@ -62,8 +62,8 @@ TEST_F(AsyncSnapshotMatch, WritingAndApplyingToTheSameMatchChangesNothing) {
     const std::vector<ZorpActor*> all = zorps();
     ASSERT_GE(all.size(), 4u);
     const WeaponRecord mine = weapons->get_weapon("mine");
-    mc->spawn_mine({300.0, 200.0}, mine, all[1], {}, true);
-    mc->spawn_mine({700.0, 220.0}, mine, nullptr, {}, true);
+    mc->weapon_host().spawn_mine({300.0, 200.0}, mine, all[1], {}, true);
+    mc->weapon_host().spawn_mine({700.0, 220.0}, mine, nullptr, {}, true);
     SupplyCrate* crate = testing::MatchProbe::spawn_crate_at(*mc, {900.0, 100.0}, CrateType::HEALTH, 2, true);
     crate->payload = json{{"note", "kept"}};
     all[2]->health = 37.5;

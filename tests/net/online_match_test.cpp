@@ -464,7 +464,7 @@ TEST_P(OnlineMatch, ARemotePlayerLetsGoOfTheRopeWithFire) {
     down.aim_down = true;
     for (int i = 0; i < 70; ++i) script.steps.push_back(down);
     script.fire(0);
-    const auto rope = [&] { return dynamic_cast<PilusRope*>(server->match()->active_tool()); };
+    const auto rope = [&] { return dynamic_cast<PilusRope*>(server->match()->weapon_host().active_tool()); };
     ASSERT_TRUE(pump([&] { return rope() != nullptr && rope()->attached; })) << "the rope caught on the server";
     run_frames(30);
     ASSERT_NE(rope(), nullptr);
@@ -567,7 +567,7 @@ TEST_P(OnlineMatch, EveryKindOfTerrainEditLeavesTheClientsTerrainsEqualToTheServ
     WeaponRecord rocket;
     rocket.damage = 10.0;
     rocket.blast_radius = 60.0;
-    server->match()->explode_at({w * 0.4, t->surface_y_at(w * 0.4)}, rocket);
+    server->match()->weapon_host().explode_at({w * 0.4, t->surface_y_at(w * 0.4)}, rocket);
     t->fill_girder({w * 0.5, h * 0.3}, 120.0, 14.0, 0.3);
     t->carve_rect(Rect2{w * 0.6, t->surface_y_at(w * 0.6) - 10.0, 30.0, 60.0});
     t->add_circle({w * 0.7, h * 0.4}, 18.0);

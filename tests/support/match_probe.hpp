@@ -15,6 +15,8 @@
 
 namespace zorps {
 
+class AimReticle;
+class FirePatch;
 class SupplyCrate;
 class ZorpActor;
 enum class CrateType : int;
@@ -49,7 +51,13 @@ struct MatchProbe {
         return c;
     }
 
+    static AimReticle* reticle_node(MatchController& mc) { return mc._reticle_node.get(); }
+
     // The hub's own operations the parts share, called as a part calls them.
+    static FirePatch* spawn_fire_patch(MatchController& mc, Vec2 world_pos, double burn_seconds = 18.0,
+                                       double patch_radius = 22.0) {
+        return mc.spawn_fire_patch(world_pos, burn_seconds, patch_radius);
+    }
     static Vec2 spawn_position(const MatchController& mc, int index, int total) {
         return mc._spawn_position(index, total);
     }

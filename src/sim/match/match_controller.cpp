@@ -56,11 +56,8 @@ PixelTerrain* MatchController::terrain() const { return _terrain.get(); }
 WindService* MatchController::wind() const { return _wind.get(); }
 CameraFX* MatchController::camera() const { return _camera.get(); }
 TurnMachine* MatchController::turn_machine() const { return _turn_machine.get(); }
-AimReticle* MatchController::reticle_node() const { return _reticle_node.get(); }
-WorldBackdrop* MatchController::backdrop() const { return _backdrop.get(); }
 WeatherFX* MatchController::weather() const { return _weather.get(); }
 WaterPlane* MatchController::water_plane() const { return _water_plane.get(); }
-SoftProps* MatchController::soft_props() const { return _soft_props.get(); }
 
 // --- the public face, each operation forwarded to its part ---------------------------------
 
@@ -130,26 +127,11 @@ Vec2 MatchController::_screen_to_world(Vec2 screen) const { return _aiming._scre
 Vec2 MatchController::_pointer_screen() const { return _aiming._pointer_screen(); }
 void MatchController::move_aim(Vec2 delta) { _aiming.move_aim_reticle(delta); }
 void MatchController::_on_weapon_selected(const std::string& weapon_id) { _aiming._on_weapon_selected(weapon_id); }
-Vec2 MatchController::get_aim_world_position() { return _aiming.get_aim_world_position(); }
-void MatchController::show_aim_reticle(bool show_it, bool strike_style, bool homing_style) { _aiming.show_aim_reticle(show_it, strike_style, homing_style); }
-bool MatchController::is_strike_weapon(const std::string& weapon_id) const { return _aiming.is_strike_weapon(weapon_id); }
-bool MatchController::is_homing_weapon(const std::string& weapon_id) const { return _aiming.is_homing_weapon(weapon_id); }
-bool MatchController::is_teleport_weapon(const std::string& weapon_id) const { return _aiming.is_teleport_weapon(weapon_id); }
-bool MatchController::weapon_uses_charge(const std::string& weapon_id) const { return _aiming.weapon_uses_charge(weapon_id); }
 void MatchController::begin_girder_placement() { _aiming.begin_girder_placement(); }
-void MatchController::begin_strike_targeting() { _aiming.begin_strike_targeting(); }
-void MatchController::cancel_strike_targeting() { _aiming.cancel_strike_targeting(); }
-void MatchController::confirm_strike_targeting() { _aiming.confirm_strike_targeting(); }
-void MatchController::begin_teleport_targeting() { _aiming.begin_teleport_targeting(); }
-void MatchController::cancel_teleport_targeting() { _aiming.cancel_teleport_targeting(); }
-void MatchController::confirm_teleport_targeting() { _aiming.confirm_teleport_targeting(); }
-void MatchController::begin_homing_marking() { _aiming.begin_homing_marking(); }
-void MatchController::confirm_homing_mark() { _aiming.confirm_homing_mark(); }
 void MatchController::_remember_team_weapon(int team_id, const std::string& weapon_id) { _aiming._remember_team_weapon(team_id, weapon_id); }
 std::string MatchController::_weapon_for_team(int team_id) { return _aiming._weapon_for_team(team_id); }
 void MatchController::_sync_weapon_tip(const std::string& weapon_id) { _aiming._sync_weapon_tip(weapon_id); }
 int MatchController::_ammo_for_panel(const std::string& weapon_id) const { return _aiming._ammo_for_panel(weapon_id); }
-Vec2 MatchController::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const { return _aiming.find_teleport_landing(click, ignore_zorp); }
 bool MatchController::_teleport_space_ok(Vec2 stand, const ZorpActor* ignore_zorp) const { return _aiming._teleport_space_ok(stand, ignore_zorp); }
 bool MatchController::perform_teleport(ZorpActor& zorp) { return _aiming.perform_teleport(zorp); }
 
@@ -164,7 +146,6 @@ void MatchController::focus_active_creature() { _frame_loop._focus_camera_on_act
 void MatchController::_request_camera_recenter(bool snap) { _frame_loop._request_camera_recenter(snap); }
 void MatchController::cancel_mark() { _frame_loop._on_cancel_mark_pressed(); }
 void MatchController::arm_homing_target(Vec2 world_pos) { _frame_loop.arm_homing_target(world_pos); }
-void MatchController::clear_homing_targeting() { _frame_loop.clear_homing_targeting(); }
 bool MatchController::should_hold_settle() { return _frame_loop.should_hold_settle(); }
 
 // --- MatchInput --------------------------------------------------------------------------------
@@ -174,7 +155,6 @@ void MatchController::leave_match() { _input._leave_match(); }
 bool MatchController::_handle_camera_zoom_input(const InputEvent& event) { return _input._handle_camera_zoom_input(event); }
 bool MatchController::_handle_camera_drag_input(const InputEvent& event) { return _input._handle_camera_drag_input(event); }
 bool MatchController::_is_pointer_over_blocking_ui() const { return _input._is_pointer_over_blocking_ui(); }
-bool MatchController::try_detonate_walkers() { return _input.try_detonate_walkers(); }
 void MatchController::_apply_user_zoom_steps(double steps) { _input._apply_user_zoom_steps(steps); }
 void MatchController::zoom_by_steps(double steps) { _input._on_zoom_button(steps); }
 void MatchController::zoom_to(double amount) { _input._on_zoom_slider(amount); }
@@ -206,7 +186,6 @@ void MatchController::show_blast(Vec2 position, double radius, bool light) { _ex
 void MatchController::show_remote_shot(std::optional<Vec2> at) { _frame_loop._remote_shot = at; }
 void MatchController::on_mine_triggered(ZorpActor* by) { _explosions.on_mine_triggered(by); }
 FirePatch* MatchController::spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius) { return _explosions.spawn_fire_patch(world_pos, burn_seconds, patch_radius); }
-EnergyBall* MatchController::spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition) { return _explosions.spawn_energy_ball(placer, definition); }
 
 // --- MineSpawner -------------------------------------------------------------------------------
 
@@ -290,7 +269,6 @@ void MatchController::complete_mission(const std::string& text) { _end.complete_
 void MatchController::continue_after_results() { _end._on_results_continue(); }
 int MatchController::_local_player_team_id() const { return _end._local_player_team_id(); }
 std::string MatchController::_team_name(int team_id) const { return _end._team_name(team_id); }
-std::vector<std::string> MatchController::compute_match_awards(const std::vector<Node*>& creatures) { return MatchEnd::compute_match_awards(creatures); }
 std::vector<std::string> MatchController::_build_match_awards() const { return _end._build_match_awards(); }
 void MatchController::take_match_awards(std::vector<std::string> awards) { _end._given_awards = std::move(awards); }
 

@@ -171,11 +171,8 @@ public:
     TurnMachine* turn_machine() const;
     WeaponRuntime& weapon_runtime() { return _weapon_runtime; }
     const WeaponRuntime& weapon_runtime() const { return _weapon_runtime; }
-    AimReticle* reticle_node() const;
-    WorldBackdrop* backdrop() const;
     WeatherFX* weather() const;
     WaterPlane* water_plane() const;
-    SoftProps* soft_props() const;
 
     // --- match state ---
     const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams; }
@@ -236,37 +233,18 @@ public:
     // The HUD's tip names that weapon (the computer's choice, shown without the player's marks).
     void show_weapon_tip(const std::string& weapon_id) { _sync_weapon_tip(weapon_id); }
 
-    // --- start-up ---
-
-    // --- teams, scheme and control ---
-
-    // --- spawning and the reveal ---
-
-    // --- aim point and weapon choice ---
-    Vec2 get_aim_world_position();
-    void show_aim_reticle(bool show_it = true, bool strike_style = false, bool homing_style = false);
-    bool is_strike_weapon(const std::string& weapon_id = "") const;
-    bool is_homing_weapon(const std::string& weapon_id = "") const;
-    bool is_teleport_weapon(const std::string& weapon_id = "") const;
-    bool weapon_uses_charge(const std::string& weapon_id = "") const;
-    void begin_strike_targeting();
-    void cancel_strike_targeting();
-    void confirm_strike_targeting();
-    void begin_teleport_targeting();
-    void cancel_teleport_targeting();
-    void confirm_teleport_targeting();
-    void begin_homing_marking();
-    void confirm_homing_mark();
-    Vec2 find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp) const;
-
-    // --- frame step and camera direction ---
-    // Locks a homing target (the computer opponent calls this too).
+    // --- what steers a creature by itself (the computer opponent, replays) ---
+    // The firing entry of a steerer that names its weapon; ignored (false) unless `zorp` is the
+    // active creature in ACTIVE. True when the shot was accepted.
+    bool fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge);
+    // Locks a homing target.
     void arm_homing_target(Vec2 world_pos);
-    void clear_homing_targeting();
 
-    // --- input ---
-    bool try_detonate_walkers();
+    // --- the faces the match hands its weapons, world objects and tools ---
+    WeaponHost& weapon_host() { return *this; }
+    ToolHost& tool_host() { return *this; }
 
+private:
     // --- world spawners, tool hosting and the earthquake ---
     // The live tool of the turn, null when none (a freed tool is none).
     Node* active_tool() const override { return _world.active_tool(); }
@@ -279,18 +257,10 @@ public:
     // The water line becomes `y` for the terrain, every creature and crate, the water and the weather.
     void hand_on_water_line(double y) override;
 
-    // --- turn events ---
-
     // --- deaths and elimination ---
     void note_attacker(ZorpActor* target, int team_id, ZorpActor* source = nullptr) override;
 
-    // --- the match end ---
-    static std::vector<std::string> compute_match_awards(const std::vector<Node*>& creatures);
-
     // --- firing ---
-    // The computer opponent's firing entry; ignored (false) unless `zorp` is the active creature in
-    // ACTIVE. True when the shot was accepted.
-    bool fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, double charge);
     void begin_hitscan_spray(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) override;
     void begin_kamikaze_dive(ZorpActor& zorp, const WeaponRecord& weapon, Vec2 aim_dir) override;
 
@@ -305,7 +275,6 @@ public:
     void explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source = nullptr) override;
     void on_mine_triggered(ZorpActor* by) override;
     FirePatch* spawn_fire_patch(Vec2 world_pos, double burn_seconds = 18.0, double patch_radius = 22.0);
-    EnergyBall* spawn_energy_ball(ZorpActor* placer, const WeaponRecord& definition);
 
     // --- mines ---
     ZorpMine* spawn_mine(Vec2 world_pos, const WeaponRecord& weapon, ZorpActor* placer, Vec2 initial_velocity = {},
@@ -348,9 +317,6 @@ public:
     PixelTerrain* match_terrain() const override;
     WindService* match_wind_service() const override;
 
-    // --- helpers ---
-
-private:
     // --- what the view asks (MatchViewHost) ---
     void select_weapon(const std::string& weapon_id) override { _on_weapon_selected(weapon_id); }
     void move_aim(Vec2 delta) override;

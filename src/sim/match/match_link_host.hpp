@@ -27,6 +27,8 @@ public:
     virtual void show_turn_begun(ZorpActor& active) = 0;
     // The shot was taken: the retreat's `seconds` run.
     virtual void show_retreat(double seconds) = 0;
+    // The server's water line: the terrain, every creature and crate, the water and the weather.
+    virtual void hand_on_water_line(double y) = 0;
     // The awards the results card shows, as the server decided them.
     virtual void take_match_awards(std::vector<std::string> awards) = 0;
     // A blast's sound and effects with none of its rules; the camera looks at it as at any blast.

@@ -13,6 +13,8 @@ namespace zorps {
 class SupplyCrate;
 enum class CrateType : int;
 class ZorpActor;
+class ZorpMine;
+struct WeaponRecord;
 
 // What a mode (a campaign mission, a training lesson, an asynchronous match's driver and its
 // checkpoints) may ask of the match besides its public state. The match implements it; a mode
@@ -29,6 +31,9 @@ public:
     virtual void handle_death(ZorpActor* zorp) = 0;
     // A crate at `position` (locked to `team_lock` unless -1), already resting when `resting`.
     virtual SupplyCrate* place_crate(Vec2 position, CrateType type, int team_lock, bool resting) = 0;
+    // A mine of `weapon` at `world_pos` (a checkpoint's), already armed when `prearmed`.
+    virtual ZorpMine* spawn_mine(Vec2 world_pos, const WeaponRecord& weapon, ZorpActor* placer, Vec2 initial_velocity,
+                                 bool prearmed) = 0;
     // The crate a mission asks the player to collect.
     virtual SupplyCrate* spawn_objective_crate() = 0;
     // What the mission's objectives have seen so far ("crate_collected", ...).

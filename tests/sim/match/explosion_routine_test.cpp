@@ -124,7 +124,7 @@ TEST_F(BlastTest, FullBlastShakesPunchesAndDucksTheMusicABombletOnlyShakes) {
     testing::MatchProbe::on_projectile_exploded(*mc, far, 30, 10, nullptr, 0, "spore_bazooka_bomblet");
     EXPECT_NEAR(cam->shake_amount(), 8.0, 1e-9);
     EXPECT_DOUBLE_EQ(audio->duck_time_left(), 0.0);
-    mc->explode_at(far, record("spore_bazooka", 50, 60));
+    mc->weapon_host().explode_at(far, record("spore_bazooka", 50, 60));
     EXPECT_NEAR(cam->shake_amount(), 60 * 0.42, 1e-9);
     EXPECT_GT(audio->duck_time_left(), 0.3);
 }
@@ -134,7 +134,7 @@ TEST_F(BlastTest, DamageIsCreditedToTheSourceNeverToItselfAndReportedByNumbers) 
     ZorpActor* source = add_zorp({400, 282}, 0);
     ZorpActor* mate = add_zorp({430, 282}, 0);
     ZorpActor* enemy = add_zorp({370, 282}, 1);
-    mc->explode_at({400, 290}, record("spore_bazooka", 50, 45), source);
+    mc->weapon_host().explode_at({400, 290}, record("spore_bazooka", 50, 45), source);
     const double dealt = (100.0 - mate->health) + (100.0 - enemy->health);
     EXPECT_GT(100.0 - source->health, 0.0);
     EXPECT_NEAR(source->match_damage_dealt, dealt, 1e-9);
@@ -147,7 +147,7 @@ TEST_F(BlastTest, OnlyCreaturesWithinTwiceTheRadiusAreNotedAsAttacked) {
     ZorpActor* source = add_zorp({100, 200}, 0);
     ZorpActor* near = add_zorp({400 + 45 * 2.0, 200}, 1);
     ZorpActor* outer = add_zorp({400 - 45 * 2.2, 200}, 2);
-    mc->explode_at({400, 200}, record("spore_bazooka", 50, 45), source);
+    mc->weapon_host().explode_at({400, 200}, record("spore_bazooka", 50, 45), source);
     EXPECT_NE(testing::MatchProbe::deaths(*mc).last_attacker_team(*near), -1);
     EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*outer), -1);
     EXPECT_LT(outer->health, 100.0) << "hurt all the same";
@@ -155,7 +155,7 @@ TEST_F(BlastTest, OnlyCreaturesWithinTwiceTheRadiusAreNotedAsAttacked) {
 
 TEST_F(BlastTest, BombletsFanUpwardAndAreClampedToTwelve) {
     idle(testing::air_image(800, 600));
-    mc->explode_at({400, 300}, record("culture_mortar", 40, 34, 5));
+    mc->weapon_host().explode_at({400, 300}, record("culture_mortar", 40, 34, 5));
     std::vector<Projectile*> five = bomblets();
     ASSERT_EQ(five.size(), 5u);
     for (Projectile* b : five) {
@@ -173,7 +173,7 @@ TEST_F(BlastTest, BombletsFanUpwardAndAreClampedToTwelve) {
     EXPECT_GT(five.back()->velocity.x, 0.0);
     for (Projectile* b : five) b->queue_free();
     tree.step(1);
-    mc->explode_at({400, 300}, record("spore_cluster", 45, 40, 20));
+    mc->weapon_host().explode_at({400, 300}, record("spore_cluster", 45, 40, 20));
     EXPECT_EQ(bomblets().size(), 12u);
 }
 
@@ -185,7 +185,7 @@ TEST_F(BlastTest, ABombletBlastScattersNoFurtherBomblets) {
 
 TEST_F(BlastTest, PetrolLeavesFourPatchesOnTheFloorNearTheBlast) {
     idle(testing::flat_terrain_image(800, 400, 300), 380.0);
-    mc->explode_at({400, 280}, record("petrol_bomb", 18, 28));
+    mc->weapon_host().explode_at({400, 280}, record("petrol_bomb", 18, 28));
     const auto patches = tree.nodes_in_group_as<FirePatch>("fire_patches");
     ASSERT_EQ(patches.size(), 4u);
     EXPECT_DOUBLE_EQ(patches[0]->radius, 26.0);
@@ -206,7 +206,7 @@ TEST_F(BlastTest, PetrolLeavesFourPatchesOnTheFloorNearTheBlast) {
 
 TEST_F(BlastTest, FireOverOpenWaterStaysWhereItWasAsked) {
     idle(testing::air_image(800, 400), 300.0);
-    FirePatch* p = mc->spawn_fire_patch({200, 310}, 10, 14);
+    FirePatch* p = testing::MatchProbe::spawn_fire_patch(*mc, {200, 310}, 10, 14);
     EXPECT_EQ(p->global_position(), Vec2(200, 310));
     EXPECT_DOUBLE_EQ(p->lifetime, 10.0);
 }
@@ -214,11 +214,11 @@ TEST_F(BlastTest, FireOverOpenWaterStaysWhereItWasAsked) {
 TEST_F(BlastTest, AMineInTheBlastSetsOffTheNextInAChain) {
     idle(testing::flat_terrain_image(800, 400, 300));
     // The shell's blast reaches only the first mine; the first mine's reaches the second.
-    NodeRef<ZorpMine> first(mc->spawn_mine({400, 293}, record("mine", 52, 42), nullptr, {}, true));
-    NodeRef<ZorpMine> second(mc->spawn_mine({414, 293}, record("mine", 52, 42), nullptr, {}, true));
-    NodeRef<ZorpMine> far(mc->spawn_mine({700, 293}, record("mine", 52, 42), nullptr, {}, true));
+    NodeRef<ZorpMine> first(mc->weapon_host().spawn_mine({400, 293}, record("mine", 52, 42), nullptr, {}, true));
+    NodeRef<ZorpMine> second(mc->weapon_host().spawn_mine({414, 293}, record("mine", 52, 42), nullptr, {}, true));
+    NodeRef<ZorpMine> far(mc->weapon_host().spawn_mine({700, 293}, record("mine", 52, 42), nullptr, {}, true));
     tree.step(1);
-    mc->explode_at({388, 293}, record("spore_bazooka", 50, 10));
+    mc->weapon_host().explode_at({388, 293}, record("spore_bazooka", 50, 10));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->velocity, Vec2{}) << "beyond the shell's push";
     tree.step(1);
@@ -236,7 +236,7 @@ TEST_F(BlastTest, ABlastThrowsACrateInReach) {
     made->set_position({430, 288});
     SupplyCrate* crate = mc->add_child(std::move(made));
     crate->set_physics_process(false);
-    mc->explode_at({400, 295}, record("spore_bazooka", 50, 45));
+    mc->weapon_host().explode_at({400, 295}, record("spore_bazooka", 50, 45));
     EXPECT_GT(crate->velocity.x, 0.0) << "away from the blast";
     EXPECT_LT(crate->velocity.y, 0.0) << "off the ground";
 }
@@ -244,8 +244,8 @@ TEST_F(BlastTest, ABlastThrowsACrateInReach) {
 TEST_F(BlastTest, AfterACarveOnlyMinesWithinItsRadiusPlus48RecheckTheirFooting) {
     // A carve of radius 30 reaches 78 px: the mine 70 px off re-checks, the one 80 px off does not.
     idle(testing::flat_terrain_image(800, 400, 300));
-    ZorpMine* near = mc->spawn_mine({470, 293}, record("mine", 52, 42), nullptr, {}, true);
-    ZorpMine* far = mc->spawn_mine({480, 293}, record("mine", 52, 42), nullptr, {}, true);
+    ZorpMine* near = mc->weapon_host().spawn_mine({470, 293}, record("mine", 52, 42), nullptr, {}, true);
+    ZorpMine* far = mc->weapon_host().spawn_mine({480, 293}, record("mine", 52, 42), nullptr, {}, true);
     near->set_physics_process(false);
     far->set_physics_process(false);
     mc->terrain()->carve_rect(Rect2{{460, 295}, {40, 30}});  // the ground under both, without a hook
@@ -260,13 +260,13 @@ TEST_F(BlastTest, ABlastDuringTheRetreatEndsItAndStartsTheSettle) {
     start();
     mc->turn_machine()->begin_retreat();
     ASSERT_EQ(state(), TurnMachine::State::RETREAT);
-    mc->explode_at({60, 60}, record("spore_bazooka", 50, 20));
+    mc->weapon_host().explode_at({60, 60}, record("spore_bazooka", 50, 20));
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
 }
 
 TEST_F(BlastTest, ABlastDuringTheTurnLeavesTheTurnAlone) {
     start();
-    mc->explode_at({60, 60}, record("spore_bazooka", 50, 20));
+    mc->weapon_host().explode_at({60, 60}, record("spore_bazooka", 50, 20));
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
 }
 
@@ -276,9 +276,9 @@ TEST_F(BlastTest, SteppingOnAMineEndsOnesOwnTurnOnly) {
     ZorpActor* other = nullptr;
     for (ZorpActor* c : testing::MatchProbe::living_zorps(*mc))
         if (c != z) other = c;
-    mc->on_mine_triggered(other);
+    mc->weapon_host().on_mine_triggered(other);
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
-    mc->on_mine_triggered(z);
+    mc->weapon_host().on_mine_triggered(z);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
     EXPECT_TRUE(testing::MatchProbe::firing(*mc)._firer_locked);
 }
@@ -334,7 +334,7 @@ TEST_F(BlastTest, ABlastMakesTheHurtComplainAndAMissMakesItsSourceExcuseItself) 
         ZorpActor* source = add_zorp({100, 282}, 0);
         ZorpActor* victim = add_zorp({400, 282}, 1);
         const ScopedCosmeticDraws draws([&] { return r.draw; });
-        mc->explode_at({r.reaches_victim ? 400.0 : 1000.0, 290}, record("spore_bazooka", r.damage, 45),
+        mc->weapon_host().explode_at({r.reaches_victim ? 400.0 : 1000.0, 290}, record("spore_bazooka", r.damage, 45),
                        r.with_source ? source : nullptr);
         ASSERT_EQ(victim->health < 100.0, r.reaches_victim);
         ASSERT_DOUBLE_EQ(source->health, 100.0);
@@ -367,7 +367,7 @@ TEST_F(BlastTest, AHitscanHitMakesALivingTargetComplain) {
         target->health = r.target_health;
         tree.step(1);
         const ScopedCosmeticDraws draws([&] { return r.draw; });
-        mc->fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+        mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
         ASSERT_LT(target->health, r.target_health);
         const std::string hurt = Teams::speech_line("british_lab", "hurt");
         int complaints = 0;

@@ -182,7 +182,7 @@ struct RoadRun {
         Sample s{player->global_position(), player->velocity, player->aim_angle, player->facing, false,
                  static_cast<int>(tree.nodes_in_group("walkers").size()),
                  static_cast<int>(mc->turn_machine()->state)};
-        if (auto* rope = dynamic_cast<PilusRope*>(mc->active_tool())) s.roped = rope->attached;
+        if (auto* rope = dynamic_cast<PilusRope*>(mc->weapon_host().active_tool())) s.roped = rope->attached;
         return s;
     }
 

@@ -31,8 +31,8 @@ protected:
         MatchProbe::aiming(*mc).aim_reticle_world = active()->global_position() + Vec2{300.0, -150.0};
         EXPECT_TRUE(fire(weapon_id)) << weapon_id;
         // A tool keeps the turn going until it ends: let it run a moment, then hand the turn on.
-        tools_seen += mc->active_tool() != nullptr ? 1 : 0;
-        if (mc->active_tool() != nullptr) {
+        tools_seen += mc->weapon_host().active_tool() != nullptr ? 1 : 0;
+        if (mc->weapon_host().active_tool() != nullptr) {
             tree.step(20);
             if (state() == TurnMachine::State::ACTIVE && active() != nullptr) {
                 give("skip_go");
@@ -51,7 +51,7 @@ protected:
             SCOPED_TRACE(id);
             if (state() == TurnMachine::State::MATCH_OVER) break;
             ASSERT_TRUE(play(id));
-            EXPECT_EQ(mc->active_tool(), nullptr);
+            EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
             for (ZorpActor* z : mc->creatures()) {
                 EXPECT_FALSE(z->rope_control || z->jetting || z->parachuting || z->tunneling) << z->zorp_name;
                 EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
@@ -102,15 +102,15 @@ TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
     start();
     ASSERT_EQ(state(), TurnMachine::State::ACTIVE);
     mc->weapon_runtime().ammo_by_team[active()->team_id].set("scaffold", 0);
-    mc->begin_girder_placement();
-    EXPECT_EQ(mc->active_tool(), nullptr);
+    mc->weapon_host().begin_girder_placement();
+    EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "NO GIRDERS LEFT");
 
     give("scaffold");
-    mc->begin_girder_placement();
+    mc->weapon_host().begin_girder_placement();
     EXPECT_EQ(mc->selected_weapon_id(), "scaffold");
     EXPECT_EQ(active()->held_weapon_id, "scaffold");
-    ASSERT_NE(dynamic_cast<ScaffoldGirder*>(mc->active_tool()), nullptr);
+    ASSERT_NE(dynamic_cast<ScaffoldGirder*>(mc->weapon_host().active_tool()), nullptr);
     // Firing the girder while its preview is live changes nothing and spends nothing.
     EXPECT_TRUE(fire("scaffold"));
     EXPECT_EQ(mc->weapon_runtime().get_ammo(active()->team_id, "scaffold"), 5);

@@ -222,10 +222,10 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     EXPECT_EQ(mc->aim_reticle_world(), clamped);
     EXPECT_TRUE(aim._homing_armed);
     EXPECT_FALSE(aim._homing_marking);
-    ASSERT_NE(mc->reticle_node(), nullptr);
-    EXPECT_TRUE(mc->reticle_node()->visible());
-    EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::HOMING);
-    EXPECT_EQ(mc->reticle_node()->position(), clamped);
+    ASSERT_NE(testing::MatchProbe::reticle_node(*mc), nullptr);
+    EXPECT_TRUE(testing::MatchProbe::reticle_node(*mc)->visible());
+    EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::HOMING);
+    EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->position(), clamped);
     EXPECT_FALSE(MatchHUD::of(*mc)->strike_targeting());
     // A human or a computer turn gets its controls back.
     EXPECT_TRUE(active->input_enabled);

@@ -46,7 +46,7 @@ std::vector<std::string> awards_for(const std::vector<Stats>& rows) {
     // Whatever is not a creature is passed over.
     keep.push_back(std::make_unique<Node>("NotACreature"));
     list.insert(list.begin() + static_cast<long>(list.size() / 2), keep.back().get());
-    return MatchController::compute_match_awards(list);
+    return MatchEnd::compute_match_awards(list);
 }
 
 TEST(MatchAwards, FromTheMatchCounters) {
@@ -71,7 +71,7 @@ TEST(MatchAwards, FromTheMatchCounters) {
          V{"Most damage: B (30)", "Most useless: A (0 dmg)", "First to die: B", "Went for a swim: A"}},
     };
     for (const Case& k : cases) EXPECT_EQ(awards_for(k.rows), k.want) << k.what;
-    EXPECT_TRUE(MatchController::compute_match_awards({}).empty());
+    EXPECT_TRUE(MatchEnd::compute_match_awards({}).empty());
 }
 
 // --- headless matches to their end -------------------------------------------------------------
@@ -99,7 +99,7 @@ protected:
     }
     // `by` shoots `victim` dead, as the explosion routine would report it.
     void kill(MatchController* mc, ZorpActor* victim, ZorpActor* by = nullptr) {
-        if (by != nullptr) mc->note_attacker(victim, by->team_id, by);
+        if (by != nullptr) mc->weapon_host().note_attacker(victim, by->team_id, by);
         victim->take_damage(victim->health + 1000.0, by);
     }
     void until_results(MatchController* mc, double seconds = 20.0) {
@@ -240,8 +240,8 @@ TEST_F(MatchEnding, KillsAreCreditedToTheLastAttackerAndEnemyKillsAreReported) {
     EXPECT_TRUE(enemy_kills.empty());
 
     // Hit by an enemy earlier, then an attack with no creature: the team changes, the creature stays.
-    mc->note_attacker(theirs[0], 0, ours[2]);
-    mc->note_attacker(theirs[0], 0);
+    mc->weapon_host().note_attacker(theirs[0], 0, ours[2]);
+    mc->weapon_host().note_attacker(theirs[0], 0);
     kill(mc, theirs[0]);
     EXPECT_EQ(ours[2]->match_kills, 2);
     EXPECT_EQ(enemy_kills, std::vector<int>{0});

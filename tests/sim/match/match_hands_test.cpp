@@ -63,7 +63,7 @@ TEST_F(MatchHands, AimStartsAboveTheWaterAndStaysTwentyPixelsInside) {
     MatchController* mc = human_match();
     MatchAiming& aim = MatchProbe::aiming(*mc);
     const double water = mc->terrain()->water_line_y;
-    EXPECT_EQ(mc->reticle_node()->name(), "AimReticle");
+    EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->name(), "AimReticle");
     struct Case {
         Vec2 in, out;
     };
@@ -116,8 +116,8 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     EXPECT_TRUE(aim._strike_targeting);
     EXPECT_DOUBLE_EQ(aim._strike_input_grace, 0.22);
     EXPECT_FALSE(z->input_enabled);
-    EXPECT_TRUE(mc->reticle_node()->visible());
-    EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::STRIKE);
+    EXPECT_TRUE(testing::MatchProbe::reticle_node(*mc)->visible());
+    EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::STRIKE);
     EXPECT_TRUE(MatchHUD::of(*mc)->strike_targeting());
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK DROP ZONE");
     EXPECT_DOUBLE_EQ(cam->target_zoom(), 0.7);
@@ -141,7 +141,7 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     testing::MatchProbe::on_weapon_selected(*mc, "mitosis_warp");
     EXPECT_TRUE(aim._teleport_targeting);
     EXPECT_DOUBLE_EQ(aim._teleport_input_grace, 0.18);
-    EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::CROSS);
+    EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::CROSS);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TO WARP \u2014 AIR FALLS");
     EXPECT_DOUBLE_EQ(mc->camera()->target_zoom(), 0.78);
 
@@ -149,9 +149,9 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     EXPECT_FALSE(aim._teleport_targeting);
     EXPECT_TRUE(aim._homing_marking);
     EXPECT_TRUE(active()->input_enabled) << "the creature may still walk and aim";
-    EXPECT_EQ(mc->reticle_node()->style, AimReticle::Style::HOMING);
+    EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::HOMING);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TARGET");
-    EXPECT_FALSE(mc->weapon_uses_charge()) << "no target armed yet";
+    EXPECT_FALSE(testing::MatchProbe::aiming(*mc).weapon_uses_charge()) << "no target armed yet";
     step(15);
     const Vec2 screen = Viewport::of(tree).world_to_screen({900, 300});
     click(1, screen, true);
@@ -159,7 +159,7 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     EXPECT_FALSE(aim._homing_marking);
     EXPECT_TRUE(aim._homing_armed);
     EXPECT_NEAR(aim._homing_target.x, 900, 1e-6);
-    EXPECT_TRUE(mc->weapon_uses_charge());
+    EXPECT_TRUE(testing::MatchProbe::aiming(*mc).weapon_uses_charge());
     // The HUD's CANCEL ends the armed target.
     static_cast<MatchViewHost*>(mc)->cancel_mark();
     EXPECT_FALSE(aim._homing_armed);
@@ -288,7 +288,7 @@ TEST_F(MatchHands, SettleWaitsWhileACameraHoldRuns) {
     for (const Case c : {Case{0.0, 0.0, false}, Case{0.12, 0.0, false}, Case{0.13, 0.0, true}, Case{0.0, 0.5, true}}) {
         frame._action_cam_left = c.action;
         frame._death_cam_left = c.death;
-        EXPECT_EQ(mc->should_hold_settle(), c.hold) << c.action << " " << c.death;
+        EXPECT_EQ(static_cast<TurnMachineHost*>(mc)->should_hold_settle(), c.hold) << c.action << " " << c.death;
     }
 }
 

@@ -44,18 +44,18 @@ struct Warping {
 TEST(MatchTeleport, OpenAirLandsWhereClickedAndRockOnTheNearestFreeRingPoint) {
     Warping s;
     const Vec2 air{600.0, 300.0};
-    EXPECT_EQ(s.mc->find_teleport_landing(air, s.zorp), air);
+    EXPECT_EQ(testing::MatchProbe::aiming(*s.mc).find_teleport_landing(air, s.zorp), air);
 
     // 20 px inside the rock's left face: the nearest free ring point lies left of it, within 90 px.
     const Vec2 in_rock{1020.0, 450.0};
-    const Vec2 got = s.mc->find_teleport_landing(in_rock, s.zorp);
+    const Vec2 got = testing::MatchProbe::aiming(*s.mc).find_teleport_landing(in_rock, s.zorp);
     ASSERT_TRUE(got.is_finite());
     EXPECT_LE(got.distance_to(in_rock), 90.0);
     EXPECT_LT(got.x, 1000.0);
     EXPECT_TRUE(s.testing::MatchProbe::teleport_space_ok(*mc, got, s.zorp));
 
     // Deep inside: nothing free within 90 px.
-    EXPECT_FALSE(s.mc->find_teleport_landing({1200.0, 450.0}, s.zorp).is_finite());
+    EXPECT_FALSE(testing::MatchProbe::aiming(*s.mc).find_teleport_landing({1200.0, 450.0}, s.zorp).is_finite());
 }
 
 TEST(MatchTeleport, NoLandingCloseAboveTheWaterOrOnAnotherCreature) {
@@ -71,12 +71,12 @@ TEST(MatchTeleport, NoLandingCloseAboveTheWaterOrOnAnotherCreature) {
 TEST(MatchTeleport, TheWarpMovesTheCreatureToTheAimPointAndFailsWithNowhereToGo) {
     Warping s;
     MatchProbe::aiming(*s.mc).aim_reticle_world = {1200.0, 450.0};
-    EXPECT_FALSE(s.mc->perform_teleport(*s.zorp));
+    EXPECT_FALSE(s.mc->weapon_host().perform_teleport(*s.zorp));
     EXPECT_FALSE(s.zorp->warping);
 
     const Vec2 target{600.0, 400.0};
     MatchProbe::aiming(*s.mc).aim_reticle_world = target;
-    ASSERT_TRUE(s.mc->perform_teleport(*s.zorp));
+    ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
     EXPECT_TRUE(s.zorp->warping);
     EXPECT_FALSE(s.zorp->visible());
     s.tree.step_seconds(0.5);
@@ -91,7 +91,7 @@ TEST(MatchTeleport, AConfirmedLandingIsUsedOnceAndTheSearchGoesBelowTheAimPoint)
     const Vec2 confirmed{500.0, 350.0};
     MatchProbe::aiming(*s.mc)._pending_teleport_landing = confirmed;
     MatchProbe::aiming(*s.mc).aim_reticle_world = {1200.0, 450.0};
-    ASSERT_TRUE(s.mc->perform_teleport(*s.zorp));
+    ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
     s.tree.step_seconds(0.45);
     EXPECT_NEAR(s.zorp->global_position().x, confirmed.x, 1e-9);
     EXPECT_FALSE(MatchProbe::aiming(*s.mc)._pending_teleport_landing.is_finite());
@@ -107,11 +107,11 @@ TEST(MatchTeleport, WithNoRoomAtTheAimPointTheWarpSearchesFortyPixelsBelowIt) {
     Image slab = *terrain->image();
     testing::fill_solid(slab, 1500, 100, 1700, 380);
     ASSERT_TRUE(terrain->load_from_image(slab));
-    ASSERT_FALSE(s.mc->find_teleport_landing(aim, s.zorp).is_finite());
-    const Vec2 lower = s.mc->find_teleport_landing(aim + Vec2{0.0, 40.0}, s.zorp);
+    ASSERT_FALSE(testing::MatchProbe::aiming(*s.mc).find_teleport_landing(aim, s.zorp).is_finite());
+    const Vec2 lower = testing::MatchProbe::aiming(*s.mc).find_teleport_landing(aim + Vec2{0.0, 40.0}, s.zorp);
     ASSERT_TRUE(lower.is_finite());
     MatchProbe::aiming(*s.mc).aim_reticle_world = aim;
-    ASSERT_TRUE(s.mc->perform_teleport(*s.zorp));
+    ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
     s.tree.step_seconds(0.45);
     EXPECT_NEAR(s.zorp->global_position().x, lower.x, 1e-9);
     EXPECT_GT(s.zorp->global_position().y, 380.0);

@@ -242,7 +242,7 @@ TEST_F(MatchBetweenShots, SuddenDeathWaterRisesEightPixelsASecondUpToItsStopLine
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, after);
     EXPECT_DOUBLE_EQ(mc->weather()->water_line_y, after);
 
-    mc->hand_on_water_line(224.0);
+    mc->weapon_host().hand_on_water_line(224.0);
     tree.step_seconds(2.0);
     EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, 220.0);
     ASSERT_TRUE(kept);
@@ -280,7 +280,7 @@ TEST_F(MatchBetweenShots, RisingWaterDrownsTheCreaturesItReaches) {
     z->died.connect([&died](ZorpActor*) { died = true; });
     // Just under its feet: it drowns once the water stands 8 px above its origin, 27 px higher.
     const double start = z->global_position().y + 18.0 + 1.0;
-    mc->hand_on_water_line(start);
+    mc->weapon_host().hand_on_water_line(start);
     tm->sudden_death = true;
     double rose = 0.0;
     for (int i = 0; i < 600 && !died; ++i) {
@@ -411,7 +411,7 @@ TEST_F(MatchBetweenShots, AToolLeftLiveAtTheTurnsEndIsReleased) {
     ASSERT_NE(tm->active_zorp.get(), first);
     tree.step(1);
     EXPECT_FALSE(ref);
-    EXPECT_EQ(mc->active_tool(), nullptr);
+    EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
     EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE);
 }
 
@@ -424,14 +424,14 @@ TEST_F(MatchBetweenShots, ReleasingAToolEndsTheTurnOnlyWhenAskedInTheActiveState
         return NodeRef<Node>(tool);
     };
     NodeRef<Node> t1 = attach();
-    mc->release_tool(false);
+    mc->tool_host().release_tool(false);
     tree.step(1);
     EXPECT_FALSE(t1);
     EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE);
 
     NodeRef<Node> t2 = attach();
     tm->begin_retreat();
-    mc->release_tool(true);
+    mc->tool_host().release_tool(true);
     tree.step(1);
     EXPECT_FALSE(t2);
     EXPECT_EQ(tm->state, TurnMachine::State::RETREAT);
@@ -443,7 +443,7 @@ TEST_F(MatchBetweenShots, ReleasingAToolInTheActiveStateLocksTheFirerAndSettles)
     TurnMachine* tm = mc->turn_machine();
     Node* tool = mc->add_child(std::make_unique<Node>("JetStandIn"));
     MatchProbe::world(*mc)._active_tool = tool;
-    mc->release_tool(true);
+    mc->tool_host().release_tool(true);
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
     EXPECT_TRUE(MatchProbe::firing(*mc)._firer_locked);
     EXPECT_FALSE(mc->active_creature()->input_enabled);
@@ -454,8 +454,8 @@ TEST_F(MatchBetweenShots, AChannelledToolThatFinishesIsForgottenAndTheTurnSettle
     TurnMachine* tm = mc->turn_machine();
     Node* tool = mc->add_child(std::make_unique<Node>("DrillStandIn"));
     MatchProbe::world(*mc)._active_tool = tool;
-    mc->on_channel_tool_finished();
-    EXPECT_EQ(mc->active_tool(), nullptr);
+    mc->tool_host().on_channel_tool_finished();
+    EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
     EXPECT_FALSE(tool->is_queued_for_deletion());  // the tool frees itself
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
     EXPECT_TRUE(MatchProbe::firing(*mc)._firer_locked);
@@ -466,7 +466,7 @@ TEST_F(MatchBetweenShots, TheEarthquakeShakesForTwoPointSixSecondsInPulsesThenSe
     TurnMachine* tm = mc->turn_machine();
     ZorpActor* source = mc->active_creature();
     CameraFX* cam = mc->camera();
-    mc->start_earthquake(source);
+    mc->weapon_host().start_earthquake(source);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "EARTHQUAKE!");
     ASSERT_NE(mc->find_child("EarthquakeBusy"), nullptr);
     EXPECT_TRUE(mc->find_child("EarthquakeBusy")->is_in_group("fuses"));
@@ -528,7 +528,7 @@ protected:
 
 TEST_F(SinkingIntoTheSea, AMinePushedIntoTheSeaEndsTheTurnAfterTheQuietBeat) {
     const double seconds = settle_seconds([this](MatchController* mc, Vec2 at) {
-        mc->spawn_mine(at, weapons->get_weapon("mine"), nullptr, {0.0, 200.0});
+        mc->weapon_host().spawn_mine(at, weapons->get_weapon("mine"), nullptr, {0.0, 200.0});
     });
     ASSERT_GT(seconds, 0.0) << "no open sea on this map";
     // The quiet beat and the short sink: about 1.4 s (2.7 s before).
@@ -538,7 +538,7 @@ TEST_F(SinkingIntoTheSea, AMinePushedIntoTheSeaEndsTheTurnAfterTheQuietBeat) {
 
 TEST_F(SinkingIntoTheSea, BombletsScatteredUnderTheSeaEndTheTurnAfterTheBlastsOwnHold) {
     const double seconds = settle_seconds([this](MatchController* mc, Vec2 at) {
-        mc->explode_at(at, weapons->get_weapon("culture_mortar"));
+        mc->weapon_host().explode_at(at, weapons->get_weapon("culture_mortar"));
     });
     ASSERT_GT(seconds, 0.0) << "no open sea on this map";
     // The bomblets fly up and back into the sea, then the quiet beat: about 2.3 s (3.9 s before).
@@ -548,7 +548,7 @@ TEST_F(SinkingIntoTheSea, BombletsScatteredUnderTheSeaEndTheTurnAfterTheBlastsOw
 
 TEST_F(MatchBetweenShots, TheEarthquakeStopsWhenTheMatchEnds) {
     MatchController* mc = started_by_hand();
-    mc->start_earthquake(nullptr);
+    mc->weapon_host().start_earthquake(nullptr);
     tree.step(30);
     ASSERT_TRUE(MatchProbe::world(*mc).earthquake_running());
     mc->turn_machine()->state = TurnMachine::State::MATCH_OVER;

@@ -70,7 +70,7 @@ TEST_F(ShotSpawnerTest, LaunchFiguresByWeaponAndCharge) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.weapon) + " at " + std::to_string(r.charge));
         const WeaponRecord rec = weapons->get_weapon(r.weapon);
-        Projectile* p = mc->spawn_weapon_projectile(*firer, rec, r.charge, {1, 0}, r.lobbed);
+        Projectile* p = mc->weapon_host().spawn_weapon_projectile(*firer, rec, r.charge, {1, 0}, r.lobbed);
         ASSERT_NE(p, nullptr);
         EXPECT_NEAR(p->velocity.x, rec.projectile_speed * r.speed_mul, 0.05 * rec.projectile_speed / 100.0);
         EXPECT_NEAR(p->velocity.y, r.loft, 0.1);
@@ -81,11 +81,11 @@ TEST_F(ShotSpawnerTest, LaunchFiguresByWeaponAndCharge) {
         p->queue_free();
     }
     // The figures the catalogue's rows give at full charge.
-    Projectile* rocket = mc->spawn_weapon_projectile(*firer, weapons->get_weapon("spore_bazooka"), 1.0, {1, 0});
+    Projectile* rocket = mc->weapon_host().spawn_weapon_projectile(*firer, weapons->get_weapon("spore_bazooka"), 1.0, {1, 0});
     EXPECT_NEAR(rocket->velocity.x, 1650 * 1.42, 1e-6);
     EXPECT_NEAR(rocket->gravity_scale, 0.47, 1e-9);
     Projectile* grenade =
-        mc->spawn_weapon_projectile(*firer, weapons->get_weapon("culture_grenade"), 1.0, {1, 0}, true);
+        mc->weapon_host().spawn_weapon_projectile(*firer, weapons->get_weapon("culture_grenade"), 1.0, {1, 0}, true);
     EXPECT_NEAR(grenade->velocity.x, 908.8, 1e-6);
 }
 
@@ -93,13 +93,13 @@ TEST_F(ShotSpawnerTest, LaunchTakesTheAimDirectionOnceWhateverItsLength) {
     ZorpActor* firer = add_zorp({400, 400});
     const WeaponRecord rec = weapons->get_weapon("spore_bazooka");
     const Vec2 unit = Vec2(3, -4).normalized();
-    Projectile* a = mc->spawn_weapon_projectile(*firer, rec, 1.0, unit);
-    Projectile* b = mc->spawn_weapon_projectile(*firer, rec, 1.0, {30, -40});
+    Projectile* a = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, unit);
+    Projectile* b = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {30, -40});
     EXPECT_NEAR(a->velocity.x, b->velocity.x, 1e-9);
     EXPECT_NEAR(a->velocity.y, b->velocity.y, 1e-9);
     EXPECT_EQ(a->global_position(), b->global_position());
     // A zero aim starts along the firer's own aim.
-    Projectile* c = mc->spawn_weapon_projectile(*firer, rec, 1.0, {0, 0});
+    Projectile* c = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {0, 0});
     EXPECT_EQ(c->global_position(), firer->get_muzzle_position() + firer->get_aim_dir() * 22.0);
 }
 
@@ -109,12 +109,12 @@ TEST_F(ShotSpawnerTest, HomingShellTakesTheLockedMarkElseTheAimPointAndClearsThe
     testing::MatchProbe::aiming(*mc)._homing_armed = true;
     testing::MatchProbe::aiming(*mc)._homing_target = {900, 300};
     testing::MatchProbe::aiming(*mc).aim_reticle_world = {100, 100};
-    Projectile* locked = mc->spawn_weapon_projectile(*firer, rec, 1.0, {1, 0});
+    Projectile* locked = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0});
     EXPECT_TRUE(locked->homing);
     EXPECT_EQ(locked->homing_target, Vec2(900, 300));
     EXPECT_DOUBLE_EQ(locked->homing_turn_rate, rec.homing_turn);
     EXPECT_FALSE(testing::MatchProbe::aiming(*mc)._homing_armed);
-    Projectile* free_shot = mc->spawn_weapon_projectile(*firer, rec, 1.0, {1, 0});
+    Projectile* free_shot = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0});
     EXPECT_EQ(free_shot->homing_target, Vec2(100, 100));
 }
 
@@ -136,7 +136,7 @@ TEST_F(ShotSpawnerTest, HitscanReachByWeapon) {
         // Its torso on the line of the muzzle (the muzzle is 14 px above the origin, the torso 10).
         ZorpActor* target = add_zorp({100 + 26 + r.distance, 396}, 1);
         tree.step(1);
-        mc->fire_hitscan(firer, {1, 0}, weapons->get_weapon(r.weapon), r.pellet);
+        mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon(r.weapon), r.pellet);
         EXPECT_EQ(target->health < 100.0, r.hits);
         firer->queue_free();
         target->queue_free();
@@ -148,7 +148,7 @@ TEST_F(ShotSpawnerTest, ShotgunHitDealsItsCatalogueDamageAndPushesAlongTheShot) 
     ZorpActor* firer = add_zorp({100, 400});
     ZorpActor* target = add_zorp({300, 396}, 1);
     tree.step(1);
-    mc->fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+    mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
     EXPECT_NEAR(target->health, 100.0 - 32.0, 1e-9);
     EXPECT_NEAR(target->velocity.x, 320.0, 1e-6);
     // The push is 80 px/s upward; the creature's knock-back keeps a strong push at least 140 upward.
@@ -166,7 +166,7 @@ TEST_F(ShotSpawnerTest, DeadBodyStopsTheShotButTakesNothing) {
     const double taken = body->match_damage_taken;
     tree.step(1);
     const int numbers = damage_numbers();
-    mc->fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+    mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
     EXPECT_DOUBLE_EQ(behind->health, 100.0) << "the body stops the ray";
     EXPECT_DOUBLE_EQ(body->match_damage_taken, taken);
     EXPECT_EQ(body->velocity, Vec2{});

@@ -89,7 +89,7 @@ TEST_F(HudInMatch, EscapeClosesAnOpenStepAndOnlyThenLeavesTheMatch) {
         const std::string weapon = c.weapon;
         const auto open = [&] {
             if (weapon.empty()) return hud->weapon_panel_open();
-            return mc->in_mark_mode() || mc->active_tool() != nullptr;
+            return mc->in_mark_mode() || mc->weapon_host().active_tool() != nullptr;
         };
         if (weapon.empty()) tap(key::TAB);
         else testing::MatchProbe::on_weapon_selected(*mc, weapon);
