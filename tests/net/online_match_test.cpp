@@ -567,7 +567,7 @@ TEST_P(OnlineMatch, EveryKindOfTerrainEditLeavesTheClientsTerrainsEqualToTheServ
     WeaponRecord rocket;
     rocket.damage = 10.0;
     rocket.blast_radius = 60.0;
-    server->match()->weapon_host().explode_at({w * 0.4, t->surface_y_at(w * 0.4)}, rocket);
+    server->match()->weapon_host().explode_at({w * 0.4, t->surface_y_at(w * 0.4)}, rocket, nullptr);
     t->fill_girder({w * 0.5, h * 0.3}, 120.0, 14.0, 0.3);
     t->carve_rect(Rect2{w * 0.6, t->surface_y_at(w * 0.6) - 10.0, 30.0, 60.0});
     t->add_circle({w * 0.7, h * 0.4}, 18.0);

@@ -12,10 +12,10 @@
 #include "sim/match/match_controller.hpp"
 #include "sim/match/spawn_roster_entry.hpp"
 #include "sim/terrain/spawn_spot.hpp"
+#include "visual/aim_reticle.hpp"
 
 namespace zorps {
 
-class AimReticle;
 class FirePatch;
 class SupplyCrate;
 class ZorpActor;

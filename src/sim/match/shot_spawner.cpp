@@ -25,7 +25,9 @@ namespace {
 
 constexpr Color TRACER_COLOR{1.0, 0.95, 0.55};
 
-void connect_burst(Projectile& shell, MatchController& mc, ZorpActor* firer) {
+}  // namespace
+
+void ShotSpawner::_connect_burst(Projectile& shell, MatchController& mc, ZorpActor* firer) {
     shell.exploded.connect(mc.handle(), [ref = NodeRef<MatchController>(&mc), owner = NodeRef<ZorpActor>(firer),
                                          shell_ref = NodeRef<Projectile>(&shell)](Vec2 at, double dmg, double r) {
         MatchController* m = ref.get();
@@ -35,8 +37,6 @@ void connect_burst(Projectile& shell, MatchController& mc, ZorpActor* firer) {
         m->_on_projectile_exploded(at, dmg, r, owner.get(), clusters, p->weapon_id);
     });
 }
-
-}  // namespace
 
 ShotSpawner::Launch ShotSpawner::launch_for(const WeaponRecord& weapon, double charge, bool lobbed) const {
     return launch_for(services::weapons(_mc), weapon, charge, lobbed);
@@ -102,7 +102,7 @@ Projectile* ShotSpawner::spawn_weapon_projectile(ZorpActor& firer, const WeaponR
     made->terrain = mc._terrain;
     made->owner_zorp = &firer;
     Projectile* shell = mc.add_child(std::move(made));
-    connect_burst(*shell, mc, &firer);
+    _connect_burst(*shell, mc, &firer);
     shell->launch(launch_velocity(firer, launch, aim_dir));
 
     if (weapon.homing) {

@@ -61,6 +61,8 @@ public:
 
 private:
     void _clear_homing_marks();
+    // The shell's blast runs the match's explosion routine with its firer, bomblets and weapon.
+    static void _connect_burst(Projectile& shell, MatchController& mc, ZorpActor* firer);
 
     MatchController& _mc;
 };

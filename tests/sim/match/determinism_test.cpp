@@ -176,7 +176,7 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
             return n;
         };
         const int before = bubbles();
-        EXPECT_TRUE(match.testing::MatchProbe::fire_selected(*mc, firer, 0.3));
+        EXPECT_TRUE(testing::MatchProbe::fire_selected(*match.mc, firer, 0.3));
         run.fire_lines = bubbles() - before;
         for (int i = 0; i < 360; ++i) {
             match.frame();

@@ -124,7 +124,7 @@ TEST_F(BlastTest, FullBlastShakesPunchesAndDucksTheMusicABombletOnlyShakes) {
     testing::MatchProbe::on_projectile_exploded(*mc, far, 30, 10, nullptr, 0, "spore_bazooka_bomblet");
     EXPECT_NEAR(cam->shake_amount(), 8.0, 1e-9);
     EXPECT_DOUBLE_EQ(audio->duck_time_left(), 0.0);
-    mc->weapon_host().explode_at(far, record("spore_bazooka", 50, 60));
+    mc->weapon_host().explode_at(far, record("spore_bazooka", 50, 60), nullptr);
     EXPECT_NEAR(cam->shake_amount(), 60 * 0.42, 1e-9);
     EXPECT_GT(audio->duck_time_left(), 0.3);
 }
@@ -155,7 +155,7 @@ TEST_F(BlastTest, OnlyCreaturesWithinTwiceTheRadiusAreNotedAsAttacked) {
 
 TEST_F(BlastTest, BombletsFanUpwardAndAreClampedToTwelve) {
     idle(testing::air_image(800, 600));
-    mc->weapon_host().explode_at({400, 300}, record("culture_mortar", 40, 34, 5));
+    mc->weapon_host().explode_at({400, 300}, record("culture_mortar", 40, 34, 5), nullptr);
     std::vector<Projectile*> five = bomblets();
     ASSERT_EQ(five.size(), 5u);
     for (Projectile* b : five) {
@@ -173,7 +173,7 @@ TEST_F(BlastTest, BombletsFanUpwardAndAreClampedToTwelve) {
     EXPECT_GT(five.back()->velocity.x, 0.0);
     for (Projectile* b : five) b->queue_free();
     tree.step(1);
-    mc->weapon_host().explode_at({400, 300}, record("spore_cluster", 45, 40, 20));
+    mc->weapon_host().explode_at({400, 300}, record("spore_cluster", 45, 40, 20), nullptr);
     EXPECT_EQ(bomblets().size(), 12u);
 }
 
@@ -185,7 +185,7 @@ TEST_F(BlastTest, ABombletBlastScattersNoFurtherBomblets) {
 
 TEST_F(BlastTest, PetrolLeavesFourPatchesOnTheFloorNearTheBlast) {
     idle(testing::flat_terrain_image(800, 400, 300), 380.0);
-    mc->weapon_host().explode_at({400, 280}, record("petrol_bomb", 18, 28));
+    mc->weapon_host().explode_at({400, 280}, record("petrol_bomb", 18, 28), nullptr);
     const auto patches = tree.nodes_in_group_as<FirePatch>("fire_patches");
     ASSERT_EQ(patches.size(), 4u);
     EXPECT_DOUBLE_EQ(patches[0]->radius, 26.0);
@@ -218,7 +218,7 @@ TEST_F(BlastTest, AMineInTheBlastSetsOffTheNextInAChain) {
     NodeRef<ZorpMine> second(mc->weapon_host().spawn_mine({414, 293}, record("mine", 52, 42), nullptr, {}, true));
     NodeRef<ZorpMine> far(mc->weapon_host().spawn_mine({700, 293}, record("mine", 52, 42), nullptr, {}, true));
     tree.step(1);
-    mc->weapon_host().explode_at({388, 293}, record("spore_bazooka", 50, 10));
+    mc->weapon_host().explode_at({388, 293}, record("spore_bazooka", 50, 10), nullptr);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->velocity, Vec2{}) << "beyond the shell's push";
     tree.step(1);
@@ -236,7 +236,7 @@ TEST_F(BlastTest, ABlastThrowsACrateInReach) {
     made->set_position({430, 288});
     SupplyCrate* crate = mc->add_child(std::move(made));
     crate->set_physics_process(false);
-    mc->weapon_host().explode_at({400, 295}, record("spore_bazooka", 50, 45));
+    mc->weapon_host().explode_at({400, 295}, record("spore_bazooka", 50, 45), nullptr);
     EXPECT_GT(crate->velocity.x, 0.0) << "away from the blast";
     EXPECT_LT(crate->velocity.y, 0.0) << "off the ground";
 }
@@ -260,13 +260,13 @@ TEST_F(BlastTest, ABlastDuringTheRetreatEndsItAndStartsTheSettle) {
     start();
     mc->turn_machine()->begin_retreat();
     ASSERT_EQ(state(), TurnMachine::State::RETREAT);
-    mc->weapon_host().explode_at({60, 60}, record("spore_bazooka", 50, 20));
+    mc->weapon_host().explode_at({60, 60}, record("spore_bazooka", 50, 20), nullptr);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
 }
 
 TEST_F(BlastTest, ABlastDuringTheTurnLeavesTheTurnAlone) {
     start();
-    mc->weapon_host().explode_at({60, 60}, record("spore_bazooka", 50, 20));
+    mc->weapon_host().explode_at({60, 60}, record("spore_bazooka", 50, 20), nullptr);
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
 }
 
@@ -367,7 +367,7 @@ TEST_F(BlastTest, AHitscanHitMakesALivingTargetComplain) {
         target->health = r.target_health;
         tree.step(1);
         const ScopedCosmeticDraws draws([&] { return r.draw; });
-        mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+        mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"), false);
         ASSERT_LT(target->health, r.target_health);
         const std::string hurt = Teams::speech_line("british_lab", "hurt");
         int complaints = 0;

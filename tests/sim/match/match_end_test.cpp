@@ -241,7 +241,7 @@ TEST_F(MatchEnding, KillsAreCreditedToTheLastAttackerAndEnemyKillsAreReported) {
 
     // Hit by an enemy earlier, then an attack with no creature: the team changes, the creature stays.
     mc->weapon_host().note_attacker(theirs[0], 0, ours[2]);
-    mc->weapon_host().note_attacker(theirs[0], 0);
+    mc->weapon_host().note_attacker(theirs[0], 0, nullptr);
     kill(mc, theirs[0]);
     EXPECT_EQ(ours[2]->match_kills, 2);
     EXPECT_EQ(enemy_kills, std::vector<int>{0});

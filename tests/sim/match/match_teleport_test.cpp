@@ -52,7 +52,7 @@ TEST(MatchTeleport, OpenAirLandsWhereClickedAndRockOnTheNearestFreeRingPoint) {
     ASSERT_TRUE(got.is_finite());
     EXPECT_LE(got.distance_to(in_rock), 90.0);
     EXPECT_LT(got.x, 1000.0);
-    EXPECT_TRUE(s.testing::MatchProbe::teleport_space_ok(*mc, got, s.zorp));
+    EXPECT_TRUE(testing::MatchProbe::teleport_space_ok(*s.mc, got, s.zorp));
 
     // Deep inside: nothing free within 90 px.
     EXPECT_FALSE(testing::MatchProbe::aiming(*s.mc).find_teleport_landing({1200.0, 450.0}, s.zorp).is_finite());
@@ -61,11 +61,11 @@ TEST(MatchTeleport, OpenAirLandsWhereClickedAndRockOnTheNearestFreeRingPoint) {
 TEST(MatchTeleport, NoLandingCloseAboveTheWaterOrOnAnotherCreature) {
     Warping s;
     ZorpActor* other = s.add(700.0, 1, "Other");
-    EXPECT_FALSE(s.testing::MatchProbe::teleport_space_ok(*mc, other->global_position() + Vec2{10.0, 0.0}, s.zorp));
-    EXPECT_TRUE(s.testing::MatchProbe::teleport_space_ok(*mc, other->global_position() + Vec2{10.0, 0.0}, other));
+    EXPECT_FALSE(testing::MatchProbe::teleport_space_ok(*s.mc, other->global_position() + Vec2{10.0, 0.0}, s.zorp));
+    EXPECT_TRUE(testing::MatchProbe::teleport_space_ok(*s.mc, other->global_position() + Vec2{10.0, 0.0}, other));
     // The creature itself is ignored, so it may warp onto the spot beside it.
-    EXPECT_TRUE(s.testing::MatchProbe::teleport_space_ok(*mc, s.zorp->global_position() + Vec2{10.0, 0.0}, s.zorp));
-    EXPECT_FALSE(s.testing::MatchProbe::teleport_space_ok(*mc, {1600.0, WATER - 20.0}, s.zorp));
+    EXPECT_TRUE(testing::MatchProbe::teleport_space_ok(*s.mc, s.zorp->global_position() + Vec2{10.0, 0.0}, s.zorp));
+    EXPECT_FALSE(testing::MatchProbe::teleport_space_ok(*s.mc, {1600.0, WATER - 20.0}, s.zorp));
 }
 
 TEST(MatchTeleport, TheWarpMovesTheCreatureToTheAimPointAndFailsWithNowhereToGo) {

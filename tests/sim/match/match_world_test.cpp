@@ -528,7 +528,7 @@ protected:
 
 TEST_F(SinkingIntoTheSea, AMinePushedIntoTheSeaEndsTheTurnAfterTheQuietBeat) {
     const double seconds = settle_seconds([this](MatchController* mc, Vec2 at) {
-        mc->weapon_host().spawn_mine(at, weapons->get_weapon("mine"), nullptr, {0.0, 200.0});
+        mc->weapon_host().spawn_mine(at, weapons->get_weapon("mine"), nullptr, {0.0, 200.0}, false);
     });
     ASSERT_GT(seconds, 0.0) << "no open sea on this map";
     // The quiet beat and the short sink: about 1.4 s (2.7 s before).
@@ -538,7 +538,7 @@ TEST_F(SinkingIntoTheSea, AMinePushedIntoTheSeaEndsTheTurnAfterTheQuietBeat) {
 
 TEST_F(SinkingIntoTheSea, BombletsScatteredUnderTheSeaEndTheTurnAfterTheBlastsOwnHold) {
     const double seconds = settle_seconds([this](MatchController* mc, Vec2 at) {
-        mc->weapon_host().explode_at(at, weapons->get_weapon("culture_mortar"));
+        mc->weapon_host().explode_at(at, weapons->get_weapon("culture_mortar"), nullptr);
     });
     ASSERT_GT(seconds, 0.0) << "no open sea on this map";
     // The bomblets fly up and back into the sea, then the quiet beat: about 2.3 s (3.9 s before).

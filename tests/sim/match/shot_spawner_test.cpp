@@ -81,7 +81,7 @@ TEST_F(ShotSpawnerTest, LaunchFiguresByWeaponAndCharge) {
         p->queue_free();
     }
     // The figures the catalogue's rows give at full charge.
-    Projectile* rocket = mc->weapon_host().spawn_weapon_projectile(*firer, weapons->get_weapon("spore_bazooka"), 1.0, {1, 0});
+    Projectile* rocket = mc->weapon_host().spawn_weapon_projectile(*firer, weapons->get_weapon("spore_bazooka"), 1.0, {1, 0}, false);
     EXPECT_NEAR(rocket->velocity.x, 1650 * 1.42, 1e-6);
     EXPECT_NEAR(rocket->gravity_scale, 0.47, 1e-9);
     Projectile* grenade =
@@ -93,13 +93,13 @@ TEST_F(ShotSpawnerTest, LaunchTakesTheAimDirectionOnceWhateverItsLength) {
     ZorpActor* firer = add_zorp({400, 400});
     const WeaponRecord rec = weapons->get_weapon("spore_bazooka");
     const Vec2 unit = Vec2(3, -4).normalized();
-    Projectile* a = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, unit);
-    Projectile* b = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {30, -40});
+    Projectile* a = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, unit, false);
+    Projectile* b = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {30, -40}, false);
     EXPECT_NEAR(a->velocity.x, b->velocity.x, 1e-9);
     EXPECT_NEAR(a->velocity.y, b->velocity.y, 1e-9);
     EXPECT_EQ(a->global_position(), b->global_position());
     // A zero aim starts along the firer's own aim.
-    Projectile* c = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {0, 0});
+    Projectile* c = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {0, 0}, false);
     EXPECT_EQ(c->global_position(), firer->get_muzzle_position() + firer->get_aim_dir() * 22.0);
 }
 
@@ -109,12 +109,12 @@ TEST_F(ShotSpawnerTest, HomingShellTakesTheLockedMarkElseTheAimPointAndClearsThe
     testing::MatchProbe::aiming(*mc)._homing_armed = true;
     testing::MatchProbe::aiming(*mc)._homing_target = {900, 300};
     testing::MatchProbe::aiming(*mc).aim_reticle_world = {100, 100};
-    Projectile* locked = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0});
+    Projectile* locked = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0}, false);
     EXPECT_TRUE(locked->homing);
     EXPECT_EQ(locked->homing_target, Vec2(900, 300));
     EXPECT_DOUBLE_EQ(locked->homing_turn_rate, rec.homing_turn);
     EXPECT_FALSE(testing::MatchProbe::aiming(*mc)._homing_armed);
-    Projectile* free_shot = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0});
+    Projectile* free_shot = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0}, false);
     EXPECT_EQ(free_shot->homing_target, Vec2(100, 100));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ShotSpawnerTest, ShotgunHitDealsItsCatalogueDamageAndPushesAlongTheShot) 
     ZorpActor* firer = add_zorp({100, 400});
     ZorpActor* target = add_zorp({300, 396}, 1);
     tree.step(1);
-    mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+    mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"), false);
     EXPECT_NEAR(target->health, 100.0 - 32.0, 1e-9);
     EXPECT_NEAR(target->velocity.x, 320.0, 1e-6);
     // The push is 80 px/s upward; the creature's knock-back keeps a strong push at least 140 upward.
@@ -166,7 +166,7 @@ TEST_F(ShotSpawnerTest, DeadBodyStopsTheShotButTakesNothing) {
     const double taken = body->match_damage_taken;
     tree.step(1);
     const int numbers = damage_numbers();
-    mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"));
+    mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"), false);
     EXPECT_DOUBLE_EQ(behind->health, 100.0) << "the body stops the ray";
     EXPECT_DOUBLE_EQ(body->match_damage_taken, taken);
     EXPECT_EQ(body->velocity, Vec2{});
