@@ -233,9 +233,9 @@ int run(const Options& o, const std::filesystem::path& dir) {
         MatchController& a = *in_match[0]->match();
         MatchController& b = *in_match[i]->match();
         if (terrain_hash(*a.terrain()) != terrain_hash(*b.terrain())) ++divergent;
-        for (ZorpActor* z : a._all_zorps()) {
+        for (ZorpActor* z : a.creatures()) {
             bool found = false;
-            for (ZorpActor* w : b._all_zorps())
+            for (ZorpActor* w : b.creatures())
                 if (w->team_id == z->team_id && w->zorp_name == z->zorp_name) {
                     found = true;
                     if (w->global_position().distance_to(z->global_position()) > 0.01 || w->is_alive() != z->is_alive())

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const nlohmann::json state = nlohmann::json::parse(parts.first, nullptr, false);
     AsyncSnapshot::import_checkpoint(*m->mc, state, terrain);
     AsyncSnapshot::restore_turn_machine(*m->mc, state.is_object() ? state : nlohmann::json::object(),
-                                        m->mc->_resolved_scheme());
+                                        m->mc->mode_host().match_scheme());
     m->tree.step(3);
     // What was applied is written again as the next visit would send it.
     (void)json_dump(AsyncSnapshot::export_checkpoint(*m->mc));

@@ -115,7 +115,7 @@ struct RunningMatch {
         const PixelTerrain* t = mc->terrain();
         const bool same = t != nullptr && t->has_image() && t->image()->bytes() == start_pixels;
         AsyncSnapshot::import_checkpoint(*mc, start_state, same ? std::string() : start_terrain_b64);
-        AsyncSnapshot::restore_turn_machine(*mc, start_state, mc->_resolved_scheme());
+        AsyncSnapshot::restore_turn_machine(*mc, start_state, mc->mode_host().match_scheme());
         tree.step(1);
     }
 

@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
             const std::vector<ZorpActor*> zorps = m->tree.nodes_in_group_as<ZorpActor>("zorps");
             if (zorps.size() >= 2) {
                 mc->weapon_host().spawn_mine({120.0, 60.0}, m->services.weapons->get_weapon("mine"), zorps[1], {}, true);
-                if (SupplyCrate* crate = mc->_spawn_crate_at({260.0, 40.0}, CrateType::HEALTH, 1, true))
+                if (SupplyCrate* crate = mc->mode_host().place_crate({260.0, 40.0}, CrateType::HEALTH, 1, true))
                     crate->payload = nlohmann::json{{"health", 25}};
                 zorps[0]->health = 41.5;
                 put(out, "async_checkpoint", "mines_and_crate", AsyncSnapshot::export_checkpoint(*mc).dump());
