@@ -375,7 +375,7 @@ TEST_P(OnlineMatch, AClientsShotFliesOnTheServerAndEveryClientSeesTheShellAndThe
     const std::uint64_t ground = terrain_hash(*server->match()->terrain());
     // Where the clients' cameras rested after something earlier (a death far away, say).
     const Vec2 stale{5.0, 5.0};
-    for (auto& c : clients) testing::MatchProbe::frame_loop(*c->match())._action_cam_pos = stale;
+    for (auto& c : clients) testing::MatchProbe::frame_loop(*c->match()).set_action_point(stale);
     script.select("culture_grenade");
     // Aimed at the ground close by, so the blast is sure to carve.
     PlayerIntent down;
@@ -394,7 +394,7 @@ TEST_P(OnlineMatch, AClientsShotFliesOnTheServerAndEveryClientSeesTheShellAndThe
             const auto& shots = clients[i]->bridge()->world_view()->shots();
             if (!shots.empty()) {
                 const MatchFrameLoop& loop = testing::MatchProbe::frame_loop(*clients[i]->match());
-                if (loop._action_cam_pos.distance_to(shots.front().at) < 0.01) watched[i] = true;
+                if (loop.action_cam_pos().distance_to(shots.front().at) < 0.01) watched[i] = true;
             }
             all = all && watched[i];
         }
@@ -405,7 +405,7 @@ TEST_P(OnlineMatch, AClientsShotFliesOnTheServerAndEveryClientSeesTheShellAndThe
     ASSERT_TRUE(pump([&] { return terrains_equal(); }));
     EXPECT_NE(terrain_hash(*server->match()->terrain()), ground);
     for (auto& c : clients)
-        EXPECT_GT(testing::MatchProbe::frame_loop(*c->match())._action_cam_pos.distance_to(stale), 100.0)
+        EXPECT_GT(testing::MatchProbe::frame_loop(*c->match()).action_cam_pos().distance_to(stale), 100.0)
             << "a client's camera went back to an old spot after the blast";
     ASSERT_TRUE(pump([&] {
         for (auto& c : clients)

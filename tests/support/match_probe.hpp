@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ namespace testing {
 // The tests' way to the controller's private state: the parts and the match objects they set up
 // by hand. Match code never uses it.
 struct MatchProbe {
-    static std::vector<TeamRecord>& match_teams(MatchController& mc) { return mc._teams.match_teams; }
+    static std::vector<TeamRecord>& match_teams(MatchController& mc) { return mc._teams._match_teams; }
     static NodeRef<PixelTerrain>& terrain(MatchController& mc) { return mc._terrain; }
     static NodeRef<CameraFX>& camera(MatchController& mc) { return mc._camera; }
     static void make_view(MatchController& mc) { mc._view.make(mc); }
@@ -43,6 +44,20 @@ struct MatchProbe {
     static CrateDrops& crate_drops(MatchController& mc) { return mc._crate_drops; }
     static MatchDeaths& deaths(MatchController& mc) { return mc._deaths; }
     static MatchEnd& end(MatchController& mc) { return mc._end; }
+    // The parts' state a test sets up by hand.
+    static bool& homing_armed(MatchController& mc) { return mc._aiming._homing_armed; }
+    static bool& homing_marking(MatchController& mc) { return mc._aiming._homing_marking; }
+    static Vec2& homing_target(MatchController& mc) { return mc._aiming._homing_target; }
+    static Vec2& pending_teleport_landing(MatchController& mc) { return mc._aiming._pending_teleport_landing; }
+    static std::uint64_t& speech_cool_msec(MatchController& mc) { return mc._crate_drops._speech_cool_msec; }
+    static bool& firer_locked(MatchController& mc) { return mc._firing._firer_locked; }
+    static int& turn_shots_left(MatchController& mc) { return mc._firing._turn_shots_left; }
+    static std::string& turn_shot_weapon(MatchController& mc) { return mc._firing._turn_shot_weapon; }
+    static NodeRef<Node>& active_tool(MatchController& mc) { return mc._world._active_tool; }
+    static double& action_cam_left(MatchController& mc) { return mc._frame_loop._action_cam_left; }
+    static double& death_cam_left(MatchController& mc) { return mc._frame_loop._death_cam_left; }
+    static bool& pending_elim_check(MatchController& mc) { return mc._deaths._pending_elim_check; }
+
     // Gives a started match the companion a match of another mode would have made.
     template <class Companion>
     static Companion* add_companion(MatchController& mc) {

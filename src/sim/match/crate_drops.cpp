@@ -190,7 +190,7 @@ void CrateDrops::_say_by_chance(ZorpActor* zorp, const std::string& event, doubl
 std::string CrateDrops::_team_health_summary() const {
     std::string out;
     const std::vector<ZorpActor*> living = _mc._living_zorps();
-    for (const TeamRecord& team : _mc._teams.match_teams) {
+    for (const TeamRecord& team : _mc._teams.match_teams()) {
         double total = 0.0;
         int count = 0;
         for (const ZorpActor* z : living) {
@@ -216,8 +216,8 @@ void CrateDrops::_update_hud() {
     MatchView* hud = _mc.view();
     if (hud == nullptr) return;
     const double wind = _mc._wind ? _mc._wind->wind_force() : 0.0;
-    if (_mc._spawning._placing) {
-        const int left = std::max(0, static_cast<int>(_mc._spawning._place_queue.size()) - _mc._spawning._place_index);
+    if (_mc._spawning.placing()) {
+        const int left = std::max(0, static_cast<int>(_mc._spawning.place_queue().size()) - _mc._spawning.place_index());
         char line[64];
         std::snprintf(line, sizeof line, "CLICK TO PLACE \u00b7 %d LEFT", left);
         hud->update_match(line, 0, wind, "Placement", _team_health_summary(), false, PLACEMENT_COLOR);
@@ -229,7 +229,7 @@ void CrateDrops::_update_hud() {
     const ZorpActor* z = _mc.active_creature();
     const std::string name = z != nullptr ? _mc._team_name(z->team_id) + " \u00b7 " + z->zorp_name : std::string("...");
     const Color color = z != nullptr ? z->team_color : BETWEEN_TURNS_COLOR;
-    const std::string& weapon_id = _mc._aiming.selected_weapon_id;
+    const std::string& weapon_id = _mc._aiming.selected_weapon_id();
     const Weapons* weapons = services::weapons(_mc);
     const WeaponRecord rec = weapons != nullptr ? weapons->get_weapon(weapon_id) : WeaponRecord{};
     const std::string weapon_name = rec.display_name.empty() ? weapon_id : rec.display_name;

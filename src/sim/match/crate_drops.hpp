@@ -7,6 +7,10 @@
 
 namespace zorps {
 
+namespace testing {
+struct MatchProbe;
+}
+
 class MatchController;
 class SupplyCrate;
 class ZorpActor;
@@ -58,11 +62,13 @@ public:
     void _update_hud();
     std::string _team_health_summary() const;
     void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);
-
-    // The process-clock millisecond before which ordinary speech is dropped.
-    std::uint64_t _speech_cool_msec = 0;
+    // The part's state, read by the hub, the other parts and the tests.
+    std::uint64_t speech_cool_msec() const { return _speech_cool_msec; }
 
 private:
+    friend struct testing::MatchProbe;
+    // The process-clock millisecond before which ordinary speech is dropped.
+    std::uint64_t _speech_cool_msec = 0;
     MatchController& _mc;
 };
 

@@ -73,7 +73,7 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
     SceneTree* st = mc.tree();
     if (st == nullptr) return;
     NodeRef<ZorpActor> source_ref(source);
-    if (!mc._frame_loop._follow_projectile) mc._frame_loop._follow_projectile = NodeRef<Node>();
+    if (!mc._frame_loop.follow_projectile()) mc._frame_loop.follow_shot(nullptr);
     const bool bomblet = is_bomblet_id(weapon_id);
 
     show_blast(position, radius, bomblet);
@@ -145,17 +145,17 @@ void ExplosionRoutine::_aim_camera_after(Vec2 position, ZorpActor* thrown) {
     MatchController& mc = _mc;
     // Nothing to show under the world, and a camera hold there would keep a quiet world's turn.
     if (below_world(mc._terrain.get(), position)) return;
-    mc._frame_loop._action_cam_pos = position;
-    mc._frame_loop._action_focus = NodeRef<Node>(thrown);
-    mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, thrown != nullptr ? 2.4 : 1.45);
-    mc._frame_loop._cam_follow_locked = true;
+    mc._frame_loop.set_action_point(position);
+    mc._frame_loop.set_action_focus(thrown);
+    mc._frame_loop.extend_action_time(thrown != nullptr ? 2.4 : 1.45);
+    mc._frame_loop.lock_follow();
     CameraFX* cam = mc._camera.get();
     if (Projectile* shell = mc._best_projectile_to_follow()) {
-        mc._frame_loop._follow_projectile = NodeRef<Node>(shell);
+        mc._frame_loop.follow_shot(shell);
         if (cam != nullptr) cam->follow(shell, 0.98, CameraFX::FollowMode::SHOT, true);
         return;
     }
-    if (cam == nullptr || mc._frame_loop._death_cam_left > 0.0) return;
+    if (cam == nullptr || mc._frame_loop.death_cam_left() > 0.0) return;
     if (thrown != nullptr) {
         cam->follow(thrown, 1.25, CameraFX::FollowMode::FULL, true);
     } else {
@@ -199,7 +199,7 @@ void ExplosionRoutine::spawn_cluster_bomblets(Vec2 position, int count, ZorpActo
         if (widest == nullptr || std::abs(v.x) > std::abs(widest->velocity.x)) widest = b;
     }
     if (widest != nullptr) {
-        mc._frame_loop._follow_projectile = NodeRef<Node>(widest);
+        mc._frame_loop.follow_shot(widest);
         if (CameraFX* cam = mc._camera.get()) cam->follow(widest, 0.96, CameraFX::FollowMode::SHOT, true);
     }
 }
@@ -221,8 +221,8 @@ EnergyBall* ExplosionRoutine::spawn_energy_ball(ZorpActor* placer, const WeaponR
     auto made = std::make_unique<EnergyBall>();
     made->configure(placer, &mc, definition);
     EnergyBall* ball = mc.add_child(std::move(made));
-    mc._frame_loop._follow_projectile = NodeRef<Node>();
-    mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, 0.9);
+    mc._frame_loop.follow_shot(nullptr);
+    mc._frame_loop.extend_action_time(0.9);
     if (CameraFX* cam = mc._camera.get(); cam != nullptr && !ball->is_finished())
         cam->follow(ball, 0.95, CameraFX::FollowMode::SHOT, true);
     return ball;
@@ -234,7 +234,7 @@ void ExplosionRoutine::on_mine_triggered(ZorpActor* by) {
     if (tm == nullptr || by == nullptr || by->is_queued_for_deletion()) return;
     if (tm->active_zorp.get() != by) return;
     if (tm->state != TurnMachine::State::ACTIVE && tm->state != TurnMachine::State::RETREAT) return;
-    mc._firing._firer_locked = true;
+    mc._firing.lock_firer();
     by->strip_walk_control();
     tm->begin_settle(TurnMachine::SETTLE_DEFAULT);
 }

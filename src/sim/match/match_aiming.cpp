@@ -50,8 +50,8 @@ void MatchAiming::_build_aim_reticle() {
     AimReticle* reticle = _mc.emplace_child<AimReticle>("AimReticle");
     _mc._reticle_node = reticle;
     const double water = _mc._terrain ? _mc._terrain->water_line_y : 620.0;
-    aim_reticle_world = _clamp_aim(Vec2{0.5 * _mc.terrain_size.x, water - 120.0});
-    reticle->set_position(aim_reticle_world);
+    _aim_reticle_world = _clamp_aim(Vec2{0.5 * _mc.terrain_size.x, water - 120.0});
+    reticle->set_position(_aim_reticle_world);
     reticle->hide();
 }
 
@@ -71,9 +71,9 @@ Vec2 MatchAiming::_pointer_screen() const {
 }
 
 void MatchAiming::move_aim_reticle(Vec2 delta) {
-    aim_reticle_world = _clamp_aim(aim_reticle_world + delta);
+    _aim_reticle_world = _clamp_aim(_aim_reticle_world + delta);
     if (AimReticle* r = _mc._reticle_node.get()) {
-        r->set_position(aim_reticle_world);
+        r->set_position(_aim_reticle_world);
         r->show();
         r->queue_redraw();
     }
@@ -81,20 +81,20 @@ void MatchAiming::move_aim_reticle(Vec2 delta) {
 
 void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
     const Weapons* weapons = services::weapons(_mc);
-    if (_mc._firing._turn_shots_left > 0 && !_mc._firing._turn_shot_weapon.empty() && weapon_id != _mc._firing._turn_shot_weapon) {
-        selected_weapon_id = _mc._firing._turn_shot_weapon;
-        const WeaponRecord rec = weapons ? weapons->get_weapon(_mc._firing._turn_shot_weapon) : WeaponRecord{};
+    if (_mc._firing.turn_shots_left() > 0 && !_mc._firing.turn_shot_weapon().empty() && weapon_id != _mc._firing.turn_shot_weapon()) {
+        _selected_weapon_id = _mc._firing.turn_shot_weapon();
+        const WeaponRecord rec = weapons ? weapons->get_weapon(_mc._firing.turn_shot_weapon()) : WeaponRecord{};
         char line[160];
         std::snprintf(line, sizeof line, "FINISH %s (%d LEFT)",
-                      rec.display_name.empty() ? "SHOTS" : rec.display_name.c_str(), _mc._firing._turn_shots_left);
+                      rec.display_name.empty() ? "SHOTS" : rec.display_name.c_str(), _mc._firing.turn_shots_left());
         _mc._flash(line, 0.9);
         return;
     }
-    selected_weapon_id = weapon_id;
+    _selected_weapon_id = weapon_id;
     if (ZorpActor* z = _mc.active_creature()) {
         _remember_team_weapon(z->team_id, weapon_id);
         z->held_weapon_id = weapon_id;
-        if (!_mc._input._charging) z->aim_preview_charge = 0.55;
+        if (!_mc._input.charging()) z->aim_preview_charge = 0.55;
         z->queue_redraw();
     }
     _sync_weapon_tip(weapon_id);
@@ -155,17 +155,17 @@ void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
 
 int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
     if (const ZorpActor* z = _mc.active_creature()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
-    return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams.empty() ? 0 : _mc._teams.match_teams.front().id, weapon_id);
+    return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams().empty() ? 0 : _mc._teams.match_teams().front().id, weapon_id);
 }
 
 // --- the aim point -------------------------------------------------------------------------------
 
 Vec2 MatchAiming::get_aim_world_position() {
     if (AimReticle* r = _mc._reticle_node.get()) {
-        r->set_position(aim_reticle_world);
+        r->set_position(_aim_reticle_world);
         r->queue_redraw();
     }
-    return aim_reticle_world;
+    return _aim_reticle_world;
 }
 
 void MatchAiming::show_aim_reticle(bool show_it, bool strike_style, bool homing_style) {
@@ -175,23 +175,23 @@ void MatchAiming::show_aim_reticle(bool show_it, bool strike_style, bool homing_
     if (show_it)
         r->set_style(homing_style ? AimReticle::Style::HOMING
                                   : (strike_style ? AimReticle::Style::STRIKE : AimReticle::Style::CROSS));
-    r->set_position(aim_reticle_world);
+    r->set_position(_aim_reticle_world);
     r->queue_redraw();
 }
 
 void MatchAiming::_seed_mark_reticle() {
     ZorpActor* z = _mc.active_creature();
     if (const CameraFX* cam = _mc._camera.get()) {
-        aim_reticle_world = _clamp_aim(cam->global_position());
+        _aim_reticle_world = _clamp_aim(cam->global_position());
     } else if (z != nullptr) {
-        aim_reticle_world = _clamp_aim(z->global_position());
+        _aim_reticle_world = _clamp_aim(z->global_position());
     }
     if ((_strike_targeting || is_strike_weapon()) && z != nullptr) {
         const double w = _mc.terrain_size.x;
         const double zx = z->global_position().x;
-        if (std::abs(zx - aim_reticle_world.x) < 120.0) {
+        if (std::abs(zx - _aim_reticle_world.x) < 120.0) {
             const double pushed = zx < 0.5 * w ? zx + 220.0 : zx - 220.0;
-            aim_reticle_world.x = std::clamp(pushed, 40.0, w - 40.0);
+            _aim_reticle_world.x = std::clamp(pushed, 40.0, w - 40.0);
         }
     }
 }
@@ -208,19 +208,19 @@ WeaponRecord weapon_record(const MatchController& mc, const std::string& id) {
 }  // namespace
 
 bool MatchAiming::is_strike_weapon(const std::string& weapon_id) const {
-    return weapon_record(_mc, weapon_id.empty() ? selected_weapon_id : weapon_id).behavior_type == "strike";
+    return weapon_record(_mc, weapon_id.empty() ? _selected_weapon_id : weapon_id).behavior_type == "strike";
 }
 
 bool MatchAiming::is_homing_weapon(const std::string& weapon_id) const {
-    return weapon_record(_mc, weapon_id.empty() ? selected_weapon_id : weapon_id).homing;
+    return weapon_record(_mc, weapon_id.empty() ? _selected_weapon_id : weapon_id).homing;
 }
 
 bool MatchAiming::is_teleport_weapon(const std::string& weapon_id) const {
-    return (weapon_id.empty() ? selected_weapon_id : weapon_id) == "mitosis_warp";
+    return (weapon_id.empty() ? _selected_weapon_id : weapon_id) == "mitosis_warp";
 }
 
 bool MatchAiming::weapon_uses_charge(const std::string& weapon_id) const {
-    const WeaponRecord rec = weapon_record(_mc, weapon_id.empty() ? selected_weapon_id : weapon_id);
+    const WeaponRecord rec = weapon_record(_mc, weapon_id.empty() ? _selected_weapon_id : weapon_id);
     if (rec.empty()) return false;
     if (rec.homing && !_homing_armed) return false;
     if (rec.behavior_type == "projectile" || rec.behavior_type == "lobbed" || rec.behavior_type == "fire") return true;
@@ -239,7 +239,7 @@ void MatchAiming::begin_girder_placement() {
         _mc._flash("NO GIRDERS LEFT", 0.9);
         return;
     }
-    selected_weapon_id = "scaffold";
+    _selected_weapon_id = "scaffold";
     z->held_weapon_id = "scaffold";
     _mc.activate_tool(std::make_unique<ScaffoldGirder>(), *z, weapon_record(_mc, "scaffold"));
     _mc._frame_loop.lock_camera_follow(false);
@@ -271,10 +271,10 @@ void MatchAiming::begin_strike_targeting() {
     _seed_mark_reticle();
     show_aim_reticle(true, true, false);
     _enter_mark_mode(0.7, Vec2{0.0, -120.0});
-    const WeaponRecord rec = weapon_record(_mc, selected_weapon_id);
+    const WeaponRecord rec = weapon_record(_mc, _selected_weapon_id);
     if (MatchView* hud = _mc.view())
         hud->set_strike_targeting(true, rec.display_name.empty() ? std::string("Air Strike") : rec.display_name);
-    _mc._flash(selected_weapon_id == "seismic_quake" ? "CLICK TO SHAKE" : "CLICK DROP ZONE", 1.3);
+    _mc._flash(_selected_weapon_id == "seismic_quake" ? "CLICK TO SHAKE" : "CLICK DROP ZONE", 1.3);
 }
 
 void MatchAiming::_leave_click_mark() {
@@ -342,13 +342,13 @@ void MatchAiming::confirm_teleport_targeting() {
         cancel_teleport_targeting();
         return;
     }
-    const Vec2 landing = find_teleport_landing(aim_reticle_world, z);
+    const Vec2 landing = find_teleport_landing(_aim_reticle_world, z);
     if (!landing.is_finite()) {
         _mc._flash("INVALID \u2014 NEED OPEN SPACE", 1.0);
         _mc._play_sfx("ui_click", 0.7);
         return;
     }
-    aim_reticle_world = landing;
+    _aim_reticle_world = landing;
     _pending_teleport_landing = landing;
     _teleport_targeting = false;
     _teleport_input_grace = 0.0;
@@ -426,8 +426,8 @@ Vec2 MatchAiming::find_teleport_landing(Vec2 click, const ZorpActor* ignore_zorp
 bool MatchAiming::perform_teleport(ZorpActor& zorp) {
     Vec2 landing = _pending_teleport_landing;
     _pending_teleport_landing = NO_POINT;
-    if (!landing.is_finite()) landing = find_teleport_landing(aim_reticle_world, &zorp);
-    if (!landing.is_finite()) landing = find_teleport_landing(aim_reticle_world + Vec2{0.0, 40.0}, &zorp);
+    if (!landing.is_finite()) landing = find_teleport_landing(_aim_reticle_world, &zorp);
+    if (!landing.is_finite()) landing = find_teleport_landing(_aim_reticle_world + Vec2{0.0, 40.0}, &zorp);
     if (!landing.is_finite()) return false;
     _mc.start(_run_teleport_sequence(NodeRef<ZorpActor>(&zorp), zorp.global_position(), landing));
     return true;

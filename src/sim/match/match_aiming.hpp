@@ -12,6 +12,10 @@
 
 namespace zorps {
 
+namespace testing {
+struct MatchProbe;
+}
+
 class MatchController;
 class Node;
 class ZorpActor;
@@ -82,11 +86,11 @@ public:
         _pending_teleport_landing = NO_POINT;
         return had;
     }
-    void select_weapon(std::string weapon_id) { selected_weapon_id = std::move(weapon_id); }
+    void select_weapon(std::string weapon_id) { _selected_weapon_id = std::move(weapon_id); }
     // Locks the homing mark at `world_pos` (clamped) and points the reticle there.
     void arm_homing(Vec2 world_pos) {
         _homing_target = _clamp_aim(world_pos);
-        aim_reticle_world = _homing_target;
+        _aim_reticle_world = _homing_target;
         _homing_armed = true;
         _homing_marking = false;
         _homing_input_grace = 0.0;
@@ -100,9 +104,9 @@ public:
         return was_on;
     }
     // The reticle at `world` (clamped to the match).
-    void point_reticle_at(Vec2 world) { aim_reticle_world = _clamp_aim(world); }
+    void point_reticle_at(Vec2 world) { _aim_reticle_world = _clamp_aim(world); }
     // The reticle on the locked homing mark.
-    void point_reticle_at_homing_target() { aim_reticle_world = _homing_target; }
+    void point_reticle_at_homing_target() { _aim_reticle_world = _homing_target; }
     // A mark's first clicks wait out a short grace after it opens.
     void tick_mark_graces(double dt) {
         _strike_input_grace = std::max(0.0, _strike_input_grace - dt);
@@ -111,10 +115,28 @@ public:
     }
     // A locked homing mark moved by one click takes it at once.
     void skip_homing_grace() { _homing_input_grace = 0.0; }
+    // The part's state, read by the hub, the other parts and the tests.
+    const std::string& selected_weapon_id() const { return _selected_weapon_id; }
+    const std::map<int, std::string>& selected_weapon_by_team() const { return _selected_weapon_by_team; }
+    void set_selected_weapon_by_team(std::map<int, std::string> table) { _selected_weapon_by_team = std::move(table); }
+    // The aim point as given (a checkpoint's, the computer's, the server's).
+    void set_aim_point(Vec2 world) { _aim_reticle_world = world; }
+    Vec2 aim_reticle_world() const { return _aim_reticle_world; }
+    bool strike_targeting() const { return _strike_targeting; }
+    bool homing_marking() const { return _homing_marking; }
+    bool homing_armed() const { return _homing_armed; }
+    bool teleport_targeting() const { return _teleport_targeting; }
+    double strike_input_grace() const { return _strike_input_grace; }
+    double homing_input_grace() const { return _homing_input_grace; }
+    double teleport_input_grace() const { return _teleport_input_grace; }
+    Vec2 homing_target() const { return _homing_target; }
+    Vec2 pending_teleport_landing() const { return _pending_teleport_landing; }
 
-    std::string selected_weapon_id = "spore_bazooka";
+private:
+    friend struct testing::MatchProbe;
+    std::string _selected_weapon_id = "spore_bazooka";
     std::map<int, std::string> _selected_weapon_by_team;
-    Vec2 aim_reticle_world;
+    Vec2 _aim_reticle_world;
     bool _strike_targeting = false;
     bool _homing_marking = false;
     bool _homing_armed = false;
@@ -124,8 +146,6 @@ public:
     double _teleport_input_grace = 0.0;
     Vec2 _homing_target;
     Vec2 _pending_teleport_landing = NO_POINT;
-
-private:
     // What entering any mark mode does to a running charge, the camera and the drag.
     void _enter_mark_mode(double zoom, Vec2 pan);
     // The two mark modes that end on a click: off, reticle and targeting box hidden, and the

@@ -183,7 +183,7 @@ void MatchController::_on_projectile_exploded(Vec2 position, double damage, doub
                                               const std::string& weapon_id) { _explosions.on_projectile_exploded(position, damage, radius, source, cluster_count, weapon_id); }
 void MatchController::explode_at(Vec2 position, const WeaponRecord& weapon, ZorpActor* source) { _explosions.explode_at(position, weapon, source); }
 void MatchController::show_blast(Vec2 position, double radius, bool light) { _explosions.show_blast(position, radius, light); }
-void MatchController::show_remote_shot(std::optional<Vec2> at) { _frame_loop._remote_shot = at; }
+void MatchController::show_remote_shot(std::optional<Vec2> at) { _frame_loop.show_remote_shot(at); }
 void MatchController::on_mine_triggered(ZorpActor* by) { _explosions.on_mine_triggered(by); }
 FirePatch* MatchController::spawn_fire_patch(Vec2 world_pos, double burn_seconds, double patch_radius) { return _explosions.spawn_fire_patch(world_pos, burn_seconds, patch_radius); }
 
@@ -270,7 +270,7 @@ void MatchController::continue_after_results() { _end._on_results_continue(); }
 int MatchController::_local_player_team_id() const { return _end._local_player_team_id(); }
 std::string MatchController::_team_name(int team_id) const { return _end._team_name(team_id); }
 std::vector<std::string> MatchController::_build_match_awards() const { return _end._build_match_awards(); }
-void MatchController::take_match_awards(std::vector<std::string> awards) { _end._given_awards = std::move(awards); }
+void MatchController::take_match_awards(std::vector<std::string> awards) { _end.take_given_awards(std::move(awards)); }
 
 // --- what the turn machine and the creatures ask -----------------------------------------------
 

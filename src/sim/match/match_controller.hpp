@@ -175,28 +175,30 @@ public:
     WaterPlane* water_plane() const;
 
     // --- match state ---
-    const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams; }
-    const std::string& selected_weapon_id() const { return _aiming.selected_weapon_id; }
-    void set_selected_weapon_id(std::string weapon_id) { _aiming.selected_weapon_id = std::move(weapon_id); }
-    int match_winner_id() const { return _end.match_winner_id; }
-    void set_match_winner_id(int winner_id) { _end.match_winner_id = winner_id; }
+    const std::vector<TeamRecord>& match_teams() const { return _teams.match_teams(); }
+    const std::string& selected_weapon_id() const { return _aiming.selected_weapon_id(); }
+    void set_selected_weapon_id(std::string weapon_id) { _aiming.select_weapon(std::move(weapon_id)); }
+    int match_winner_id() const { return _end.match_winner_id(); }
+    void set_match_winner_id(int winner_id) { _end.set_match_winner_id(winner_id); }
     // The weapon each team last chose or fired.
-    const std::map<int, std::string>& selected_weapon_by_team() const { return _aiming._selected_weapon_by_team; }
-    void set_selected_weapon_by_team(std::map<int, std::string> table) { _aiming._selected_weapon_by_team = std::move(table); }
-    bool homing_armed() const { return _aiming._homing_armed; }
-    Vec2 homing_target() const { return _aiming._homing_target; }
+    const std::map<int, std::string>& selected_weapon_by_team() const { return _aiming.selected_weapon_by_team(); }
+    void set_selected_weapon_by_team(std::map<int, std::string> table) {
+        _aiming.set_selected_weapon_by_team(std::move(table));
+    }
+    bool homing_armed() const { return _aiming.homing_armed(); }
+    Vec2 homing_target() const { return _aiming.homing_target(); }
     // What the results show once they are presented (winner -2 before).
-    const MatchResults& match_results() const { return _end.results; }
-    bool results_shown() const { return _end._results_shown; }
-    Vec2 aim_reticle_world() const { return _aiming.aim_reticle_world; }
-    void set_aim_reticle_world(Vec2 world) { _aiming.aim_reticle_world = world; }
+    const MatchResults& match_results() const { return _end.results(); }
+    bool results_shown() const { return _end.results_shown(); }
+    Vec2 aim_reticle_world() const { return _aiming.aim_reticle_world(); }
+    void set_aim_reticle_world(Vec2 world) { _aiming.set_aim_point(world); }
     // Shots still due in the turn's multi-shot sequence; 0 when none runs.
-    int turn_shots_left() const { return _firing._turn_shots_left; }
+    int turn_shots_left() const { return _firing.turn_shots_left(); }
     // The gameplay stream: drawn by whatever decides the match, read by the state digest.
     RandomNumberGenerator& gameplay_random() { return _rng; }
     const RandomNumberGenerator& gameplay_random() const { return _rng; }
     // True once the whole start-up has run.
-    bool startup_finished() const { return _startup._startup_done; }
+    bool startup_finished() const { return _startup.startup_done(); }
 
     // --- lifecycle ---
     void ready() override;
@@ -221,7 +223,7 @@ public:
     // one a step while that team's turn is open.
     void feed_intent(int team_id, const PlayerIntent& intent) { _steering.fed().feed(team_id, intent); }
     IntentQueue& fed_intents() { return _steering.fed(); }
-    Signal<int, const PlayerIntent&>& intent_taken() { return _steering.intent_taken; }
+    Signal<int, const PlayerIntent&>& intent_taken() { return _steering.intent_taken(); }
     // A strike, teleport or homing mark is being placed.
     bool in_mark_mode() const { return _aiming.in_mark_mode(); }
 
@@ -287,7 +289,7 @@ private:
     TurnMachine* world_turn_machine() const override { return turn_machine(); }
     RandomSource& world_random() override { return _rng; }
     MatchView* weapon_view() const override { return view(); }
-    Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world; }
+    Vec2 weapon_aim_point() const override { return _aiming.aim_reticle_world(); }
     void hide_aim_reticle() override;
     Vec2 weapon_world_size() const override;
     bool world_fire_held() const override { return _steering.last_intent().fire_held; }

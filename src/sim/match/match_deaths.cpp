@@ -52,7 +52,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
             const NodeRef<ZorpActor> victim = z;
             _mc.objective_updated.emit("enemy_killed", data);
             // A mission met by this kill has ended the match.
-            if (!victim || _mc._end._results_shown) return;
+            if (!victim || _mc._end.results_shown()) return;
         }
     }
 
@@ -101,15 +101,15 @@ int MatchDeaths::_surviving_team_count_except(int team_id) const {
 
 void MatchDeaths::_try_prompt_local_elimination() {
     const auto drop = [this] { _pending_elim_check = false; };
-    if (_local_elim_prompted || _mc._end._results_shown || _elimination_hold) return drop();
+    if (_local_elim_prompted || _mc._end.results_shown() || _elimination_hold) return drop();
     const Game* game = _mc._game();
     if (_mc._is_online() || _mc._is_async() || (game != nullptr && game->mode == Game::Mode::TRAINING)) return drop();
-    if (_mc._teams.match_teams.size() < 3) return drop();
+    if (_mc._teams.match_teams().size() < 3) return drop();
     const TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
     if (tm->_pending_winner != TurnMachine::NO_RESULT || tm->state == TurnMachine::State::MATCH_OVER) return drop();
     if (tm->state == TurnMachine::State::SETTLE || tm->state == TurnMachine::State::RETREAT) return;
-    if (_mc._frame_loop._death_cam_left > 0.05 || _mc._frame_loop._action_cam_left > 0.05) return;
+    if (_mc._frame_loop.death_cam_left() > 0.05 || _mc._frame_loop.action_cam_left() > 0.05) return;
     const int local = _mc._end._local_player_team_id();
     if (_team_living_count(local) > 0) return drop();
     if (_surviving_team_count_except(local) <= 1) return drop();

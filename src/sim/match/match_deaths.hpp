@@ -7,6 +7,10 @@
 
 namespace zorps {
 
+namespace testing {
+struct MatchProbe;
+}
+
 class MatchController;
 class Node;
 class ZorpActor;
@@ -41,21 +45,26 @@ public:
         int team_id = -1;
         NodeRef<ZorpActor> zorp;
     };
-    // Keyed by the target's handle, which the map keeps alive, so a later creature at a freed one's
-    // address never inherits its note. A death takes its entry; notes on freed creatures go at
-    // the next note.
-    std::map<NodeHandlePtr, AttackerNote> _last_attackers;
-    int _death_seq = 0;
     // The match is over: no elimination card waits or is held.
     void clear_elimination() {
         _elimination_hold = false;
         _pending_elim_check = false;
     }
+    // The part's state, read by the hub, the other parts and the tests.
+    bool elimination_hold() const { return _elimination_hold; }
+    bool local_elim_prompted() const { return _local_elim_prompted; }
+    bool pending_elim_check() const { return _pending_elim_check; }
+
+private:
+    friend struct testing::MatchProbe;
+    // Keyed by the target's handle, which the map keeps alive, so a later creature at a freed one's
+    // address never inherits its note. A death takes its entry; notes on freed creatures go at
+    // the next note.
+    std::map<NodeHandlePtr, AttackerNote> _last_attackers;
+    int _death_seq = 0;
     bool _elimination_hold = false;
     bool _local_elim_prompted = false;
     bool _pending_elim_check = false;
-
-private:
     MatchController& _mc;
 };
 

@@ -27,7 +27,7 @@ std::string format(const char* pattern, const std::string& a) {
 }  // namespace
 
 void MatchEnd::_on_match_over(int winner_id) {
-    match_winner_id = winner_id;
+    _match_winner_id = winner_id;
     const Game* game = _mc._game();
     char line[96];
     std::snprintf(line, sizeof line, "match_over winner=%d mode=%d", winner_id,
@@ -65,8 +65,8 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
                                       bool player_won) {
     if (_results_shown) return;
     _results_shown = true;
-    match_winner_id = winner_id;
-    results = MatchResults{winner_id, title, subtitle, player_won, _build_match_awards()};
+    _match_winner_id = winner_id;
+    _results = MatchResults{winner_id, title, subtitle, player_won, _build_match_awards()};
 
     AudioBus* bus = services::audio_bus(_mc);
     if (bus != nullptr) bus->stop_all_sfx();
@@ -92,10 +92,10 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
     if (MatchView* hud = _mc.view()) {
         hud->flash_banner(title, 2.2);
         hud->update_match(title, 0, 0.0, "", _mc._crate_drops._team_health_summary(), false);
-        hud->show_results(title, subtitle, player_won, results.awards);
+        hud->show_results(title, subtitle, player_won, _results.awards);
     }
     std::string awards_line;
-    for (const std::string& a : results.awards) awards_line += (awards_line.empty() ? "" : "; ") + a;
+    for (const std::string& a : _results.awards) awards_line += (awards_line.empty() ? "" : "; ") + a;
     _mc._log_info("match", "results " + title + ": " + subtitle + (awards_line.empty() ? "" : " | " + awards_line));
     if (Game* game = _mc._game()) game->match_ended.emit(winner_id);
 }
@@ -127,13 +127,13 @@ int MatchEnd::_local_player_team_id() const {
     if (_mc._is_online()) return _mc.link() != nullptr ? _mc.link()->local_team() : -1;
     if (const MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->local_team() >= 0)
         return companion->local_team();
-    for (const TeamRecord& team : _mc._teams.match_teams)
+    for (const TeamRecord& team : _mc._teams.match_teams())
         if (!team.is_ai) return team.id;
     return 0;
 }
 
 std::string MatchEnd::_team_name(int team_id) const {
-    for (const TeamRecord& team : _mc._teams.match_teams)
+    for (const TeamRecord& team : _mc._teams.match_teams())
         if (team.id == team_id) {
             if (!team.name.empty()) return team.name;
             break;

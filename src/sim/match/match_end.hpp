@@ -34,15 +34,23 @@ public:
     static std::vector<std::string> compute_match_awards(const std::vector<Node*>& creatures);
     // The awards over every creature of "zorps" in tree order.
     std::vector<std::string> _build_match_awards() const;
-
-    int match_winner_id = -2;
-    bool _results_shown = false;
-    // What the results show, once presented.
-    MatchResults results;
-    // The server's awards on a client, whose creatures keep no score of their own.
-    std::optional<std::vector<std::string>> _given_awards;
+    // The part's state, read by the hub, the other parts and the tests.
+    int match_winner_id() const { return _match_winner_id; }
+    // The winner as the server decided it (a client of an online match).
+    void set_match_winner_id(int winner_id) { _match_winner_id = winner_id; }
+    // The awards the results card shows, as the server decided them.
+    void take_given_awards(std::vector<std::string> awards) { _given_awards = std::move(awards); }
+    bool results_shown() const { return _results_shown; }
+    const MatchResults& results() const { return _results; }
+    const std::optional<std::vector<std::string>>& given_awards() const { return _given_awards; }
 
 private:
+    int _match_winner_id = -2;
+    bool _results_shown = false;
+    // What the results show, once presented.
+    MatchResults _results;
+    // The server's awards on a client, whose creatures keep no score of their own.
+    std::optional<std::vector<std::string>> _given_awards;
     MatchController& _mc;
 };
 

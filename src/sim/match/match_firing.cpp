@@ -62,13 +62,13 @@ void MatchFiring::_play_weapon_action_anim(ZorpActor* zorp, const std::string& w
 bool MatchFiring::_fire_selected(ZorpActor* zorp, double charge) {
     MatchController& mc = _mc;
     if (zorp == nullptr) return false;
-    if (_turn_shots_left > 0 && !_turn_shot_weapon.empty() && _turn_shot_weapon != mc._aiming.selected_weapon_id)
-        mc._aiming.selected_weapon_id = _turn_shot_weapon;
+    if (_turn_shots_left > 0 && !_turn_shot_weapon.empty() && _turn_shot_weapon != mc._aiming.selected_weapon_id())
+        mc._aiming.select_weapon(_turn_shot_weapon);
     const Weapons* weapons = services::weapons(mc);
     if (weapons == nullptr) return false;
-    const WeaponRecord weapon = weapons->get_weapon(mc._aiming.selected_weapon_id);
+    const WeaponRecord weapon = weapons->get_weapon(mc._aiming.selected_weapon_id());
     if (weapon.empty()) return false;
-    const bool mid_sequence = _turn_shots_left > 0 && mc._aiming.selected_weapon_id == _turn_shot_weapon;
+    const bool mid_sequence = _turn_shots_left > 0 && mc._aiming.selected_weapon_id() == _turn_shot_weapon;
     const int team = zorp->team_id;
     if (!mid_sequence && !mc._weapon_runtime.can_use(team, weapon.id)) return false;
 
@@ -84,7 +84,7 @@ bool MatchFiring::_fire_selected(ZorpActor* zorp, double charge) {
         _turn_shot_weapon = weapon.id;
         _turn_shots_left = shot_count;
     }
-    mc._frame_loop._cam_follow_locked = true;
+    mc._frame_loop.lock_follow();
 
     NodeRef<ZorpActor> zref(zorp);
     std::unique_ptr<WeaponBehavior> behavior = mc._weapon_runtime.get_behavior(weapon.id);
@@ -140,13 +140,13 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
     }
     if (type == "walker") {
         _lock_active();
-        mc._frame_loop._cam_follow_locked = true;
+        mc._frame_loop.lock_follow();
         if (SceneTree* st = mc.tree()) {
             for (Node* n : st->nodes_in_group("walkers")) {
                 auto* walker = dynamic_cast<Node2D*>(n);
                 if (walker == nullptr || walker->is_queued_for_deletion()) continue;
                 if (cam != nullptr) cam->follow(walker, 1.05, CameraFX::FollowMode::FULL, true);
-                mc._frame_loop._action_cam_pos = walker->global_position();
+                mc._frame_loop.set_action_point(walker->global_position());
                 break;
             }
         }
@@ -160,10 +160,10 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
         const bool pistol = weapon.id == "pipette_pistol";
         mc._flash(shot_banner(fired, shot_count, false), 0.7);
         if (_turn_shots_left > 0) {
-            mc._frame_loop._action_cam_left = pistol ? 0.1 : 0.3;
+            mc._frame_loop.set_action_time(pistol ? 0.1 : 0.3);
             _input_on(active);
             if (cam != nullptr && active != nullptr) cam->follow(active, 1.08, CameraFX::FollowMode::FULL, true);
-            mc._frame_loop._cam_follow_locked = true;
+            mc._frame_loop.lock_follow();
             if (pistol) mc._flash(shot_banner(fired, shot_count, true), 0.55);
             return;
         }
@@ -186,16 +186,16 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
         if (active != nullptr) {
             active->charging = false;
             active->input_enabled = mc._steering.hands_controls(active->team_id);
-            mc._frame_loop._cam_follow_locked = true;
+            mc._frame_loop.lock_follow();
             if (cam != nullptr) cam->follow(active, 1.08, CameraFX::FollowMode::FULL, true);
         }
         if (TurnMachine* tm = mc._turn_machine.get()) tm->begin_retreat();
         return;
     }
-    if (type == "utility" && mc._world._active_tool && !mc._world._active_tool->is_queued_for_deletion()) {
+    if (type == "utility" && mc._world.active_tool() != nullptr && !mc._world.active_tool()->is_queued_for_deletion()) {
         _firer_locked = false;
         _input_on(active);
-        mc._frame_loop._cam_follow_locked = true;
+        mc._frame_loop.lock_follow();
         if (cam != nullptr && active != nullptr) cam->follow(active, 1.05, CameraFX::FollowMode::FULL, true);
         return;
     }
@@ -254,7 +254,7 @@ Task<void> MatchFiring::_run_hitscan_spray(NodeRef<ZorpActor> zref, WeaponRecord
         if (i % 2 == 0) mc._play_sfx("shoot", cosmetic_random().randf_range(0.92, 1.12));
         CameraFX* cam = mc._camera.get();
         if (i % 4 == 0 && cam != nullptr) cam->shake(2.2);
-        mc._frame_loop._cam_follow_locked = true;
+        mc._frame_loop.lock_follow();
         if (cam != nullptr && zref) cam->follow(zref.get(), 1.1, CameraFX::FollowMode::FULL, false);
         co_await wait_seconds(st, interval, true);
     }
@@ -299,8 +299,8 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
         z->set_collision_mask(0);
         z->velocity = {};
     }
-    mc._frame_loop._cam_follow_locked = true;
-    mc._frame_loop._action_focus = NodeRef<Node>(z);
+    mc._frame_loop.lock_follow();
+    mc._frame_loop.set_action_focus(z);
     mc._flash("KAMIKAZE!", 0.9);
     mc._play_sfx("jump", 1.35);
     mc._play_sfx("bark_fire");
@@ -334,8 +334,8 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
             VFX::landing_dust(&mc, p + Vec2{0.0, 4.0});
             if (carve_steps % 3 == 0 && mc._camera) mc._camera->shake(2.4);
         }
-        mc._frame_loop._action_cam_pos = p;
-        mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, 0.35);
+        mc._frame_loop.set_action_point(p);
+        mc._frame_loop.extend_action_time(0.35);
         if (mc._camera) mc._camera->follow(z, 1.05, CameraFX::FollowMode::FULL, false);
         if (out || in_water) break;
         co_await next_physics_frame(st);
@@ -382,7 +382,7 @@ bool MatchFiring::fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, 
     TurnMachine* tm = mc._turn_machine.get();
     if (zorp == nullptr || tm == nullptr || tm->state != TurnMachine::State::ACTIVE) return false;
     if (tm->active_zorp.get() != zorp) return false;
-    mc._aiming.selected_weapon_id = weapon_id;
+    mc._aiming.select_weapon(weapon_id);
     mc._remember_team_weapon(zorp->team_id, weapon_id);
     return _fire_selected(zorp, charge);
 }

@@ -9,6 +9,10 @@
 
 namespace zorps {
 
+namespace testing {
+struct MatchProbe;
+}
+
 class MatchController;
 class Node;
 class ZorpActor;
@@ -27,12 +31,6 @@ public:
     }
     // The firer may not act again this turn (its creature was hurt, its tool is done).
     void hold_firer() { _firer_locked = true; }
-
-    int _turn_shots_left = 0;
-    std::string _turn_shot_weapon;
-    bool _firer_locked = false;
-    bool _hitscan_spraying = false;
-    bool _kamikaze_diving = false;
 
     // The one firing entry of a match and what follows a shot: the stock test, the behaviour, one
     // unit spent per shot (or per multi-shot sequence), and whether the turn goes on, retreats or
@@ -54,8 +52,22 @@ public:
     void _play_weapon_action_anim(ZorpActor* zorp, const std::string& weapon_id);
     // The action a firer plays after a shot of that weapon.
     static const char* action_anim_for(const std::string& weapon_id);
+    // The firer may no longer walk off (a mine went off under the turn's creature).
+    void lock_firer() { _firer_locked = true; }
+
+    // The part's state, read by the hub, the other parts and the tests.
+    int turn_shots_left() const { return _turn_shots_left; }
+    const std::string& turn_shot_weapon() const { return _turn_shot_weapon; }
+    bool firer_locked() const { return _firer_locked; }
+    bool hitscan_spraying() const { return _hitscan_spraying; }
 
 private:
+    friend struct testing::MatchProbe;
+    int _turn_shots_left = 0;
+    std::string _turn_shot_weapon;
+    bool _firer_locked = false;
+    bool _hitscan_spraying = false;
+    bool _kamikaze_diving = false;
     Task<void> _run_hitscan_spray(NodeRef<ZorpActor> zorp, WeaponRecord weapon, Vec2 aim_dir);
     Task<void> _run_kamikaze_dive(NodeRef<ZorpActor> zorp, WeaponRecord weapon, Vec2 aim_dir);
     // `input_enabled` as the turn's controller allows it, and no charging.

@@ -110,7 +110,7 @@ bool MatchFrameLoop::handle_camera_drag(const InputEvent& event) {
 }
 
 void MatchFrameLoop::process(double dt) {
-    if (_mc._spawning._placing) {
+    if (_mc._spawning.placing()) {
         _mc._update_placement(dt);
         return;
     }
@@ -127,7 +127,7 @@ void MatchFrameLoop::process(double dt) {
 }
 
 void MatchFrameLoop::physics_step(double dt) {
-    if (_mc._spawning._placing) return;
+    if (_mc._spawning.placing()) return;
     TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
     MatchAiming& aim = _mc._aiming;
@@ -136,7 +136,7 @@ void MatchFrameLoop::physics_step(double dt) {
             aim.cancel_strike_targeting();
             clear_homing_targeting();
             aim.cancel_teleport_targeting();
-            if (_mc._firing._firer_locked) _mc._lock_firer(z);
+            if (_mc._firing.firer_locked()) _mc._lock_firer(z);
             else z->input_enabled = _mc._steering.hands_controls(z->team_id);
         } else if (tm->state == TurnMachine::State::SETTLE) {
             z->strip_walk_control();
@@ -147,7 +147,7 @@ void MatchFrameLoop::physics_step(double dt) {
     // The camera's holds keep a settle open, so they run down with the rules.
     _death_cam_left = std::max(0.0, _death_cam_left - dt);
     _action_cam_left = std::max(0.0, _action_cam_left - dt);
-    if (_mc._deaths._pending_elim_check) _mc._deaths._try_prompt_local_elimination();
+    if (_mc._deaths.pending_elim_check()) _mc._deaths._try_prompt_local_elimination();
 }
 
 void MatchFrameLoop::_maybe_lock_camera_from_zorp_input(const PlayerIntent& in) {
@@ -196,7 +196,7 @@ void MatchFrameLoop::_update_camera_follow() {
     const bool settle = state == TurnMachine::State::SETTLE;
     const bool aftermath = _action_cam_left > 0.0 || settle;
     const bool playing = state == TurnMachine::State::ACTIVE || state == TurnMachine::State::RETREAT;
-    const bool marking = aim._strike_targeting || aim._homing_marking;
+    const bool marking = aim.strike_targeting() || aim.homing_marking();
     const bool scouting = !ai_turn && shell == nullptr && flying == nullptr && !aftermath && _death_cam_left <= 0.0 &&
                           (marking || playing) && (marking || _mc._human_controls_active_zorp());
     cam->edge_scroll_enabled = scouting && !settle;
@@ -246,7 +246,7 @@ void MatchFrameLoop::_update_camera_follow() {
         }
         return;
     }
-    if (aim._strike_targeting) {
+    if (aim.strike_targeting()) {
         cam->release_follow();
         if (!cam->user_zoom_locked) cam->set_zoom_target(0.72);
         return;
@@ -302,15 +302,15 @@ void MatchFrameLoop::_request_camera_recenter(bool snap) {
 
 void MatchFrameLoop::_on_cancel_mark_pressed() {
     MatchAiming& aim = _mc._aiming;
-    if (aim._strike_targeting) {
+    if (aim.strike_targeting()) {
         aim.cancel_strike_targeting();
-    } else if (aim._homing_marking || aim._homing_armed) {
+    } else if (aim.homing_marking() || aim.homing_armed()) {
         clear_homing_targeting();
         if (ZorpActor* z = _mc.active_creature();
             z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
             z->input_enabled = _mc._steering.hands_controls(z->team_id);
         _request_camera_recenter(false);
-    } else if (aim._teleport_targeting) {
+    } else if (aim.teleport_targeting()) {
         aim.cancel_teleport_targeting();
     }
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/vec2.hpp"
 #include "engine/scene/node_ref.hpp"
 
 namespace zorps {
+
+namespace testing {
+struct MatchProbe;
+}
 
 class MatchController;
 class Node;
@@ -55,7 +60,27 @@ public:
     // The middle or right button drags the camera (the right one outside a mark); true when
     // the event was spent on it.
     bool handle_camera_drag(const InputEvent& event);
+    // What the other parts ask of the camera's direction: a shot to follow (null: none), the
+    // follow held on the creature, and the action the camera dwells on after a hit, for
+    // `seconds` (set) or at least that long (extend).
+    void follow_shot(Node* shot) { _follow_projectile = NodeRef<Node>(shot); }
+    void lock_follow() { _cam_follow_locked = true; }
+    void set_action_point(Vec2 at) { _action_cam_pos = at; }
+    void set_action_focus(Node* focus) { _action_focus = NodeRef<Node>(focus); }
+    void set_action_time(double seconds) { _action_cam_left = seconds; }
+    void extend_action_time(double seconds) { _action_cam_left = std::max(_action_cam_left, seconds); }
+    void show_remote_shot(std::optional<Vec2> at) { _remote_shot = at; }
 
+    // The part's state, read by the hub, the other parts and the tests.
+    bool cam_drag_active() const { return _cam_drag_active; }
+    const NodeRef<Node>& follow_projectile() const { return _follow_projectile; }
+    double death_cam_left() const { return _death_cam_left; }
+    double action_cam_left() const { return _action_cam_left; }
+    const NodeRef<Node>& action_focus() const { return _action_focus; }
+    Vec2 action_cam_pos() const { return _action_cam_pos; }
+
+private:
+    friend struct testing::MatchProbe;
     bool _cam_follow_locked = true;
     bool _cam_drag_active = false;
     Vec2 _cam_drag_last;
@@ -68,8 +93,6 @@ public:
     // A client's drawing of the server's shell in flight.
     std::optional<Vec2> _remote_shot;
     double _hud_acc = 0.0;
-
-private:
     MatchController& _mc;
 };
 

@@ -48,7 +48,7 @@ void MatchInput::unhandled_input(const InputEvent& event) {
     SceneTree* st = _mc.tree();
     if (st == nullptr) return;
     const auto taken = [st] { st->set_input_as_handled(); };
-    if (_mc._spawning._placing && _mc._handle_placement_input(event)) {
+    if (_mc._spawning.placing() && _mc._handle_placement_input(event)) {
         taken();
         return;
     }
@@ -68,7 +68,7 @@ void MatchInput::_drop_charge() {
 
 void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
     ZorpActor* z = _mc.active_creature();
-    if (z == nullptr || !z->is_alive() || _mc._world._active_tool || _mc._aiming.in_mark_mode()) return;
+    if (z == nullptr || !z->is_alive() || _mc._world.active_tool() != nullptr || _mc._aiming.in_mark_mode()) return;
     MatchAiming& aim = _mc._aiming;
     MatchView* hud = _mc.view();
     const int turn = _mc._turn_machine ? _mc._turn_machine->turn_count : -1;
@@ -80,7 +80,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
             aim.begin_strike_targeting();
             return;
         }
-        if (aim.is_homing_weapon() && !aim._homing_armed) {
+        if (aim.is_homing_weapon() && !aim.homing_armed()) {
             aim.begin_homing_marking();
             _mc._flash("CLICK TARGET FIRST", 1.0);
             return;
@@ -93,7 +93,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
             _drop_charge();
             _mc._frame_loop.lock_camera_follow(true);
             _mc._play_sfx("bark_fire");
-            last_fired_charge = 1.0;
+            _last_fired_charge = 1.0;
             _mc._fire_selected(z, 1.0);
             return;
         }
@@ -141,7 +141,7 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         if (hud != nullptr) hud->set_charge(0.0, false);
         _mc._frame_loop.lock_camera_follow(true);
         _mc._play_sfx("bark_fire");
-        last_fired_charge = charge;
+        _last_fired_charge = charge;
         _mc._fire_selected(z, charge);
     }
 }

@@ -38,18 +38,23 @@ public:
     // The longest hold that still adds charge.
     static constexpr double MAX_HOLD = 1.25;
     static constexpr double TICK_EVERY = 0.25;
+    // The part's state, read by the hub, the other parts and the tests.
+    bool charging() const { return _charging; }
+    double charge_time() const { return _charge_time; }
+    double hold_time() const { return _hold_time; }
+    int ticks_played() const { return _ticks_played; }
+    double last_fired_charge() const { return _last_fired_charge; }
 
+private:
     bool _charging = false;
     double _charge_time = 0.0;
     // Seconds the current hold has lasted, past the longest hold too, for the tick clock.
     double _hold_time = 0.0;
     int _ticks_played = 0;
     // The charge the last local shot of the hold-to-charge went out with.
-    double last_fired_charge = 0.0;
+    double _last_fired_charge = 0.0;
     // The turn a running charge belongs to: it fires in that turn or not at all.
     int _charge_turn = -1;
-
-private:
     MatchController& _mc;
 };
 

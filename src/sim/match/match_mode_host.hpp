@@ -7,7 +7,6 @@
 #include "engine/core/vec2.hpp"
 #include "services/scheme_record.hpp"
 
-
 namespace zorps {
 
 class SupplyCrate;

@@ -57,7 +57,7 @@ int MatchSpawning::_living_zorp_count() const { return static_cast<int>(_living_
 Task<void> MatchSpawning::_spawn_teams_async() {
     const std::string mode = _mc._resolve_spawn_mode();
     std::vector<SpawnRosterEntry> roster = _mc._build_spawn_roster();
-    _mc._log_info("spawn", fmt("mode=%s teams=%d zorps=%d", mode.c_str(), static_cast<int>(_mc._teams.match_teams.size()),
+    _mc._log_info("spawn", fmt("mode=%s teams=%d zorps=%d", mode.c_str(), static_cast<int>(_mc._teams.match_teams().size()),
                            static_cast<int>(roster.size())));
     const Game* game = _mc._game();
     if (mode == "pick" && game != nullptr && game->mode == Game::Mode::LOCAL_MATCH) {
@@ -65,7 +65,7 @@ Task<void> MatchSpawning::_spawn_teams_async() {
         co_return;
     }
     if (!_mc._terrain) co_return;
-    const bool classic = mode == "sides" && _mc._teams.match_teams.size() <= 2;
+    const bool classic = mode == "sides" && _mc._teams.match_teams().size() <= 2;
     if (!classic && roster.size() > 2) roster = _interleave_roster_by_team(roster);
     const int n = static_cast<int>(roster.size());
     std::vector<SpawnSpot> spots;
@@ -277,7 +277,7 @@ void MatchSpawning::_update_placement(double dt) {
 
 void MatchSpawning::_update_free_camera_pan(double dt) {
     CameraFX* cam = _mc._camera.get();
-    if (cam == nullptr || _mc._frame_loop._cam_drag_active) return;
+    if (cam == nullptr || _mc._frame_loop.cam_drag_active()) return;
     const Vec2 p = _mc._pointer_screen();
     const Vec2 size = cam->viewport_size();
     constexpr double EDGE = 28.0;

@@ -56,15 +56,20 @@ public:
     Vec2 _spawn_position(int index, int total) const;
     Task<void> _play_battlefield_reveal();
     Task<void> _camera_pan_to(Vec2 point, double zoom, double duration);
+    // The part's state, read by the hub, the other parts and the tests.
+    bool placing() const { return _placing; }
+    const std::vector<SpawnRosterEntry>& place_queue() const { return _place_queue; }
+    int place_index() const { return _place_index; }
+    const NodeRef<SpawnPlaceGhost>& place_ghost() const { return _place_ghost; }
+    bool place_valid() const { return _place_valid; }
 
+private:
     bool _placing = false;
     std::vector<SpawnRosterEntry> _place_queue;
     int _place_index = 0;
     NodeRef<SpawnPlaceGhost> _place_ghost;
     bool _place_valid = false;
     Vec2 _place_world;
-
-private:
     MatchController& _mc;
 };
 

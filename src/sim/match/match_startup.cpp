@@ -309,7 +309,7 @@ Task<void> MatchStartup::_run_start_up() {
     // Ammo and the HUD's view of it.
     const SchemeRecord scheme = _mc._resolved_scheme();
     _mc._weapon_runtime.weapons = services::weapons(_mc);
-    _mc._weapon_runtime.configure(scheme, _mc._teams.match_teams);
+    _mc._weapon_runtime.configure(scheme, _mc._teams.match_teams());
     if (MatchView* hud = _mc.view())
         hud->bind_ammo_provider([ref = NodeRef<MatchController>(&_mc)](const std::string& weapon_id) {
             const MatchController* mc = ref.get();
@@ -382,11 +382,11 @@ Task<void> MatchStartup::_run_start_up() {
 
     // Turns, unless the mode's companion starts them (an asynchronous match).
     if (!(_mc.companion() != nullptr && _mc.companion()->starts_turns())) {
-        tm->start_match(turn_teams(_mc._teams.match_teams), scheme);
+        tm->start_match(turn_teams(_mc._teams.match_teams()), scheme);
         _mc._step("start_match");
         if (tm->active_zorp.get() == nullptr && tm->state != TurnMachine::State::MATCH_OVER) {
             _mc._ensure_living_roster_or_rescue();
-            tm->start_match(turn_teams(_mc._teams.match_teams), scheme);
+            tm->start_match(turn_teams(_mc._teams.match_teams()), scheme);
             _mc._step("start_match_again");
         }
     }

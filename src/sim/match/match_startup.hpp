@@ -25,10 +25,11 @@ public:
     std::string _pick_match_weather(const ThemeRecord& theme);
     // Hides the reveal: a headless display, the web build.
     bool _reveal_allowed() const;
-
-    bool _startup_done = false;
+    // The part's state, read by the hub, the other parts and the tests.
+    bool startup_done() const { return _startup_done; }
 
 private:
+    bool _startup_done = false;
     MatchController& _mc;
 };
 

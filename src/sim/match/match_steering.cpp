@@ -16,7 +16,7 @@ void MatchSteering::choose(int online_team, int async_team) {
     const bool online = game != nullptr && game->is_online;
     const bool async = game != nullptr && game->mode == Game::Mode::ASYNC;
     _steering.clear();
-    for (const TeamRecord& team : _mc._teams.match_teams) {
+    for (const TeamRecord& team : _mc._teams.match_teams()) {
         Steering s = team.is_ai ? Steering::COMPUTER : Steering::LOCAL;
         if (online) s = online_team >= 0 && online_team == team.id ? Steering::LOCAL : Steering::REMOTE;
         else if (async) s = async_team >= 0 && async_team == team.id ? Steering::LOCAL : Steering::REPLAY;
@@ -83,13 +83,13 @@ PlayerIntent MatchSteering::_next(int team_id) {
 void MatchSteering::step(double dt) {
     MatchAiming& aim = _mc._aiming;
     aim.tick_mark_graces(dt);
-    if (_mc._spawning._placing) {
+    if (_mc._spawning.placing()) {
         _apply_placement(dt);
         return;
     }
     // A hold the turn clock cut off ends with the turn, power bar and all.
     const TurnMachine* tm = _mc._turn_machine.get();
-    if (_mc._input._charging && (tm == nullptr || tm->state != TurnMachine::State::ACTIVE)) _mc._input._drop_charge();
+    if (_mc._input.charging() && (tm == nullptr || tm->state != TurnMachine::State::ACTIVE)) _mc._input._drop_charge();
     ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !_mc._turn_machine) {
         _last = {};
@@ -98,7 +98,7 @@ void MatchSteering::step(double dt) {
     PlayerIntent in = _next(z->team_id);
     // Keys pressed while the service holds the turn elsewhere are dropped, not kept for later.
     if (steering_of(z->team_id) == Steering::LOCAL && !local_input_drives(z->team_id)) in = PlayerIntent{};
-    intent_taken.emit(z->team_id, in);
+    _intent_taken.emit(z->team_id, in);
     // A client shows what the server sends; its own intents only travel.
     if (!_mc._simulates()) return;
     _last = in;
@@ -108,10 +108,10 @@ void MatchSteering::step(double dt) {
 
 void MatchSteering::_apply_placement(double /*dt*/) {
     MatchSpawning& sp = _mc._spawning;
-    if (sp._place_index >= static_cast<int>(sp._place_queue.size())) return;
-    const int team = sp._place_queue[static_cast<std::size_t>(sp._place_index)].team_id();
+    if (sp.place_index() >= static_cast<int>(sp.place_queue().size())) return;
+    const int team = sp.place_queue()[static_cast<std::size_t>(sp.place_index())].team_id();
     const PlayerIntent in = _next(team);
-    intent_taken.emit(team, in);
+    _intent_taken.emit(team, in);
     if (in.mark && in.aim_point_set) sp._place_at(in.aim_point);
     else if (in.fire_pressed && !_mc._is_pointer_over_blocking_ui())
         sp._place_at(_mc._screen_to_world(_mc._pointer_screen()));
@@ -134,7 +134,7 @@ void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
             spent = true;
         }
         if (!spent && !aim.in_mark_mode()) {
-            if (aim._homing_armed && aim.is_homing_weapon()) {
+            if (aim.homing_armed() && aim.is_homing_weapon()) {
                 aim.point_reticle_at_homing_target();
                 aim.show_aim_reticle(true, false, true);
             }
@@ -148,12 +148,12 @@ void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
 
 void MatchSteering::_apply_aim_point(const PlayerIntent& in, double dt) {
     MatchAiming& aim = _mc._aiming;
-    const bool tool = static_cast<bool>(_mc._world._active_tool);
+    const bool tool = _mc._world.active_tool() != nullptr;
     if (in.aim_point_set && (aim.in_mark_mode() || tool)) aim.point_reticle_at(in.aim_point);
     if (in.aim_stick.length() <= 0.2) return;
     if (aim.in_mark_mode() || tool) {
         aim.move_aim_reticle(in.aim_stick * (420.0 * dt));
-        aim.show_aim_reticle(true, aim._strike_targeting, aim._homing_marking || aim._homing_armed);
+        aim.show_aim_reticle(true, aim.strike_targeting(), aim.homing_marking() || aim.homing_armed());
         return;
     }
     // Outside a mark the stick looks around, as the pointer at the screen's edge does.
@@ -171,7 +171,7 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
     const auto keep_in_view = [&](bool strike, bool homing) {
         aim.get_aim_world_position();
         aim.show_aim_reticle(true, strike, homing);
-        if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world, 110.0);
+        if (CameraFX* cam = _mc._camera.get()) cam->keep_point_on_screen(aim.aim_reticle_world(), 110.0);
     };
 
     // Strike and teleport marks: a click confirms at its point, fire at the reticle, after the
@@ -190,22 +190,22 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
         }
         return true;
     };
-    if (aim._strike_targeting)
-        return point_mark(true, aim._strike_input_grace, &MatchAiming::confirm_strike_targeting,
+    if (aim.strike_targeting())
+        return point_mark(true, aim.strike_input_grace(), &MatchAiming::confirm_strike_targeting,
                           &MatchAiming::cancel_strike_targeting);
-    if (aim._teleport_targeting)
-        return point_mark(false, aim._teleport_input_grace, &MatchAiming::confirm_teleport_targeting,
+    if (aim.teleport_targeting())
+        return point_mark(false, aim.teleport_input_grace(), &MatchAiming::confirm_teleport_targeting,
                           &MatchAiming::cancel_teleport_targeting);
-    if (!aim.is_homing_weapon() || _mc._input._charging) return false;
-    if (aim._homing_marking) keep_in_view(false, true);
-    const bool on = aim._homing_marking || aim._homing_armed;
+    if (!aim.is_homing_weapon() || _mc._input.charging()) return false;
+    if (aim.homing_marking()) keep_in_view(false, true);
+    const bool on = aim.homing_marking() || aim.homing_armed();
     if (in.mark && in.aim_point_set) {
-        if (aim._homing_marking && aim._homing_input_grace <= 0.0) {
+        if (aim.homing_marking() && aim.homing_input_grace() <= 0.0) {
             point_at();
             aim.confirm_homing_mark();
             return true;
         }
-        if (aim._homing_armed && !aim._homing_marking) {
+        if (aim.homing_armed() && !aim.homing_marking()) {
             // One click moves a locked mark to the clicked point.
             aim.begin_homing_marking();
             aim.skip_homing_grace();
@@ -226,8 +226,8 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
         frame._request_camera_recenter(false);
         return true;
     }
-    if (aim._homing_marking) {
-        if (in.fire_pressed && aim._homing_input_grace <= 0.0) aim.confirm_homing_mark();
+    if (aim.homing_marking()) {
+        if (in.fire_pressed && aim.homing_input_grace() <= 0.0) aim.confirm_homing_mark();
         return true;
     }
     return false;

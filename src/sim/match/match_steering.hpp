@@ -46,7 +46,7 @@ public:
 
     // Every intent taken, with its team, in step order (the online bridge sends a client's own;
     // asynchronous play records them).
-    Signal<int, const PlayerIntent&> intent_taken;
+    Signal<int, const PlayerIntent&>& intent_taken() { return _intent_taken; }
 
 private:
     PlayerIntent _next(int team_id);
@@ -68,6 +68,7 @@ private:
     std::map<int, IntentSource*> _team_sources;
     IntentQueue _fed;
     PlayerIntent _last;
+    Signal<int, const PlayerIntent&> _intent_taken;
 };
 
 }  // namespace zorps

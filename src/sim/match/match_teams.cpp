@@ -65,17 +65,17 @@ void MatchTeams::_configure_mode() {
     const int n = local ? std::clamp(game ? game->local_match_team_count : 2, 2, Teams::MAX_MATCH_TEAMS)
                         : Teams::MAX_MATCH_TEAMS;
     if (roster) roster->ensure_min_teams(n);
-    match_teams.clear();
+    _match_teams.clear();
     if (local && game) {
-        match_teams = game->resolve_local_match_teams(n);
-        _stamp_local_ai_sides(match_teams);
+        _match_teams = game->resolve_local_match_teams(n);
+        _stamp_local_ai_sides(_match_teams);
     } else {
-        match_teams = first_roster_teams(roster, n);
+        _match_teams = first_roster_teams(roster, n);
     }
-    if (match_teams.empty()) {
+    if (_match_teams.empty()) {
         if (roster) roster->ensure_min_teams(n);
-        match_teams = first_roster_teams(roster, n);
-        if (local) _stamp_local_ai_sides(match_teams);
+        _match_teams = first_roster_teams(roster, n);
+        if (local) _stamp_local_ai_sides(_match_teams);
     }
 
     // Scheme of the next match; the terms' scheme wins and is written back.
@@ -91,12 +91,12 @@ void MatchTeams::_configure_mode() {
     if (const nlohmann::json* cfg = match_util::online_config(game)) {
         _mc.scheme_id = match_util::text_of(*cfg, "scheme_id", _mc.scheme_id);
         if (const auto it = cfg->find("teams"); it != cfg->end() && it->is_array() && !it->empty()) {
-            match_teams.clear();
+            _match_teams.clear();
             for (const auto& t : *it) {
                 if (!t.is_object()) continue;
                 TeamRecord team;
                 from_json(t, team);
-                match_teams.push_back(std::move(team));
+                _match_teams.push_back(std::move(team));
             }
         }
         return;
@@ -104,18 +104,18 @@ void MatchTeams::_configure_mode() {
 
     // The mode's own teams and scheme (an asynchronous match's come from its record).
     _mc._companion.make(_mc);
-    if (MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->shape_teams(match_teams, _mc.scheme_id))
+    if (MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->shape_teams(_match_teams, _mc.scheme_id))
         return;
 
-    if (match_teams.empty()) {
+    if (_match_teams.empty()) {
         _mc._log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
         return;
     }
 
     // A local match.
-    const int per_team = match_teams.size() >= 3 ? 3 : 4;
-    for (TeamRecord& team : match_teams) fit_zorp_names(team, per_team);
-    match_teams.front().is_ai = false;
+    const int per_team = _match_teams.size() >= 3 ? 3 : 4;
+    for (TeamRecord& team : _match_teams) fit_zorp_names(team, per_team);
+    _match_teams.front().is_ai = false;
 }
 
 void MatchTeams::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {
@@ -128,7 +128,7 @@ void MatchTeams::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {
 }
 
 bool MatchTeams::_team_is_ai(int team_id) const {
-    for (const TeamRecord& t : match_teams)
+    for (const TeamRecord& t : _match_teams)
         if (t.id == team_id) return t.is_ai;
     return false;
 }
@@ -172,7 +172,7 @@ bool MatchTeams::_is_async() const {
 bool MatchTeams::_simulates() const { return !_is_online() || match_util::net_is_server(_mc); }
 
 TeamRecord MatchTeams::_team_data(int team_id) const {
-    for (const TeamRecord& t : match_teams)
+    for (const TeamRecord& t : _match_teams)
         if (t.id == team_id) return t;
     return {};
 }
@@ -181,7 +181,7 @@ std::string MatchTeams::_resolve_spawn_mode() const {
     const Game* game = _mc._game();
     if (game == nullptr) return "sides";
     if (game->mode == Game::Mode::TRAINING || game->mode == Game::Mode::CAMPAIGN) return "sides";
-    if (game->is_online || game->mode == Game::Mode::ASYNC) return match_teams.size() <= 2 ? "sides" : "scatter";
+    if (game->is_online || game->mode == Game::Mode::ASYNC) return _match_teams.size() <= 2 ? "sides" : "scatter";
     if (game->spawn_mode == "random") return "scatter";
     for (std::string_view m : Game::SPAWN_MODES)
         if (game->spawn_mode == m) return std::string(m);
@@ -190,7 +190,7 @@ std::string MatchTeams::_resolve_spawn_mode() const {
 
 std::vector<SpawnRosterEntry> MatchTeams::_build_spawn_roster() const {
     std::vector<SpawnRosterEntry> roster;
-    for (const TeamRecord& team : match_teams) {
+    for (const TeamRecord& team : _match_teams) {
         static const std::vector<std::string> ONE_ZORP{"Zorp"};
         const std::vector<std::string>& names = team.zorp_names.empty() ? ONE_ZORP : team.zorp_names;
         for (std::size_t i = 0; i < names.size(); ++i) {

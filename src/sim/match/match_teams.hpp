@@ -9,6 +9,10 @@
 
 namespace zorps {
 
+namespace testing {
+struct MatchProbe;
+}
+
 class MatchController;
 class Node;
 class ZorpActor;
@@ -39,10 +43,12 @@ public:
     // The raw scheme of scheme_id (no match terms).
     SchemeRecord _raw_scheme() const;
     SchemeRecord _resolved_scheme();
-
-    std::vector<TeamRecord> match_teams;
+    // The part's state, read by the hub, the other parts and the tests.
+    const std::vector<TeamRecord>& match_teams() const { return _match_teams; }
 
 private:
+    friend struct testing::MatchProbe;
+    std::vector<TeamRecord> _match_teams;
     MatchController& _mc;
 };
 

@@ -23,8 +23,8 @@ ZorpMine* MineSpawner::spawn_mine(Vec2 world_pos, const WeaponRecord& weapon, Zo
     made->set_position(world_pos);
     ZorpMine* mine = mc.add_child(std::move(made));
     if (!prearmed) {
-        mc._frame_loop._action_cam_pos = mine->global_position();
-        mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, 0.8);
+        mc._frame_loop.set_action_point(mine->global_position());
+        mc._frame_loop.extend_action_time(0.8);
         if (CameraFX* cam = mc._camera.get()) cam->look_at_world(mine->global_position(), 1.05, true);
     }
     return mine;

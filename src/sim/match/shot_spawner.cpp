@@ -106,12 +106,12 @@ Projectile* ShotSpawner::spawn_weapon_projectile(ZorpActor& firer, const WeaponR
     shell->launch(launch_velocity(firer, launch, aim_dir));
 
     if (weapon.homing) {
-        const Vec2 mark = mc._aiming._homing_armed ? mc._aiming._homing_target : mc._aiming.aim_reticle_world;
+        const Vec2 mark = mc._aiming.homing_armed() ? mc._aiming.homing_target() : mc._aiming.aim_reticle_world();
         shell->enable_homing(mark, weapon.homing_turn, weapon.homing_fuel, weapon.homing_delay, weapon.homing_ramp);
         _clear_homing_marks();
     }
-    mc._frame_loop._follow_projectile = NodeRef<Node>(shell);
-    mc._frame_loop._cam_follow_locked = true;
+    mc._frame_loop.follow_shot(shell);
+    mc._frame_loop.lock_follow();
     if (CameraFX* cam = mc._camera.get()) {
         cam->edge_scroll_enabled = false;
         cam->follow(shell, 0.98, CameraFX::FollowMode::SHOT, true);
@@ -122,10 +122,7 @@ Projectile* ShotSpawner::spawn_weapon_projectile(ZorpActor& firer, const WeaponR
 
 void ShotSpawner::_clear_homing_marks() {
     MatchController& mc = _mc;
-    const bool was_on = mc._aiming._homing_marking || mc._aiming._homing_armed;
-    mc._aiming._homing_marking = false;
-    mc._aiming._homing_armed = false;
-    mc._aiming._homing_input_grace = 0.0;
+    const bool was_on = mc._aiming.disarm_homing();
     if (!was_on) return;
     if (AimReticle* r = mc._reticle_node.get()) r->hide();
     if (MatchView* hud = mc.view()) hud->set_strike_targeting(false);
@@ -168,8 +165,8 @@ Projectile* ShotSpawner::spawn_strike_projectile(ZorpActor* firer, const WeaponR
         st->call_deferred(*bomb, [b = NodeRef<Projectile>(bomb), drop, initial_velocity] {
             if (Projectile* p = b.get()) p->reassert_sky_pose(drop, initial_velocity);
         });
-    mc._frame_loop._follow_projectile = NodeRef<Node>(bomb);
-    mc._frame_loop._cam_follow_locked = true;
+    mc._frame_loop.follow_shot(bomb);
+    mc._frame_loop.lock_follow();
     if (CameraFX* cam = mc._camera.get()) {
         cam->edge_scroll_enabled = false;
         cam->follow(bomb, 0.98, CameraFX::FollowMode::SHOT, true);
@@ -257,9 +254,9 @@ void ShotSpawner::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecor
                 VFX::debris_scatter(&mc, impact, carve * (spray_pellet ? 0.7 : 1.0), terrain);
         }
     }
-    mc._frame_loop._action_cam_pos = impact;
+    mc._frame_loop.set_action_point(impact);
     const bool multi = !weapon.retreat_ends_turn && weapon.shots > 1;
-    const bool sequence_goes_on = multi && mc._firing._turn_shots_left > 1;
+    const bool sequence_goes_on = multi && mc._firing.turn_shots_left() > 1;
     if (!spray_pellet) {
         if (CameraFX* cam = mc._camera.get()) {
             if (!(pistol && sequence_goes_on)) cam->look_at_world(impact, 1.05, true);
@@ -279,19 +276,19 @@ void ShotSpawner::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecor
         const double lift = spray_pellet ? 50.0 : 80.0;
         target->knockback(dir * push + Vec2{0.0, -lift});
         if (TurnMachine* tm = mc._turn_machine.get()) tm->apply_damage(target, damage, src);
-        if (target_ref) mc._frame_loop._action_focus = NodeRef<Node>(target);
+        if (target_ref) mc._frame_loop.set_action_focus(target);
         if (ZorpActor* hurt = target_ref.get(); hurt != nullptr && hurt->is_alive())
             mc._crate_drops._say_by_chance(hurt, "hurt", CrateDrops::HITSCAN_HURT_SPEECH_CHANCE);
     }
 
     if (spray_pellet) {
-        mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, 0.2);
+        mc._frame_loop.extend_action_time(0.2);
     } else if (sequence_goes_on) {
-        mc._frame_loop._action_cam_left = pistol ? 0.12 : 0.3;
+        mc._frame_loop.set_action_time(pistol ? 0.12 : 0.3);
     } else if (multi) {
-        mc._frame_loop._action_cam_left = 0.55;
+        mc._frame_loop.set_action_time(0.55);
     } else {
-        mc._frame_loop._action_cam_left = std::max(mc._frame_loop._action_cam_left, 0.85);
+        mc._frame_loop.extend_action_time(0.85);
     }
 }
 
@@ -304,7 +301,7 @@ Projectile* ShotSpawner::best_projectile_to_follow() const {
         if (!p->is_live()) continue;
         double score = 0.35 * std::abs(p->velocity.x) + 0.12 * p->velocity.length();
         if (p->is_bomblet) score += 60.0;
-        if (_mc._frame_loop._follow_projectile.get() == p) score += 45.0;
+        if (_mc._frame_loop.follow_projectile().get() == p) score += 45.0;
         const std::string& id = p->weapon_id;
         if (id.find("bazooka") != std::string::npos || id.find("mortar") != std::string::npos ||
             id.find("homing") != std::string::npos)

@@ -76,10 +76,10 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     // Weapon.
     _mc._aiming.select_weapon(_mc._weapon_for_team(z->team_id));
-    z->held_weapon_id = _mc._aiming.selected_weapon_id;
+    z->held_weapon_id = _mc._aiming.selected_weapon_id();
     z->aim_preview_charge = 0.55;
     z->queue_redraw();
-    _mc._sync_weapon_tip(_mc._aiming.selected_weapon_id);
+    _mc._sync_weapon_tip(_mc._aiming.selected_weapon_id());
 
     // Banner.
     const TeamRecord team = _mc._team_data(z->team_id);
@@ -122,7 +122,7 @@ void TurnHooks::_on_turn_started(Node* node) {
 void TurnHooks::_on_retreat(double /*seconds*/) {
     ZorpActor* z = _mc.active_creature();
     if (z == nullptr) return;
-    if (_mc._firing._firer_locked) {
+    if (_mc._firing.firer_locked()) {
         lock_firer(*z);
         _mc._flash("LOCKED", 0.55);
     } else {
@@ -158,7 +158,7 @@ void TurnHooks::_on_turn_ended(Node* node) {
     const NodeRef<ZorpActor> ended = z;
     _mc.objective_updated.emit("turn_ended", data);
     // A mission met at this turn's end has closed the match.
-    if (_mc._end._results_shown) return;
+    if (_mc._end.results_shown()) return;
     _mc._crate_drops._maybe_drop_crate();
     _mc.events.turn_ended.emit(ended.get());
 }

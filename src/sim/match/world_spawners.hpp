@@ -8,6 +8,10 @@
 
 namespace zorps {
 
+namespace testing {
+struct MatchProbe;
+}
+
 class MatchController;
 class Node;
 class ZorpActor;
@@ -46,9 +50,9 @@ public:
     // One shove of every creature, mine and crate, sideways by `bias` (+1 or -1).
     void _quake_shove_world(double bias, double strength);
 
-    NodeRef<Node> _active_tool;
-
 private:
+    friend struct testing::MatchProbe;
+    NodeRef<Node> _active_tool;
     Task<void> _run_earthquake(NodeRef<ZorpActor> source);
     // Walking, input and charging taken away from the active creature, and the turn settles.
     void _lock_and_settle();

@@ -166,7 +166,7 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
         ZorpAI::of(*match.mc)->set_process(false);
         ZorpActor* firer = match.mc->active_creature();
         if (firer == nullptr) return run;
-        testing::MatchProbe::crate_drops(*match.mc)._speech_cool_msec = 0;
+        testing::MatchProbe::speech_cool_msec(*match.mc) = 0;
         firer->aim_angle = 80.0;  // at its own feet
         match.mc->set_selected_weapon_id("spore_bazooka");
         const auto bubbles = [&] {

@@ -280,7 +280,7 @@ TEST_F(BlastTest, SteppingOnAMineEndsOnesOwnTurnOnly) {
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
     mc->weapon_host().on_mine_triggered(z);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
-    EXPECT_TRUE(testing::MatchProbe::firing(*mc)._firer_locked);
+    EXPECT_TRUE(testing::MatchProbe::firing(*mc).firer_locked());
 }
 
 TEST_F(BlastTest, LandscapeMinesLieArmedInTheMiddleOfTheMapAwayFromEveryone) {
@@ -386,12 +386,11 @@ TEST_F(BlastTest, AShotMakesTheFirerBoast) {
     give_voices();
     ZorpActor* firer = active();
     firer->aim_angle = -89.0;  // straight up, at nobody
-    CrateDrops& speech = testing::MatchProbe::crate_drops(*mc);
     const auto hush = [&] {
         for (const auto& child : mc->children())
             if (dynamic_cast<const vfx::SpeechBubble*>(child.get()) != nullptr) child->queue_free();
         tree.step(1);
-        speech._speech_cool_msec = 0;
+        testing::MatchProbe::speech_cool_msec(*mc) = 0;
     };
     hush();
     {

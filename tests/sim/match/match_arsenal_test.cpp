@@ -28,7 +28,7 @@ protected:
         if (state() != TurnMachine::State::ACTIVE || active() == nullptr) return false;
         give(weapon_id);
         // Strikes and the warp fall beside the creature, on open ground.
-        MatchProbe::aiming(*mc).aim_reticle_world = active()->global_position() + Vec2{300.0, -150.0};
+        MatchProbe::aiming(*mc).set_aim_point(active()->global_position() + Vec2{300.0, -150.0});
         EXPECT_TRUE(fire(weapon_id)) << weapon_id;
         // A tool keeps the turn going until it ends: let it run a moment, then hand the turn on.
         tools_seen += mc->weapon_host().active_tool() != nullptr ? 1 : 0;

@@ -213,15 +213,15 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     ASSERT_NE(active, nullptr);
     active->input_enabled = false;
     MatchAiming& aim = testing::MatchProbe::aiming(*mc);
-    aim._homing_marking = true;
+    testing::MatchProbe::homing_marking(*mc) = true;
     MatchHUD::of(*mc)->set_strike_targeting(true);
 
     mc->arm_homing_target({-50.0, 5000.0});
     const Vec2 clamped{20.0, world.y - 20.0};
-    EXPECT_EQ(aim._homing_target, clamped);
+    EXPECT_EQ(aim.homing_target(), clamped);
     EXPECT_EQ(mc->aim_reticle_world(), clamped);
-    EXPECT_TRUE(aim._homing_armed);
-    EXPECT_FALSE(aim._homing_marking);
+    EXPECT_TRUE(aim.homing_armed());
+    EXPECT_FALSE(aim.homing_marking());
     ASSERT_NE(testing::MatchProbe::reticle_node(*mc), nullptr);
     EXPECT_TRUE(testing::MatchProbe::reticle_node(*mc)->visible());
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::HOMING);
@@ -351,7 +351,7 @@ TEST_F(MatchRun, LeavingDuringHandPlacementEndsIt) {
     MatchController* mc = start_local(2, "pick");
     const NodeRef<MatchController> ref(mc);
     tree.step(30);
-    ASSERT_TRUE(MatchProbe::spawning(*mc)._placing);
+    ASSERT_TRUE(MatchProbe::spawning(*mc).placing());
     tree.change_scene(std::make_unique<Node>("Elsewhere"));
     tree.step(60);
     EXPECT_FALSE(ref);

@@ -194,8 +194,8 @@ protected:
     // A click on the map by the team being placed, as its intent of one step.
     bool tap(double x, double y) {
         const MatchSpawning& sp = MatchProbe::spawning(*mc);
-        if (sp._place_index >= static_cast<int>(sp._place_queue.size())) return false;
-        const int team = sp._place_queue[static_cast<std::size_t>(sp._place_index)].team_id();
+        if (sp.place_index() >= static_cast<int>(sp.place_queue().size())) return false;
+        const int team = sp.place_queue()[static_cast<std::size_t>(sp.place_index())].team_id();
         mc->set_team_intent_source(team, &mc->fed_intents());
         PlayerIntent click;
         click.mark = true;
@@ -212,9 +212,9 @@ TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     // The HUD is made by the start-up; this controller did not run one, so add it.
     MatchProbe::make_view(*mc);
     testing::MatchProbe::banner_placement(*mc);
-    ASSERT_TRUE(MatchProbe::spawning(*mc)._placing);
-    ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);
-    EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->name(), "SpawnPlaceGhost");
+    ASSERT_TRUE(MatchProbe::spawning(*mc).placing());
+    ASSERT_TRUE(MatchProbe::spawning(*mc).place_ghost());
+    EXPECT_EQ(MatchProbe::spawning(*mc).place_ghost()->name(), "SpawnPlaceGhost");
     EXPECT_EQ(banner(), "PLACE BLAZE  \u00b7  surface or cavern  \u00b7  R random  (3 left)");
 
     EXPECT_TRUE(tap(500, 590));
@@ -238,13 +238,13 @@ TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     // R places the last one somewhere valid.
     EXPECT_TRUE(testing::MatchProbe::handle_placement_input(*mc, InputEvent::key('r', true)));
     EXPECT_EQ(zorps().size(), 3u);
-    EXPECT_FALSE(MatchProbe::spawning(*mc)._placing);
+    EXPECT_FALSE(MatchProbe::spawning(*mc).placing());
     EXPECT_EQ(banner(), "PLACEMENT DONE");
     ZorpActor* third = zorps()[2];
     EXPECT_LT(third->position().y + 18.0, 880.0 - 50.0) << "a random place is on dry land";
 
     tree.step(2);
-    EXPECT_FALSE(MatchProbe::spawning(*mc)._place_ghost);
+    EXPECT_FALSE(MatchProbe::spawning(*mc).place_ghost());
     const auto all = zorps();
     ASSERT_EQ(all.size(), 12u);
     int dropping = 0;
@@ -263,12 +263,12 @@ TEST_F(MatchPlacement, OtherInputIsLeftToTheMatch) {
 TEST_F(MatchPlacement, ThePinFollowsThePointerInTheTeamColour) {
     MatchProbe::camera(*mc) = mc->emplace_child<CameraFX>("CameraFX");
     testing::MatchProbe::update_placement(*mc, 1.0 / 60.0);
-    ASSERT_TRUE(MatchProbe::spawning(*mc)._place_ghost);
+    ASSERT_TRUE(MatchProbe::spawning(*mc).place_ghost());
     const Color team = Teams::get_color(mc->match_teams()[0]);
-    if (MatchProbe::spawning(*mc)._place_valid)
-        EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->draw_color(), team.with_alpha(0.95));
+    if (MatchProbe::spawning(*mc).place_valid())
+        EXPECT_EQ(MatchProbe::spawning(*mc).place_ghost()->draw_color(), team.with_alpha(0.95));
     else
-        EXPECT_EQ(MatchProbe::spawning(*mc)._place_ghost->draw_color(), SpawnPlaceGhost::INVALID_COLOR);
+        EXPECT_EQ(MatchProbe::spawning(*mc).place_ghost()->draw_color(), SpawnPlaceGhost::INVALID_COLOR);
 }
 
 // --- drops, the rescue, the line-up -----------------------------------------------------------
@@ -372,7 +372,7 @@ TEST_F(MatchSpawn, PickOutsideALocalMatchScatters) {
     game->spawn_mode = "pick";
     testing::MatchProbe::configure_mode(*mc);
     spawn();
-    EXPECT_FALSE(MatchProbe::spawning(*mc)._placing);
+    EXPECT_FALSE(MatchProbe::spawning(*mc).placing());
     EXPECT_TRUE(logged("mode=pick"));
     EXPECT_TRUE(logged("scatter n="));
     EXPECT_FALSE(zorps().empty());

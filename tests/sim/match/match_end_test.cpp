@@ -288,7 +288,7 @@ TEST_F(MatchEnding, TheLocalTeamWipedOutAmongThreeOrMoreSeesTheEliminationCardOn
     bool shown = false;
     for (int f = 0; f < 900 && !shown; ++f) {
         tree.step(1);
-        shown = MatchProbe::deaths(*mc)._elimination_hold;
+        shown = MatchProbe::deaths(*mc).elimination_hold();
     }
     ASSERT_TRUE(shown);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "ELIMINATED");
@@ -298,11 +298,11 @@ TEST_F(MatchEnding, TheLocalTeamWipedOutAmongThreeOrMoreSeesTheEliminationCardOn
     static_cast<MatchViewHost*>(mc)->watch_after_elimination();
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "SPECTATING");
     EXPECT_TRUE(tm->is_physics_processing());
-    EXPECT_FALSE(MatchProbe::deaths(*mc)._elimination_hold);
+    EXPECT_FALSE(MatchProbe::deaths(*mc).elimination_hold());
     // Never a second time, and the match plays on to its result.
-    MatchProbe::deaths(*mc)._pending_elim_check = true;
+    MatchProbe::pending_elim_check(*mc) = true;
     tree.step(2);
-    EXPECT_FALSE(MatchProbe::deaths(*mc)._elimination_hold);
+    EXPECT_FALSE(MatchProbe::deaths(*mc).elimination_hold());
     for (ZorpActor* z : team(mc, 2)) kill(mc, z);
     for (ZorpActor* z : team(mc, 3)) kill(mc, z);
     until_results(mc);
@@ -315,22 +315,22 @@ TEST_F(MatchEnding, NoEliminationCardForAnotherTeamOrWhenOnlyOneRivalIsLeft) {
         MatchController* mc = started(4);
         for (ZorpActor* z : team(mc, 2)) kill(mc, z);
         tree.step_seconds(5.0);
-        EXPECT_FALSE(MatchProbe::deaths(*mc)._elimination_hold);
-        EXPECT_FALSE(MatchProbe::deaths(*mc)._local_elim_prompted);
+        EXPECT_FALSE(MatchProbe::deaths(*mc).elimination_hold());
+        EXPECT_FALSE(MatchProbe::deaths(*mc).local_elim_prompted());
     }
     {
         MatchController* mc = started(4);
         for (int t : {0, 2, 3})
             for (ZorpActor* z : team(mc, t)) kill(mc, z);
         until_results(mc);
-        EXPECT_FALSE(MatchProbe::deaths(*mc)._local_elim_prompted);
+        EXPECT_FALSE(MatchProbe::deaths(*mc).local_elim_prompted());
         EXPECT_EQ(mc->match_results().winner_id, 1);
     }
     {
         MatchController* mc = started(2);
         for (ZorpActor* z : team(mc, 0)) kill(mc, z);
         until_results(mc);
-        EXPECT_FALSE(MatchProbe::deaths(*mc)._local_elim_prompted);
+        EXPECT_FALSE(MatchProbe::deaths(*mc).local_elim_prompted());
         EXPECT_EQ(mc->match_results().title, "DEFEAT");
     }
 }

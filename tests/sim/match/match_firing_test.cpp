@@ -29,24 +29,24 @@ TEST_F(MatchFiringTest, ShotgunWithOneUnitFiresBothShotsAndThenSettles) {
     set_ammo("serum_shotgun", 1);
     fire("serum_shotgun");
     EXPECT_EQ(ammo("serum_shotgun"), 0);
-    EXPECT_EQ(testing::MatchProbe::firing(*mc)._turn_shots_left, 1);
+    EXPECT_EQ(testing::MatchProbe::firing(*mc).turn_shots_left(), 1);
     EXPECT_EQ(banner(), "SHOT 1 / 2");
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
     fire("serum_shotgun");
     EXPECT_EQ(banner(), "SHOT 2 / 2");
-    EXPECT_EQ(testing::MatchProbe::firing(*mc)._turn_shots_left, 0);
-    EXPECT_EQ(testing::MatchProbe::firing(*mc)._turn_shot_weapon, "");
+    EXPECT_EQ(testing::MatchProbe::firing(*mc).turn_shots_left(), 0);
+    EXPECT_EQ(testing::MatchProbe::firing(*mc).turn_shot_weapon(), "");
     EXPECT_EQ(ammo("serum_shotgun"), 0);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
-    EXPECT_TRUE(testing::MatchProbe::firing(*mc)._firer_locked);
+    EXPECT_TRUE(testing::MatchProbe::firing(*mc).firer_locked());
 }
 
 TEST_F(MatchFiringTest, RefusedFirstShotStartsNoSequence) {
     start();
     set_ammo("serum_shotgun", 0);
     fire("serum_shotgun");
-    EXPECT_EQ(testing::MatchProbe::firing(*mc)._turn_shots_left, 0);
-    EXPECT_EQ(testing::MatchProbe::firing(*mc)._turn_shot_weapon, "");
+    EXPECT_EQ(testing::MatchProbe::firing(*mc).turn_shots_left(), 0);
+    EXPECT_EQ(testing::MatchProbe::firing(*mc).turn_shot_weapon(), "");
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
     // A later weapon is not forced back to the refused one.
     set_ammo("culture_grenade", 2);
@@ -88,7 +88,7 @@ TEST_F(MatchFiringTest, DynamiteAndMinesLetTheFirerWalkAway) {
         fire(weapon);
         EXPECT_EQ(ammo(weapon), 1);
         EXPECT_EQ(state(), TurnMachine::State::RETREAT);
-        EXPECT_FALSE(testing::MatchProbe::firing(*mc)._firer_locked);
+        EXPECT_FALSE(testing::MatchProbe::firing(*mc).firer_locked());
         EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "RETREAT!");
     }
 }
@@ -129,19 +129,19 @@ TEST_F(MatchFiringTest, AutoInjectorSprayClimbsAndHoldsTheTurnUntilItEnds) {
     z->aim_angle = -24.0;
     set_ammo("auto_injector", 1);
     fire("auto_injector");
-    EXPECT_TRUE(testing::MatchProbe::firing(*mc)._hitscan_spraying);
+    EXPECT_TRUE(testing::MatchProbe::firing(*mc).hitscan_spraying());
     EXPECT_EQ(ammo("auto_injector"), 0);
     EXPECT_NE(mc->find_child("HitscanSprayBusy", false), nullptr);
     // Every pellet re-aims (with a little jitter), and the spray's end rests the aim once more.
     double last_aim = z->aim_angle;
     int aim_changes = 0;
     int frames = 0;
-    for (; frames < 90 && testing::MatchProbe::firing(*mc)._hitscan_spraying; ++frames) {
+    for (; frames < 90 && testing::MatchProbe::firing(*mc).hitscan_spraying(); ++frames) {
         last_aim = z->aim_angle;
         tree.step(1);
         if (z->aim_angle != last_aim) ++aim_changes;
     }
-    EXPECT_FALSE(testing::MatchProbe::firing(*mc)._hitscan_spraying);
+    EXPECT_FALSE(testing::MatchProbe::firing(*mc).hitscan_spraying());
     // 20 pellets every 0.065 s: about 1.3 s; the last pellet about 4.9 degrees above the first.
     EXPECT_EQ(aim_changes, 19 + 1) << "the first pellet flew inside the shot";
     EXPECT_GE(frames, 76);
@@ -180,7 +180,7 @@ TEST_F(MatchFiringTest, EveryShellThrowShotAndChargeFiresOnceInAWholeMatch) {
         set_ammo(id, 1);
         EXPECT_TRUE(fire(id, 0.7));
         EXPECT_EQ(ammo(id), 0) << "spent once";
-        for (int shot = 0; shot < 6 && testing::MatchProbe::firing(*mc)._turn_shots_left > 0; ++shot) {
+        for (int shot = 0; shot < 6 && testing::MatchProbe::firing(*mc).turn_shots_left() > 0; ++shot) {
             tree.step(3);
             EXPECT_TRUE(fire(id, 0.7)) << "a later shot of the sequence needs no stock";
         }

@@ -96,9 +96,8 @@ TEST_F(MatchHands, NumberKeysPickWeaponsAndAShotSequenceRefusesAnother) {
     tap(key::TAB);
     EXPECT_TRUE(MatchHUD::of(*mc)->weapon_panel_open());
 
-    MatchFiring& firing = MatchProbe::firing(*mc);
-    firing._turn_shots_left = 2;
-    firing._turn_shot_weapon = "serum_shotgun";
+    MatchProbe::turn_shots_left(*mc) = 2;
+    MatchProbe::turn_shot_weapon(*mc) = "serum_shotgun";
     tap(key::NUM_1);
     EXPECT_EQ(mc->selected_weapon_id(), "serum_shotgun");
     EXPECT_NE(MatchHUD::of(*mc)->banner_text().find("2 LEFT"), std::string::npos);
@@ -113,8 +112,8 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     // The view centred on the creature, so the mark must be pushed away from it.
     cam->set_position(z->global_position());
     testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
-    EXPECT_TRUE(aim._strike_targeting);
-    EXPECT_DOUBLE_EQ(aim._strike_input_grace, 0.22);
+    EXPECT_TRUE(aim.strike_targeting());
+    EXPECT_DOUBLE_EQ(aim.strike_input_grace(), 0.22);
     EXPECT_FALSE(z->input_enabled);
     EXPECT_TRUE(testing::MatchProbe::reticle_node(*mc)->visible());
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::STRIKE);
@@ -123,14 +122,14 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     EXPECT_DOUBLE_EQ(cam->target_zoom(), 0.7);
     const double zx = z->global_position().x;
     const double expected = std::clamp(zx < 1800.0 ? zx + 220.0 : zx - 220.0, 40.0, 3560.0);
-    EXPECT_DOUBLE_EQ(aim.aim_reticle_world.x, expected);
+    EXPECT_DOUBLE_EQ(aim.aim_reticle_world().x, expected);
 
     // Space during the grace does nothing; after it, it confirms.
     tap(key::SPACE);
-    EXPECT_TRUE(aim._strike_targeting);
+    EXPECT_TRUE(aim.strike_targeting());
     step(20);
     tap(key::SPACE);
-    EXPECT_FALSE(aim._strike_targeting);
+    EXPECT_FALSE(aim.strike_targeting());
     EXPECT_FALSE(MatchHUD::of(*mc)->strike_targeting());
 }
 
@@ -139,15 +138,15 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     ASSERT_NE(active(), nullptr);
     MatchAiming& aim = MatchProbe::aiming(*mc);
     testing::MatchProbe::on_weapon_selected(*mc, "mitosis_warp");
-    EXPECT_TRUE(aim._teleport_targeting);
-    EXPECT_DOUBLE_EQ(aim._teleport_input_grace, 0.18);
+    EXPECT_TRUE(aim.teleport_targeting());
+    EXPECT_DOUBLE_EQ(aim.teleport_input_grace(), 0.18);
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::CROSS);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TO WARP \u2014 AIR FALLS");
     EXPECT_DOUBLE_EQ(mc->camera()->target_zoom(), 0.78);
 
     testing::MatchProbe::on_weapon_selected(*mc, "homing_antibody");
-    EXPECT_FALSE(aim._teleport_targeting);
-    EXPECT_TRUE(aim._homing_marking);
+    EXPECT_FALSE(aim.teleport_targeting());
+    EXPECT_TRUE(aim.homing_marking());
     EXPECT_TRUE(active()->input_enabled) << "the creature may still walk and aim";
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::HOMING);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TARGET");
@@ -156,13 +155,13 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     const Vec2 screen = Viewport::of(tree).world_to_screen({900, 300});
     click(1, screen, true);
     step();
-    EXPECT_FALSE(aim._homing_marking);
-    EXPECT_TRUE(aim._homing_armed);
-    EXPECT_NEAR(aim._homing_target.x, 900, 1e-6);
+    EXPECT_FALSE(aim.homing_marking());
+    EXPECT_TRUE(aim.homing_armed());
+    EXPECT_NEAR(aim.homing_target().x, 900, 1e-6);
     EXPECT_TRUE(testing::MatchProbe::aiming(*mc).weapon_uses_charge());
     // The HUD's CANCEL ends the armed target.
     static_cast<MatchViewHost*>(mc)->cancel_mark();
-    EXPECT_FALSE(aim._homing_armed);
+    EXPECT_FALSE(aim.homing_armed());
 }
 
 TEST_F(MatchHands, HoldToChargeGivesATenthForATapAndFullForALongHold) {
@@ -175,8 +174,8 @@ TEST_F(MatchHands, HoldToChargeGivesATenthForATapAndFullForALongHold) {
     key(key::SPACE, true);
     key(key::SPACE, false);
     step();
-    EXPECT_FALSE(input._charging);
-    EXPECT_NEAR(input.last_fired_charge, 0.1, 1e-9);
+    EXPECT_FALSE(input.charging());
+    EXPECT_NEAR(input.last_fired_charge(), 0.1, 1e-9);
 }
 
 TEST_F(MatchHands, ALongHoldChargesFullyShowsTheShotItWouldFireAndTicksAtMostFourTimesASecond) {
@@ -187,18 +186,18 @@ TEST_F(MatchHands, ALongHoldChargesFullyShowsTheShotItWouldFireAndTicksAtMostFou
     testing::MatchProbe::on_weapon_selected(*mc, "spore_bazooka");
     key(key::SPACE, true);
     step();
-    ASSERT_TRUE(input._charging);
+    ASSERT_TRUE(input.charging());
     step(29);  // half a second held
-    EXPECT_NEAR(z->aim_preview_charge, 0.1 + 0.9 * (input._charge_time / 1.25), 1e-9);
+    EXPECT_NEAR(z->aim_preview_charge, 0.1 + 0.9 * (input.charge_time() / 1.25), 1e-9);
     EXPECT_TRUE(MatchHUD::of(*mc)->charge_visible());
     step(90);  // two seconds in all, well past the full hold
-    EXPECT_DOUBLE_EQ(input._charge_time, 1.25);
-    EXPECT_EQ(input._ticks_played, static_cast<int>(std::floor(input._hold_time / 0.25 + 1e-9)));
-    EXPECT_LE(input._ticks_played, 8);
+    EXPECT_DOUBLE_EQ(input.charge_time(), 1.25);
+    EXPECT_EQ(input.ticks_played(), static_cast<int>(std::floor(input.hold_time() / 0.25 + 1e-9)));
+    EXPECT_LE(input.ticks_played(), 8);
     key(key::SPACE, false);
     step();
-    EXPECT_FALSE(input._charging);
-    EXPECT_DOUBLE_EQ(input.last_fired_charge, 1.0);
+    EXPECT_FALSE(input.charging());
+    EXPECT_DOUBLE_EQ(input.last_fired_charge(), 1.0);
     EXPECT_FALSE(MatchHUD::of(*mc)->charge_visible());
 }
 
@@ -209,10 +208,10 @@ TEST_F(MatchHands, SkipIsActedOnOncePerPress) {
     MatchAiming& aim = MatchProbe::aiming(*mc);
     testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
     step(20);
-    ASSERT_TRUE(aim._strike_targeting);
+    ASSERT_TRUE(aim.strike_targeting());
     key(key::END, true);
     step();
-    EXPECT_FALSE(aim._strike_targeting) << "the press ends the mark";
+    EXPECT_FALSE(aim.strike_targeting()) << "the press ends the mark";
     EXPECT_EQ(tm->state, TurnMachine::State::ACTIVE) << "and does not skip the turn as well";
     EXPECT_EQ(active(), first);
     key(key::END, false);
@@ -228,20 +227,20 @@ TEST_F(MatchHands, AMarkModeEndsARunningCameraDragAndAnyReleaseEndsOne) {
     mc->camera()->edge_scroll_enabled = true;
     click(3, {600, 300}, true);
     step();
-    ASSERT_TRUE(frame._cam_drag_active);
+    ASSERT_TRUE(frame.cam_drag_active());
     testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
-    EXPECT_FALSE(frame._cam_drag_active);
+    EXPECT_FALSE(frame.cam_drag_active());
 
     testing::MatchProbe::on_weapon_selected(*mc, "spore_bazooka");
     step();
     mc->camera()->edge_scroll_enabled = true;
     click(2, {600, 300}, true);
     step();
-    ASSERT_TRUE(frame._cam_drag_active);
+    ASSERT_TRUE(frame.cam_drag_active());
     mc->camera()->edge_scroll_enabled = false;
     click(2, {620, 300}, false);
     step();
-    EXPECT_FALSE(frame._cam_drag_active) << "the release lands while edge scrolling is off";
+    EXPECT_FALSE(frame.cam_drag_active()) << "the release lands while edge scrolling is off";
 }
 
 TEST_F(MatchHands, APointerOnAControlNeitherPansZoomsNorConfirms) {
@@ -261,7 +260,7 @@ TEST_F(MatchHands, APointerOnAControlNeitherPansZoomsNorConfirms) {
     tree.push_input(InputEvent::mouse_wheel(on_button, {0, 1}));
     click(1, on_button, true);
     step();
-    EXPECT_TRUE(aim._strike_targeting) << "a click on a control does not drop the strike";
+    EXPECT_TRUE(aim.strike_targeting()) << "a click on a control does not drop the strike";
     EXPECT_DOUBLE_EQ(mc->camera()->user_zoom, zoom);
     click(1, on_button, false);
 }
@@ -280,14 +279,13 @@ TEST_F(MatchHands, ZoomKeysAndWheelStepThePlayersZoom) {
 
 TEST_F(MatchHands, SettleWaitsWhileACameraHoldRuns) {
     MatchController* mc = human_match();
-    MatchFrameLoop& frame = MatchProbe::frame_loop(*mc);
     struct Case {
         double action, death;
         bool hold;
     };
     for (const Case c : {Case{0.0, 0.0, false}, Case{0.12, 0.0, false}, Case{0.13, 0.0, true}, Case{0.0, 0.5, true}}) {
-        frame._action_cam_left = c.action;
-        frame._death_cam_left = c.death;
+        testing::MatchProbe::action_cam_left(*mc) = c.action;
+        testing::MatchProbe::death_cam_left(*mc) = c.death;
         EXPECT_EQ(static_cast<TurnMachineHost*>(mc)->should_hold_settle(), c.hold) << c.action << " " << c.death;
     }
 }

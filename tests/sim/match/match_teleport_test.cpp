@@ -70,12 +70,12 @@ TEST(MatchTeleport, NoLandingCloseAboveTheWaterOrOnAnotherCreature) {
 
 TEST(MatchTeleport, TheWarpMovesTheCreatureToTheAimPointAndFailsWithNowhereToGo) {
     Warping s;
-    MatchProbe::aiming(*s.mc).aim_reticle_world = {1200.0, 450.0};
+    MatchProbe::aiming(*s.mc).set_aim_point({1200.0, 450.0});
     EXPECT_FALSE(s.mc->weapon_host().perform_teleport(*s.zorp));
     EXPECT_FALSE(s.zorp->warping);
 
     const Vec2 target{600.0, 400.0};
-    MatchProbe::aiming(*s.mc).aim_reticle_world = target;
+    MatchProbe::aiming(*s.mc).set_aim_point(target);
     ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
     EXPECT_TRUE(s.zorp->warping);
     EXPECT_FALSE(s.zorp->visible());
@@ -89,12 +89,12 @@ TEST(MatchTeleport, TheWarpMovesTheCreatureToTheAimPointAndFailsWithNowhereToGo)
 TEST(MatchTeleport, AConfirmedLandingIsUsedOnceAndTheSearchGoesBelowTheAimPoint) {
     Warping s;
     const Vec2 confirmed{500.0, 350.0};
-    MatchProbe::aiming(*s.mc)._pending_teleport_landing = confirmed;
-    MatchProbe::aiming(*s.mc).aim_reticle_world = {1200.0, 450.0};
+    MatchProbe::pending_teleport_landing(*s.mc) = confirmed;
+    MatchProbe::aiming(*s.mc).set_aim_point({1200.0, 450.0});
     ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
     s.tree.step_seconds(0.45);
     EXPECT_NEAR(s.zorp->global_position().x, confirmed.x, 1e-9);
-    EXPECT_FALSE(MatchProbe::aiming(*s.mc)._pending_teleport_landing.is_finite());
+    EXPECT_FALSE(MatchProbe::aiming(*s.mc).pending_teleport_landing().is_finite());
 
 }
 
@@ -110,7 +110,7 @@ TEST(MatchTeleport, WithNoRoomAtTheAimPointTheWarpSearchesFortyPixelsBelowIt) {
     ASSERT_FALSE(testing::MatchProbe::aiming(*s.mc).find_teleport_landing(aim, s.zorp).is_finite());
     const Vec2 lower = testing::MatchProbe::aiming(*s.mc).find_teleport_landing(aim + Vec2{0.0, 40.0}, s.zorp);
     ASSERT_TRUE(lower.is_finite());
-    MatchProbe::aiming(*s.mc).aim_reticle_world = aim;
+    MatchProbe::aiming(*s.mc).set_aim_point(aim);
     ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
     s.tree.step_seconds(0.45);
     EXPECT_NEAR(s.zorp->global_position().x, lower.x, 1e-9);

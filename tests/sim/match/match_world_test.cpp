@@ -304,7 +304,7 @@ TEST_F(MatchBetweenShots, OrdinarySpeechWaitsItsTurnButUrgentLinesAlwaysSpeak) {
 
     testing::MatchProbe::say(*mc, z, "fire");
     EXPECT_EQ(speech_bubbles(mc), base + 1);
-    EXPECT_EQ(speech._speech_cool_msec, now() + 3200);
+    EXPECT_EQ(speech.speech_cool_msec(), now() + 3200);
     tree.step_seconds(3.0);
     const int after_first = speech_bubbles(mc);
     testing::MatchProbe::say(*mc, z, "hurt");  // still inside 3.2 s: dropped
@@ -313,7 +313,7 @@ TEST_F(MatchBetweenShots, OrdinarySpeechWaitsItsTurnButUrgentLinesAlwaysSpeak) {
     const std::uint64_t at = now();
     testing::MatchProbe::say(*mc, z, "death");  // never dropped, and it restarts the hold at 2.2 s
     EXPECT_EQ(speech_bubbles(mc), after_first + 1);
-    EXPECT_EQ(speech._speech_cool_msec, at + 2200);
+    EXPECT_EQ(speech.speech_cool_msec(), at + 2200);
     testing::MatchProbe::say(*mc, z, "drown");
     EXPECT_EQ(speech_bubbles(mc), after_first + 2);
     testing::MatchProbe::say(*mc, z, "");
@@ -391,7 +391,7 @@ TEST_F(MatchBetweenShots, TheRetreatBannerSaysLockedOnceTheFirerIsLocked) {
     ZorpActor* z = mc->active_creature();
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->input_enabled, !testing::MatchProbe::team_is_ai(*mc, z->team_id));
-    MatchProbe::firing(*mc)._firer_locked = true;
+    MatchProbe::firer_locked(*mc) = true;
     testing::MatchProbe::on_retreat(*mc, 5.0);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "LOCKED");
     EXPECT_FALSE(z->input_enabled);
@@ -403,7 +403,7 @@ TEST_F(MatchBetweenShots, AToolLeftLiveAtTheTurnsEndIsReleased) {
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
     Node* tool = mc->add_child(std::make_unique<Node>("RopeStandIn"));
-    MatchProbe::world(*mc)._active_tool = tool;
+    MatchProbe::active_tool(*mc) = tool;
     NodeRef<Node> ref = tool;
     const Node* first = tm->active_zorp.get();
     tm->skip_turn();
@@ -420,7 +420,7 @@ TEST_F(MatchBetweenShots, ReleasingAToolEndsTheTurnOnlyWhenAskedInTheActiveState
     TurnMachine* tm = mc->turn_machine();
     auto attach = [&] {
         Node* tool = mc->add_child(std::make_unique<Node>("ToolStandIn"));
-        MatchProbe::world(*mc)._active_tool = tool;
+        MatchProbe::active_tool(*mc) = tool;
         return NodeRef<Node>(tool);
     };
     NodeRef<Node> t1 = attach();
@@ -435,17 +435,17 @@ TEST_F(MatchBetweenShots, ReleasingAToolEndsTheTurnOnlyWhenAskedInTheActiveState
     tree.step(1);
     EXPECT_FALSE(t2);
     EXPECT_EQ(tm->state, TurnMachine::State::RETREAT);
-    EXPECT_FALSE(MatchProbe::firing(*mc)._firer_locked);
+    EXPECT_FALSE(MatchProbe::firing(*mc).firer_locked());
 }
 
 TEST_F(MatchBetweenShots, ReleasingAToolInTheActiveStateLocksTheFirerAndSettles) {
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
     Node* tool = mc->add_child(std::make_unique<Node>("JetStandIn"));
-    MatchProbe::world(*mc)._active_tool = tool;
+    MatchProbe::active_tool(*mc) = tool;
     mc->tool_host().release_tool(true);
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
-    EXPECT_TRUE(MatchProbe::firing(*mc)._firer_locked);
+    EXPECT_TRUE(MatchProbe::firing(*mc).firer_locked());
     EXPECT_FALSE(mc->active_creature()->input_enabled);
 }
 
@@ -453,12 +453,12 @@ TEST_F(MatchBetweenShots, AChannelledToolThatFinishesIsForgottenAndTheTurnSettle
     MatchController* mc = started_by_hand();
     TurnMachine* tm = mc->turn_machine();
     Node* tool = mc->add_child(std::make_unique<Node>("DrillStandIn"));
-    MatchProbe::world(*mc)._active_tool = tool;
+    MatchProbe::active_tool(*mc) = tool;
     mc->tool_host().on_channel_tool_finished();
     EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
     EXPECT_FALSE(tool->is_queued_for_deletion());  // the tool frees itself
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
-    EXPECT_TRUE(MatchProbe::firing(*mc)._firer_locked);
+    EXPECT_TRUE(MatchProbe::firing(*mc).firer_locked());
 }
 
 TEST_F(MatchBetweenShots, TheEarthquakeShakesForTwoPointSixSecondsInPulsesThenSettles) {
@@ -492,7 +492,7 @@ TEST_F(MatchBetweenShots, TheEarthquakeShakesForTwoPointSixSecondsInPulsesThenSe
     EXPECT_EQ(mc->find_child("EarthquakeBusy"), nullptr);
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
     // The frame's camera choice hands the aftermath to a creature the quake still has flying.
-    const Node* focus = MatchProbe::frame_loop(*mc)._action_focus.get();
+    const Node* focus = MatchProbe::frame_loop(*mc).action_focus().get();
     EXPECT_TRUE(focus == source || focus == MatchProbe::frame_loop(*mc)._best_flying_zorp());
 }
 

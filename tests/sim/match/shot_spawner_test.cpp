@@ -106,14 +106,14 @@ TEST_F(ShotSpawnerTest, LaunchTakesTheAimDirectionOnceWhateverItsLength) {
 TEST_F(ShotSpawnerTest, HomingShellTakesTheLockedMarkElseTheAimPointAndClearsTheMarks) {
     ZorpActor* firer = add_zorp({400, 400});
     const WeaponRecord rec = weapons->get_weapon("homing_antibody");
-    testing::MatchProbe::aiming(*mc)._homing_armed = true;
-    testing::MatchProbe::aiming(*mc)._homing_target = {900, 300};
-    testing::MatchProbe::aiming(*mc).aim_reticle_world = {100, 100};
+    testing::MatchProbe::homing_armed(*mc) = true;
+    testing::MatchProbe::homing_target(*mc) = {900, 300};
+    testing::MatchProbe::aiming(*mc).set_aim_point({100, 100});
     Projectile* locked = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0}, false);
     EXPECT_TRUE(locked->homing);
     EXPECT_EQ(locked->homing_target, Vec2(900, 300));
     EXPECT_DOUBLE_EQ(locked->homing_turn_rate, rec.homing_turn);
-    EXPECT_FALSE(testing::MatchProbe::aiming(*mc)._homing_armed);
+    EXPECT_FALSE(testing::MatchProbe::aiming(*mc).homing_armed());
     Projectile* free_shot = mc->weapon_host().spawn_weapon_projectile(*firer, rec, 1.0, {1, 0}, false);
     EXPECT_EQ(free_shot->homing_target, Vec2(100, 100));
 }

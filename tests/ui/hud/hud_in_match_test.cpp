@@ -139,7 +139,7 @@ TEST_F(HudInMatch, AChargeTheClockCutsOffNeverFiresInTheNextTurn) {
         tree.step(1);
         press(key::SPACE, true);
         tree.step(30);
-        ASSERT_TRUE(MatchProbe::input(*mc)._charging);
+        ASSERT_TRUE(MatchProbe::input(*mc).charging());
         ASSERT_TRUE(MatchHUD::of(*mc)->charge_visible());
         // Fire is still held when the turn's last second runs out.
         tm->set_physics_process(true);
@@ -149,7 +149,7 @@ TEST_F(HudInMatch, AChargeTheClockCutsOffNeverFiresInTheNextTurn) {
         tm->set_physics_process(false);
         tree.step(5);
         EXPECT_TRUE(shots.empty()) << "a shot went off at the turn change";
-        EXPECT_FALSE(MatchProbe::input(*mc)._charging);
+        EXPECT_FALSE(MatchProbe::input(*mc).charging());
         EXPECT_FALSE(MatchHUD::of(*mc)->charge_visible());
         // Letting go in the next turn fires nothing either: that release charged nothing.
         press(key::SPACE, false);
