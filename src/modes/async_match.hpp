@@ -55,6 +55,8 @@ public:
     bool hands_turn(int team_id) const override { return local_controls_team(team_id); }
     // Ending during play is submitted here; a replay's outcome is the checkpoint after it.
     bool take_match_over(int winner_id) override;
+    bool offers_elimination_card() const override { return false; }
+    std::string results_exit_scene() const override { return "scenes/menus/async_select"; }
 
     bool local_controls_team(int team_id) const;
     void record_fire(ZorpActor* zorp, const std::string& weapon_id, double charge);

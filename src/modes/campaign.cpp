@@ -207,6 +207,14 @@ Task<void> Campaign::begin_match() {
     co_return;
 }
 
+bool Campaign::wants_safe_layout(RandomNumberGenerator& rng) {
+    const Game* game = services::game(*this);
+    const std::string mission = game != nullptr ? game->campaign_mission_id : std::string();
+    const bool first = mission.empty() || (mission.size() >= 2 && mission.ends_with("01")) ||
+                       mission.find("mission_01") != std::string::npos;
+    return first || rng.randf() < 0.35;
+}
+
 std::string Campaign::results_subtitle(int winner_id, bool player_won, const std::string& subtitle) {
     if (!player_won) return "Mission failed.";
     // A won mission completes here, so the results carry the mission's own text.

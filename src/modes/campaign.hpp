@@ -67,6 +67,10 @@ public:
     Task<void> begin_match() override;
     // A won match completes the mission and says its text; anything else fails it.
     std::string results_subtitle(int winner_id, bool player_won, const std::string& subtitle) override;
+    bool draws_theme() const override { return true; }
+    // The first mission always, the others now and then.
+    bool wants_safe_layout(RandomNumberGenerator& rng) override;
+    std::string results_exit_scene() const override { return "scenes/menus/campaign_select"; }
 
     // Whether one objective record is met now; `crate_collected` is the match's mission flag.
     bool objective_met(const nlohmann::json& objective, bool crate_collected) const;

@@ -16,6 +16,7 @@ public:
 
     bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) override;
     std::string results_subtitle(int winner_id, bool player_won, const std::string& subtitle) override;
+    std::string results_exit_scene() const override { return "scenes/menus/deathmatch_select"; }
 };
 
 }  // namespace zorps

@@ -62,6 +62,10 @@ public:
     bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) override;
     // The game's lesson set up.
     Task<void> begin_match() override;
+    bool wants_safe_layout(RandomNumberGenerator&) override { return true; }
+    bool offers_elimination_card() const override { return false; }
+    bool shows_results() const override { return false; }
+    std::string results_exit_scene() const override { return "scenes/menus/training_select"; }
 
     std::string lesson_id;
 

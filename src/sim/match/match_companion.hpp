@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.hpp"
 #include "engine/scene/task.hpp"
 #include "services/team_record.hpp"
 
@@ -42,6 +43,21 @@ public:
         (void)winner_id;
         return false;
     }
+    // The theme is drawn at random whatever the menu chose (a mission's map).
+    virtual bool draws_theme() const { return false; }
+    // The layout is drawn among the safe ones (a lesson, a campaign's first mission). May draw
+    // from the match's `rng`, as part of the layout's draws.
+    virtual bool wants_safe_layout(RandomNumberGenerator& rng) {
+        (void)rng;
+        return false;
+    }
+    // The local player may be shown the elimination card in a match of three or more teams.
+    virtual bool offers_elimination_card() const { return true; }
+    // The match shows its results when it ends (a lesson has none: its player leaves through
+    // the pause action).
+    virtual bool shows_results() const { return true; }
+    // The screen the results' continue leads to, empty for the main menu.
+    virtual std::string results_exit_scene() const { return {}; }
     // The line under the results' title, in the mode's words.
     virtual std::string results_subtitle(int winner_id, bool player_won, const std::string& subtitle) {
         (void)winner_id;

@@ -102,8 +102,8 @@ int MatchDeaths::_surviving_team_count_except(int team_id) const {
 void MatchDeaths::_try_prompt_local_elimination() {
     const auto drop = [this] { _pending_elim_check = false; };
     if (_local_elim_prompted || _mc._end.results_shown() || _elimination_hold) return drop();
-    const Game* game = _mc._game();
-    if (_mc._is_online() || _mc._is_async() || (game != nullptr && game->mode == Game::Mode::TRAINING)) return drop();
+    const MatchCompanion* companion = _mc.companion();
+    if (_mc._is_online() || (companion != nullptr && !companion->offers_elimination_card())) return drop();
     if (_mc._teams.match_teams().size() < 3) return drop();
     const TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;

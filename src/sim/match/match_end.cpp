@@ -34,13 +34,10 @@ void MatchEnd::_on_match_over(int winner_id) {
                   game != nullptr ? static_cast<int>(game->mode) : -1);
     _mc._log_info("match", line);
     _mc._deaths.clear_elimination();
-    // Training is one team against practice targets: it has no result to show, and the player
-    // leaves it through the pause action.
-    if (game != nullptr && game->mode == Game::Mode::TRAINING) return;
-
+    MatchCompanion* companion = _mc.companion();
+    if (companion != nullptr && !companion->shows_results()) return;
     // The mode may take the match from here (an asynchronous match submits it, a replay ends in
     // the checkpoint after it).
-    MatchCompanion* companion = _mc.companion();
     if (companion != nullptr && companion->take_match_over(winner_id)) return;
 
     const int local = _local_player_team_id();
@@ -114,13 +111,10 @@ void MatchEnd::_on_results_continue() {
         game->open_lobby();
         return;
     }
-    switch (game->mode) {
-        case Game::Mode::CAMPAIGN: game->go_to("scenes/menus/campaign_select"); break;
-        case Game::Mode::DEATHMATCH: game->go_to("scenes/menus/deathmatch_select"); break;
-        case Game::Mode::TRAINING: game->go_to("scenes/menus/training_select"); break;
-        case Game::Mode::ASYNC: game->go_to("scenes/menus/async_select"); break;
-        default: game->open_main_menu(); break;
-    }
+    const MatchCompanion* companion = _mc.companion();
+    const std::string exit = companion != nullptr ? companion->results_exit_scene() : std::string();
+    if (exit.empty()) game->open_main_menu();
+    else game->go_to(exit);
 }
 
 int MatchEnd::_local_player_team_id() const {

@@ -106,7 +106,7 @@ Task<void> MatchStartup::_run_start_up() {
     } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
         theme_id = match_util::text_of(*acfg, "map_theme", game->current_map_theme);
         if (!theme_id.empty()) game->current_map_theme = theme_id;
-    } else if (game && (game->mode == Game::Mode::CAMPAIGN || game->current_map_theme.empty())) {
+    } else if (game && ((_mc.companion() != nullptr && _mc.companion()->draws_theme()) || game->current_map_theme.empty())) {
         theme_id = MapThemes::pick_random(_mc._rng);
         game->current_map_theme = theme_id;
     }
@@ -437,15 +437,8 @@ LayoutRecord MatchStartup::_pick_match_layout() {
     if (const nlohmann::json* acfg = match_util::async_config(game)) return from_config(*acfg);
 
     const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
-    bool safe = false;
-    if (mode == Game::Mode::TRAINING) {
-        safe = true;
-    } else if (mode == Game::Mode::CAMPAIGN) {
-        const std::string& mission = game->campaign_mission_id;
-        const bool first = mission.empty() || (mission.size() >= 2 && mission.ends_with("01")) ||
-                           mission.find("mission_01") != std::string::npos;
-        safe = first || _mc._rng.randf() < 0.35;
-    }
+    MatchCompanion* companion = _mc.companion();
+    const bool safe = companion != nullptr && companion->wants_safe_layout(_mc._rng);
     const std::string filter = mode == Game::Mode::LOCAL_MATCH && game ? game->arena_filter : std::string("any");
     const std::string avoid = game ? game->last_layout_id : std::string();
 
