@@ -84,22 +84,25 @@ struct MatchProbe;
 }
 
 // The root of the match scene and the hub of a match. When it enters the tree it builds every
-// match object in a fixed order, then the turn machine runs the turns. Weapon behaviours, tools,
-// the computer opponent, the mode companions and the online bridge reach the match through it.
+// match object in a fixed order, then the turn machine runs the turns.
 //
 // How the hub is put together (follow this when adding to it):
 // - Each concern of the match is a part: a plain class in its own file under src/sim/match
 //   (MatchStartup, MatchTeams, MatchSpawning, MatchAiming, MatchFrameLoop, MatchInput,
-//   MatchSteering, MatchFiring, TurnHooks, MatchDeaths, MatchEnd, ...) that owns that concern's state and its
-//   algorithms. A part is made with the controller and lives exactly as long as it.
-// - The controller's public face is the operations other match code calls; each one forwards
-//   to the part that owns it, in one line in match_controller.cpp. This file holds no algorithm.
+//   MatchSteering, MatchFiring, TurnHooks, MatchDeaths, MatchEnd, ...) that owns that concern's
+//   state, private, and its algorithms. A part is made with the controller and lives exactly as
+//   long as it.
+// - Each kind of caller sees a face of its own: weapons and world objects WeaponHost, tools
+//   ToolHost, the turn machine TurnMachineHost, creatures ZorpMatchHooks, the view
+//   MatchViewHost, the online bridge MatchLinkHost, the modes MatchModeHost; the public
+//   operations below are the few every caller shares. Each forwards to the part that owns it,
+//   in one line in match_controller.cpp. This file holds no algorithm.
 // - Everything else is private. Parts are friends: a part reaches the match objects
-//   (`_mc._terrain`, `_mc._camera`, ...), the shared helpers and the other parts
-//   (`_mc._aiming._strike_targeting`) through its `_mc`. Code outside the match layer's parts
-//   uses the public operations and the accessors below, never a part.
+//   (`_mc._terrain`, `_mc._camera`, ...), the shared helpers and the other parts' methods
+//   (`_mc._aiming.strike_targeting()`) through its `_mc`; it never writes another part's state.
+//   Tests reach the private side through testing::MatchProbe.
 // - A new part is: its header and source, one `friend class`, one member below, and the
-//   forwarding operations it adds to the public face.
+//   operations it adds to a face.
 class MatchController : public Node2D,
                         public TurnMachineHost,
                         public ZorpMatchHooks,
