@@ -11,6 +11,7 @@
 #include "modes/campaign.hpp"
 #include "modes/deathmatch_mode.hpp"
 #include "modes/ladder_companion.hpp"
+#include "modes/training_mode.hpp"
 
 namespace zorps {
 namespace {
@@ -213,6 +214,7 @@ TEST_F(MatchEnding, CompletingAMissionEndsTheMatchAtOnceWithoutAResultFromTheTur
 TEST_F(MatchEnding, TrainingNeverOpensTheResults) {
     MatchController* mc = started();
     game->mode = Game::Mode::TRAINING;
+    MatchProbe::add_companion<TrainingMode>(*mc);
     testing::MatchProbe::on_match_over(*mc, 0);
     EXPECT_FALSE(mc->results_shown());
     EXPECT_EQ(mc->match_winner_id(), 0);
