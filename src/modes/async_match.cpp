@@ -54,6 +54,13 @@ std::string text_at(const json& obj, const char* key, const std::string& fallbac
 
 AsyncMatch::AsyncMatch() : Node(NAME) {}
 
+bool AsyncMatch::resumes_checkpoint() const {
+    const Game* game = services::game(*this);
+    if (game == nullptr) return false;
+    const auto it = game->async_match_data.find("checkpoint");
+    return it != game->async_match_data.end() && it->is_object();
+}
+
 void AsyncMatch::setup(MatchController* mc) {
     set_name(NAME);
     match_controller = mc;

@@ -56,6 +56,11 @@ public:
     // Ending during play is submitted here; a replay's outcome is the checkpoint after it.
     bool take_match_over(int winner_id) override;
     bool offers_elimination_card() const override { return false; }
+    bool replays_others() const override { return true; }
+    bool builds_shared_world() const override { return true; }
+    bool resumes_checkpoint() const override;
+    std::string spawn_mode(std::size_t team_count) const override { return team_count <= 2 ? "sides" : "scatter"; }
+    std::string banner_head() const override { return "ASYNC"; }
     std::string results_exit_scene() const override { return "scenes/menus/async_select"; }
 
     bool local_controls_team(int team_id) const;

@@ -68,6 +68,7 @@ public:
     // A won match completes the mission and says its text; anything else fails it.
     std::string results_subtitle(int winner_id, bool player_won, const std::string& subtitle) override;
     bool draws_theme() const override { return true; }
+    std::string spawn_mode(std::size_t) const override { return "sides"; }
     // The first mission always, the others now and then.
     bool wants_safe_layout(RandomNumberGenerator& rng) override;
     std::string results_exit_scene() const override { return "scenes/menus/campaign_select"; }

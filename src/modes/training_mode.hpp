@@ -63,6 +63,7 @@ public:
     // The game's lesson set up.
     Task<void> begin_match() override;
     bool wants_safe_layout(RandomNumberGenerator&) override { return true; }
+    std::string spawn_mode(std::size_t) const override { return "sides"; }
     bool offers_elimination_card() const override { return false; }
     bool shows_results() const override { return false; }
     std::string results_exit_scene() const override { return "scenes/menus/training_select"; }

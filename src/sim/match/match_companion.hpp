@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,20 @@ public:
         (void)winner_id;
         return false;
     }
+    // The teams other than the local player's replay what their players recorded.
+    virtual bool replays_others() const { return false; }
+    // The world is built from the match's shared configuration alone: no pre-baked map, no
+    // fresh seed of this machine's.
+    virtual bool builds_shared_world() const { return false; }
+    // A checkpoint to restore: the match is already under way.
+    virtual bool resumes_checkpoint() const { return false; }
+    // How the `team_count` teams stand at the start, empty for the menu's choice.
+    virtual std::string spawn_mode(std::size_t team_count) const {
+        (void)team_count;
+        return {};
+    }
+    // The first word of the match's banner, empty for the usual one.
+    virtual std::string banner_head() const { return {}; }
     // The theme is drawn at random whatever the menu chose (a mission's map).
     virtual bool draws_theme() const { return false; }
     // The layout is drawn among the safe ones (a lesson, a campaign's first mission). May draw

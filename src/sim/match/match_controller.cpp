@@ -78,7 +78,6 @@ bool MatchController::_human_controls_active_zorp() const { return _teams._human
 bool MatchController::_is_ai_turn_active() const { return _teams._is_ai_turn_active(); }
 ZorpActor* MatchController::active_creature() const { return _teams._active_zorp(); }
 bool MatchController::_is_online() const { return _teams._is_online(); }
-bool MatchController::_is_async() const { return _teams._is_async(); }
 bool MatchController::_simulates() const { return _teams._simulates(); }
 TeamRecord MatchController::_team_data(int team_id) const { return _teams._team_data(team_id); }
 std::string MatchController::_resolve_spawn_mode() const { return _teams._resolve_spawn_mode(); }

@@ -422,7 +422,6 @@ private:
     // This machine simulates the match: offline, or the online server.
     bool _simulates() const;
     bool _is_online() const;
-    bool _is_async() const;
     std::vector<SpawnSpot> _classic_side_spots(const std::vector<SpawnRosterEntry>& roster);
     static int _count_cave_spots(const std::vector<SpawnSpot>& spots);
     Task<void> _run_pick_placement(std::vector<SpawnRosterEntry> roster);

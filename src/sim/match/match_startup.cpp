@@ -119,7 +119,9 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("layout_weather");
 
     // Offline the terrain must not follow from the previous match's draws.
-    if (game && !_mc._is_online() && !_mc._is_async()) {
+    const MatchCompanion* companion = _mc.companion();
+    const bool shared_world = companion != nullptr && companion->builds_shared_world();
+    if (game && !_mc._is_online() && !shared_world) {
         const std::uint32_t salt = _mc._rng.randi();
         const std::uint32_t hash = match_util::hash32(layout.id.empty() ? std::string("layout") : layout.id);
         game->rng.set_seed(static_cast<std::uint64_t>(hash ^ salt) ^ entropy_seed());
@@ -143,7 +145,7 @@ Task<void> MatchStartup::_run_start_up() {
     // shared seed (each machine holds its own cache, and the pick itself draws from that seed).
     bool prebaked = false;
     MapPool* pool = services::find<MapPool>(_mc, MapPool::NAME);
-    if (!layout.use_bitmap.value_or(false) && !_mc._is_online() && !_mc._is_async() && pool != nullptr &&
+    if (!layout.use_bitmap.value_or(false) && !_mc._is_online() && !shared_world && pool != nullptr &&
         pool->has_any() && game != nullptr) {
         const BakedMapEntry entry =
             pool->pick_random(game->rng, layout.id, layout.island_mode.value_or(std::string()));
@@ -334,9 +336,7 @@ Task<void> MatchStartup::_run_start_up() {
     if (tm == nullptr) co_return;
 
     // A checkpoint to restore means the match is already under way.
-    const bool has_checkpoint =
-        _mc._is_async() && game != nullptr && game->async_match_data.contains("checkpoint") &&
-        game->async_match_data["checkpoint"].is_object();
+    const bool has_checkpoint = _mc.companion() != nullptr && _mc.companion()->resumes_checkpoint();
 
     // Online: the bridge; clients only show what the server sends.
     const bool online = _mc._is_online();
@@ -410,8 +410,9 @@ Task<void> MatchStartup::_run_start_up() {
     if (Cutscenes* cs = services::cutscenes(_mc)) cs->stop_loading();
 
     // The match banner replaces the first turn's.
-    const char* head = online ? "DIVEZUV  \u00b7  " : (_mc._is_async() ? "ASYNC  \u00b7  " : "FIGHT!  \u00b7  ");
-    _mc._flash(head + variant, 1.6);
+    const std::string own_head = _mc.companion() != nullptr ? _mc.companion()->banner_head() : std::string();
+    const std::string head = online ? "DIVEZUV" : (own_head.empty() ? "FIGHT!" : own_head);
+    _mc._flash(head + "  \u00b7  " + variant, 1.6);
     if (MatchView* hud = _mc.view()) hud->set_map_theme_label(variant);
     _mc._step("match_banner");
 

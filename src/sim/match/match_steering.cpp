@@ -14,7 +14,7 @@ namespace zorps {
 void MatchSteering::choose(int online_team, int async_team) {
     const Game* game = _mc._game();
     const bool online = game != nullptr && game->is_online;
-    const bool async = game != nullptr && game->mode == Game::Mode::ASYNC;
+    const bool async = _mc.companion() != nullptr && _mc.companion()->replays_others();
     _steering.clear();
     for (const TeamRecord& team : _mc._teams.match_teams()) {
         Steering s = team.is_ai ? Steering::COMPUTER : Steering::LOCAL;

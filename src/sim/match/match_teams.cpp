@@ -164,10 +164,6 @@ bool MatchTeams::_is_online() const {
     return game != nullptr && game->is_online;
 }
 
-bool MatchTeams::_is_async() const {
-    const Game* game = _mc._game();
-    return game != nullptr && game->mode == Game::Mode::ASYNC;
-}
 
 bool MatchTeams::_simulates() const { return !_is_online() || match_util::net_is_server(_mc); }
 
@@ -180,8 +176,11 @@ TeamRecord MatchTeams::_team_data(int team_id) const {
 std::string MatchTeams::_resolve_spawn_mode() const {
     const Game* game = _mc._game();
     if (game == nullptr) return "sides";
-    if (game->mode == Game::Mode::TRAINING || game->mode == Game::Mode::CAMPAIGN) return "sides";
-    if (game->is_online || game->mode == Game::Mode::ASYNC) return _match_teams.size() <= 2 ? "sides" : "scatter";
+    if (const MatchCompanion* companion = _mc.companion()) {
+        std::string own = companion->spawn_mode(_match_teams.size());
+        if (!own.empty()) return own;
+    }
+    if (game->is_online) return _match_teams.size() <= 2 ? "sides" : "scatter";
     if (game->spawn_mode == "random") return "scatter";
     for (std::string_view m : Game::SPAWN_MODES)
         if (game->spawn_mode == m) return std::string(m);

@@ -33,7 +33,6 @@ public:
     bool _is_ai_turn_active() const;
     ZorpActor* _active_zorp() const;
     bool _is_online() const;
-    bool _is_async() const;
     // This machine simulates the match: offline, or the online server.
     bool _simulates() const;
     // The match team with that id, an empty record when none.

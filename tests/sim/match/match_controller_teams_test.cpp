@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "match_fixture.hpp"
+#include "modes/async_match.hpp"
 #include "modes/campaign.hpp"
 #include "modes/training_mode.hpp"
 
@@ -199,6 +200,10 @@ TEST_F(MatchTeams, SpawnModeByMode) {
         game->is_online = r.online;
         game->spawn_mode = r.chosen;
         IdleMatch* mc = idle();
+        // A mode's match has its companion, which may answer for the menu's choice.
+        if (r.mode == Game::Mode::TRAINING) MatchProbe::add_companion<TrainingMode>(*mc);
+        if (r.mode == Game::Mode::CAMPAIGN) MatchProbe::add_companion<Campaign>(*mc);
+        if (r.mode == Game::Mode::ASYNC) MatchProbe::add_companion<AsyncMatch>(*mc);
         for (int i = 0; i < r.teams; ++i) MatchProbe::match_teams(*mc).push_back(team(i, "T", {"z"}));
         EXPECT_EQ(testing::MatchProbe::resolve_spawn_mode(*mc), r.expected) << r.chosen << " teams " << r.teams;
     }
