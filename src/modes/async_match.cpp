@@ -157,7 +157,7 @@ Task<void> AsyncMatch::begin_session() {
         else
             _start_fresh();
         const int winner = static_cast<int>(integer_at(match_info, "winner_team_id", -1));
-        mc->set_match_winner_id(winner);
+        mc->mode_host().set_match_winner_id(winner);
         _session_ready = true;
         freeze_turns = true;
         submitting = true;

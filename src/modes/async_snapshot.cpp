@@ -419,11 +419,11 @@ void AsyncSnapshot::import_checkpoint(MatchController& mc, const json& state, co
             }
             table[*team] = e.value().get<std::string>();
         }
-        mc.set_selected_weapon_by_team(std::move(table));
+        mc.mode_host().set_selected_weapon_by_team(std::move(table));
     }
 
     if (const auto id = text_at(state, "selected_weapon_id")) mc.set_selected_weapon_id(*id);
-    if (const auto winner = int_at(mc, state, "match_winner_id")) mc.set_match_winner_id(std::max(-2, *winner));
+    if (const auto winner = int_at(mc, state, "match_winner_id")) mc.mode_host().set_match_winner_id(std::max(-2, *winner));
 
     if (const auto it = state.find("zorps"); it != state.end() && it->is_array()) restore_zorps(mc, *it);
 

@@ -334,7 +334,7 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
     if (const std::optional<int> turn = int_of(s, "turn")) tm->turn_count = *turn;
     if (before != TurnMachine::State::MATCH_OVER && tm->state == TurnMachine::State::MATCH_OVER) {
         const int winner = int_of(s, "winner_id").value_or(-1);
-        mc->set_match_winner_id(winner);
+        mc->link_host().set_match_winner_id(winner);
         if (const auto awards = s.find("awards"); awards != s.end() && awards->is_array()) {
             std::vector<std::string> lines;
             for (const nlohmann::json& line : *awards)

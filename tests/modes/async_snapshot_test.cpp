@@ -94,7 +94,7 @@ TEST_F(AsyncSnapshotMatch, WritingAndApplyingToTheSameMatchChangesNothing) {
 
 TEST_F(AsyncSnapshotMatch, TeamIdsTravelAsTextKeysAndComeBackAsIntegers) {
     MatchController* mc = start();
-    mc->set_selected_weapon_by_team({{0, "spore_bazooka"}, {1, "culture_grenade"}, {2, "serum_shotgun"}, {3, "mine"}});
+    mc->mode_host().set_selected_weapon_by_team({{0, "spore_bazooka"}, {1, "culture_grenade"}, {2, "serum_shotgun"}, {3, "mine"}});
     const json cp = AsyncSnapshot::export_checkpoint(*mc);
     for (const char* key : {"0", "1", "2", "3"}) {
         EXPECT_TRUE(cp["ammo_by_team"].contains(key)) << key;
@@ -103,7 +103,7 @@ TEST_F(AsyncSnapshotMatch, TeamIdsTravelAsTextKeysAndComeBackAsIntegers) {
     const std::string text = cp.dump();
     json back = json::parse(text);
     back["selected_weapon_by_team"]["x1"] = "spore_bazooka";  // not a team id: skipped
-    mc->set_selected_weapon_by_team({});
+    mc->mode_host().set_selected_weapon_by_team({});
     mc->weapon_runtime().ammo_by_team.clear();
     apply(mc, back);
     const std::map<int, std::string> want{{0, "spore_bazooka"}, {1, "culture_grenade"}, {2, "serum_shotgun"}, {3, "mine"}};

@@ -182,12 +182,8 @@ public:
     const std::string& selected_weapon_id() const { return _aiming.selected_weapon_id(); }
     void set_selected_weapon_id(std::string weapon_id) { _aiming.select_weapon(std::move(weapon_id)); }
     int match_winner_id() const { return _end.match_winner_id(); }
-    void set_match_winner_id(int winner_id) { _end.set_match_winner_id(winner_id); }
     // The weapon each team last chose or fired.
     const std::map<int, std::string>& selected_weapon_by_team() const { return _aiming.selected_weapon_by_team(); }
-    void set_selected_weapon_by_team(std::map<int, std::string> table) {
-        _aiming.set_selected_weapon_by_team(std::move(table));
-    }
     bool homing_armed() const { return _aiming.homing_armed(); }
     Vec2 homing_target() const { return _aiming.homing_target(); }
     // What the results show once they are presented (winner -2 before).
@@ -337,6 +333,7 @@ private:
     // --- what the online bridge asks (MatchLinkHost) ---
     Vec2 clamp_aim(Vec2 point) const override { return _clamp_aim(point); }
     void end_match(int winner_id) override { _on_match_over(winner_id); }
+    void set_match_winner_id(int winner_id) override { _end.set_match_winner_id(winner_id); }
     void show_turn_begun(ZorpActor& active) override;
     void show_retreat(double seconds) override { _on_retreat(seconds); }
     void take_match_awards(std::vector<std::string> awards) override;
@@ -352,6 +349,9 @@ private:
     }
     SupplyCrate* spawn_objective_crate() override;
     nlohmann::json& mission_flags() override { return _mission_flags; }
+    void set_selected_weapon_by_team(std::map<int, std::string> table) override {
+        _aiming.set_selected_weapon_by_team(std::move(table));
+    }
     void complete_mission(const std::string& text) override;
 
     // The operations the parts share with each other, none of them a caller's.

@@ -21,6 +21,8 @@ public:
     virtual void select_weapon(const std::string& weapon_id) = 0;
     // The point kept inside the world's aiming bounds.
     virtual Vec2 clamp_aim(Vec2 point) const = 0;
+    // The winner as the server decided it, before the match end shows it.
+    virtual void set_match_winner_id(int winner_id) = 0;
     // The match is over with that winner (-1 a draw): the results follow as for any match end.
     virtual void end_match(int winner_id) = 0;
     // The turn of `active` begins here as the server began it: banner, camera, weapon.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,9 @@ public:
     // Ends the match at once as the local team's victory with `text` under the title (a mission's
     // objective met). Nothing once the results are shown.
     virtual void complete_mission(const std::string& text) = 0;
+    // The winner and the weapon each team last chose, as a checkpoint holds them.
+    virtual void set_match_winner_id(int winner_id) = 0;
+    virtual void set_selected_weapon_by_team(std::map<int, std::string> table) = 0;
     // The match is over with that winner (-1 a draw): the results follow as for any match end.
     virtual void end_match(int winner_id) = 0;
 };
