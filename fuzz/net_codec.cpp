@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::scratch_dir();
     const std::span<const std::uint8_t> bytes(data, size);
     if (const auto value = decode_value(bytes)) {
-        // Reals come back as 64-bit ones, so the written value may be longer than the read one.
+        // Written again, a value may take other widths than it was read in.
         ValueLimits roomy;
         roomy.max_bytes = 16 * bytes.size() + 64;
         const auto again = decode_value(encode_value(*value), nullptr, roomy);

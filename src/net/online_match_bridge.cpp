@@ -49,6 +49,15 @@ ZorpActor* active_of(const TurnMachine* tm) { return tm ? tm->active_zorp_as<Zor
 constexpr std::size_t MAX_AWARDS = 12;
 constexpr std::size_t MAX_AWARD_CHARS = 200;
 
+// A number a client only shows (where a creature or shell stands, how fast it goes, the clock,
+// the wind) travels as a float: seven digits are a thousandth of a pixel across the widest
+// world, and it takes 5 bytes on the wire instead of 9. What a client compares with its own
+// (the water line) or hands back (the aim and the reticle) stays exact.
+double shown(double v) {
+    const float f = static_cast<float>(v);
+    return std::isfinite(f) ? static_cast<double>(f) : v;
+}
+
 bool in_turn(TurnMachine::State s) { return s == TurnMachine::State::ACTIVE || s == TurnMachine::State::RETREAT; }
 
 }  // namespace
@@ -235,10 +244,10 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
         const Vec2 at = z->global_position();
         zorps.push_back({{"team", z->team_id},
                          {"name", z->zorp_name},
-                         {"x", at.x},
-                         {"y", at.y},
-                         {"vx", z->velocity.x},
-                         {"vy", z->velocity.y},
+                         {"x", shown(at.x)},
+                         {"y", shown(at.y)},
+                         {"vx", shown(z->velocity.x)},
+                         {"vy", shown(z->velocity.y)},
                          {"hp", z->health},
                          {"alive", z->is_alive()},
                          {"facing", z->facing},
@@ -249,9 +258,9 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
     const Vec2 aim = mc->aim_reticle_world();
     nlohmann::json snap{{"type", "snap"},
                         {"turn_state", tm ? static_cast<int>(tm->state) : 0},
-                        {"time", tm ? tm->_time_remaining : 0.0},
+                        {"time", shown(tm ? tm->_time_remaining : 0.0)},
                         {"turn", tm ? tm->turn_count : 0},
-                        {"wind", wind ? wind->wind_force() : 0.0},
+                        {"wind", shown(wind ? wind->wind_force() : 0.0)},
                         {"water", terrain ? terrain->water_line_y : 0.0},
                         {"weapon", mc->selected_weapon_id()},
                         {"active_team", active ? active->team_id : -1},
@@ -278,21 +287,21 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
         for (const Projectile* p : st->nodes_in_group_as<Projectile>("projectiles")) {
             if (p == nullptr || p->is_queued_for_deletion() || list.size() >= RemoteWorldView::MAX_ITEMS) continue;
             const Vec2 at = p->global_position();
-            list.push_back({{"x", at.x}, {"y", at.y}, {"kind", p->is_bomblet ? std::string("bomblet") : p->weapon_id}});
+            list.push_back({{"x", shown(at.x)}, {"y", shown(at.y)}, {"kind", p->is_bomblet ? std::string("bomblet") : p->weapon_id}});
         }
     });
     listed("mines", [&](nlohmann::json& list) {
         for (const ZorpMine* m : st->nodes_in_group_as<ZorpMine>("mines")) {
             if (m == nullptr || m->is_queued_for_deletion() || list.size() >= RemoteWorldView::MAX_ITEMS) continue;
             const Vec2 at = m->global_position();
-            list.push_back({{"x", at.x}, {"y", at.y}, {"kind", "mine"}});
+            list.push_back({{"x", shown(at.x)}, {"y", shown(at.y)}, {"kind", "mine"}});
         }
     });
     listed("crates", [&](nlohmann::json& list) {
         for (const SupplyCrate* c : st->nodes_in_group_as<SupplyCrate>("crates")) {
             if (c == nullptr || c->is_queued_for_deletion() || list.size() >= RemoteWorldView::MAX_ITEMS) continue;
             const Vec2 at = c->global_position();
-            list.push_back({{"x", at.x}, {"y", at.y}, {"kind", static_cast<int>(c->crate_type)}});
+            list.push_back({{"x", shown(at.x)}, {"y", shown(at.y)}, {"kind", static_cast<int>(c->crate_type)}});
         }
     });
     return snap;

@@ -14,8 +14,19 @@ namespace {
 
 using Packer = msgpack::packer<msgpack::sbuffer>;
 
-// Always as a 64-bit real: the packer's own pack_double writes whole values as integers.
+// A real always stays a real (the packer's own pack_double writes whole values as integers): in
+// 32 bits when they hold it exactly, else in 64.
 void pack_real(msgpack::sbuffer& out, double d) {
+    const float f = static_cast<float>(d);
+    if (static_cast<double>(f) == d) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        char bytes[5];
+        bytes[0] = static_cast<char>(0xCA);
+        for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<char>((bits >> (24 - 8 * i)) & 0xFF);
+        out.write(bytes, sizeof bytes);
+        return;
+    }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
     char bytes[9];

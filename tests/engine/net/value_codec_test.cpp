@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace zorps {
@@ -44,6 +45,28 @@ TEST(ValueCodec, IntegerKeysTravelAsIntegers) {
     EXPECT_EQ(b, (NetBytes{0x81, 0x05, 0xA1, 'x'}));
     const NetBytes t = encode_value(json{{"a", 1}});
     EXPECT_EQ(t, (NetBytes{0x81, 0xA1, 'a', 0x01}));
+}
+
+TEST(ValueCodec, ARealTakesThirtyTwoBitsWhenTheyHoldItExactly) {
+    const struct {
+        double value;
+        std::size_t bytes;
+    } cases[] = {
+        {3.0, 5},       {-0.25, 5},   {1040.0, 5},  {static_cast<double>(412.3456f), 5}, {-0.0, 5},
+        {0.1, 9},       {412.3456, 9}, {1e300, 9},   {std::numeric_limits<double>::denorm_min(), 9},
+        {16777217.0, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const NetBytes b = encode_value(json(c.value));
+        EXPECT_EQ(b.size(), c.bytes);
+        EXPECT_EQ(b.front(), c.bytes == 5 ? 0xCA : 0xCB);
+        const std::optional<json> back = decode_value(b);
+        ASSERT_TRUE(back.has_value());
+        ASSERT_TRUE(back->is_number_float());
+        EXPECT_EQ(back->get<double>(), c.value);
+        EXPECT_EQ(std::signbit(back->get<double>()), std::signbit(c.value));
+    }
 }
 
 TEST(ValueCodec, BadBytesAreRefusedWithAReason) {
