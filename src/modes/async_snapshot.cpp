@@ -181,7 +181,6 @@ void restore_zorps(MatchController& mc, const json& list) {
         } else if (z->state == ZorpActor::State::DEAD) {
             z->state = ZorpActor::State::IDLE;
         }
-        z->_refresh_label();
     }
 }
 

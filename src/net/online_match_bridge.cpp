@@ -328,7 +328,6 @@ void OnlineMatchBridge::_apply_creature(ZorpActor& z, const nlohmann::json& e, b
     // A death on the server plays here as any death does: animation, signal, the match's handling.
     if (!bool_or(e, "alive", true) && z.is_alive()) z.take_damage(z.max_health);
     z.health = number_or(e, "hp", z.health);
-    z._refresh_label();
 }
 
 void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {

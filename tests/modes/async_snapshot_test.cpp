@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/creature/zorp_look.hpp"
 #include "engine/core/base64.hpp"
 #include "engine/io/image.hpp"
 #include "modes/async_snapshot.hpp"
@@ -143,7 +144,7 @@ TEST_F(AsyncSnapshotMatch, HealthAboveACreaturesMostIsTakenAsItsMost) {
         if (entry["team"] == z->team_id && entry["name"] == z->zorp_name) entry["hp"] = 1e308;
     apply(mc, cp);
     EXPECT_EQ(z->health, z->max_health);
-    EXPECT_EQ(z->health_text(), std::to_string(static_cast<int>(z->max_health)));
+    EXPECT_EQ(ZorpLook::of(*z)->health_text(), std::to_string(static_cast<int>(z->max_health)));
     EXPECT_TRUE(logged("above the creature's most"));
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/io/image.hpp"
 #include "engine/io/paths.hpp"
-#include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_look.hpp"
 #include "visual/sprite_sheets.hpp"
 
 namespace zorps::testing {
@@ -37,7 +37,7 @@ ScopedHeroStrips::~ScopedHeroStrips() {
 }
 
 void ScopedHeroStrips::add_fallback_picture() {
-    const std::filesystem::path file = _root / ZorpActor::FALLBACK_SPRITE;
+    const std::filesystem::path file = _root / ZorpLook::FALLBACK_SPRITE;
     std::filesystem::create_directories(file.parent_path());
     Image(64, 64, Rgba8{255, 255, 255, 255}).save_png(file);
 }

@@ -1,14 +1,16 @@
 #include "sim/creature/zorp_actor.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/det_math.hpp"
 #include "engine/physics/shape_2d.hpp"
-#include "engine/render/sprite_2d.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "services/audio_bus.hpp"
+#include "services/look_record.hpp"
+#include "sim/creature/zorp_look.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
-#include "sim/creature/zorp_actor_parts.hpp"
 
 namespace zorps {
 
@@ -35,11 +37,56 @@ ZorpActor::~ZorpActor() = default;
 
 void ZorpActor::ready() {
     add_to_group("zorps");
-    if (!body_only) _build_visuals();
-    _refresh_label();
-    queue_redraw();
+    if (!body_only && !ZorpLook::of(*this)) emplace_child<ZorpLook>(*this);
     _arm_spawn_grace();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The look's choices
+
+void ZorpActor::apply_look(const LookRecord& look) {
+    nlohmann::json j = nlohmann::json::object();
+    j["body_id"] = look.body_id;
+    apply_look(j);
+}
+
+void ZorpActor::apply_look(const nlohmann::json& look) {
+    if (!look.is_object()) return;
+    const auto it = look.find("body_id");
+    if (it == look.end() || !it->is_number()) return;
+    const double v = it->get<double>();
+    // Whole number, bounded to the three bodies (a NaN keeps the current one).
+    if (std::isfinite(v)) body_id = static_cast<int>(std::clamp(std::trunc(v), 1.0, 3.0));
+    if (ZorpLook* shown = ZorpLook::of(*this)) shown->refresh();
+}
+
+void ZorpActor::configure_menu_mascot() {
+    set_meta("menu_parade", true);
+    can_drown = false;
+    set_collision_layer(0);
+    set_collision_mask(0);
+    set_physics_process(false);
+    set_active(false);
+    show();
+    set_modulate(colors::WHITE);
+    set_z_index(MASCOT_DRAW_LAYER);
+    if (ZorpLook* shown = ZorpLook::of(*this)) shown->refresh();
+}
+
+bool ZorpActor::is_menu_figure() const { return get_meta<bool>("menu_parade", false); }
+
+double ZorpActor::health_ratio() const {
+    const double r = health / std::max(1.0, max_health);
+    return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
+}
+
+Vec2 ZorpActor::get_aim_dir() const {
+    const double a = aim_angle * std::numbers::pi / 180.0;
+    const double c = det_math::det_cos(a), s = det_math::det_sin(a);
+    return facing > 0 ? Vec2{c, s} : Vec2{-c, s};
+}
+
+Vec2 ZorpActor::get_muzzle_position() const { return global_position() + MUZZLE_LOCAL; }
 
 void ZorpActor::_arm_spawn_grace() {
     SceneTree* t = tree();
@@ -71,7 +118,6 @@ void ZorpActor::set_active(bool value) {
         charging = false;
         input_enabled = false;
     }
-    _redraw_all();
 }
 
 bool ZorpActor::is_physically_busy() const {
@@ -94,7 +140,6 @@ void ZorpActor::finish_warp_at(Vec2 world_pos) {
     _landed = false;
     _knock_air_left = 0.12;
     can_drown = true;
-    if (_marker) _marker->set_visible(state == State::ACTIVE);
     play_action("jump", 0.45);
     if (const PixelTerrain* t = _find_terrain()) {
         if (t->is_solid(world_pos) || t->is_solid(world_pos + Vec2{0.0, -8.0})) _unstick_with(t);

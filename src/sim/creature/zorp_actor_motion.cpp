@@ -2,15 +2,11 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/core/det_math.hpp"
-#include "engine/render/sprite_2d.hpp"
-#include "engine/render/sprite_frames.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/damage_system.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/fx/vfx.hpp"
 #include "sim/creature/zorp_actor.hpp"
-#include "sim/creature/zorp_actor_parts.hpp"
 #include "sim/match/zorp_match_hooks.hpp"
 
 namespace zorps {
@@ -26,7 +22,6 @@ constexpr double STOP_DECEL = 2200.0;
 constexpr double IDLE_DECEL = 900.0;
 constexpr double LAND_DAMAGE_SPEED = DamageSystem::FALL_DAMAGE_START_SPEED;
 constexpr double LAND_DUST_SPEED = 220.0;
-constexpr double LAND_SQUASH_SPEED = 80.0;
 constexpr double STICK_MAX_SPEED = 220.0;
 
 constexpr int STEP_HEIGHTS[] = {3, 6, 9, 12, 16};
@@ -80,11 +75,6 @@ bool ZorpActor::_pixel_grounded_on(const PixelTerrain* terrain) const {
 }
 
 bool ZorpActor::_pixel_grounded() const { return _pixel_grounded_on(_find_terrain()); }
-
-double ZorpActor::_clock_msec() const {
-    const SceneTree* t = tree();
-    return t ? static_cast<double>(t->physics_msec()) : 0.0;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -193,16 +183,12 @@ void ZorpActor::steer_aim(const PlayerIntent& in, double dt) {
 
 void ZorpActor::physics_process(double dt) {
     if (state == State::DEAD) return;
-    if (warping) {
-        _tick_held_mode(dt, false);
-        return;
-    }
-    if (kamikaze_diving) {
-        _tick_held_mode(dt, true);
+    if (warping || kamikaze_diving) {
+        _tick_held_mode();
         return;
     }
     if (tunneling) {
-        _tick_tunneling(dt);
+        _tick_tunneling();
         return;
     }
     if (parachuting) {
@@ -216,38 +202,21 @@ void ZorpActor::physics_process(double dt) {
     _tick_normal(dt);
 }
 
-void ZorpActor::_tick_held_mode(double dt, bool diving) {
+void ZorpActor::_tick_held_mode() {
     velocity = {};
     _knock_air_left = 0.0;
-    _hurt_lock = std::max(0.0, _hurt_lock - dt);
     _landed = false;
-    _mirror_sprite();
-    _play_anim("jump");
-    _update_face_fx(dt, false);
-    if (diving) {
-        _update_claim_marker();
-        _redraw_all();
-    } else if (_marker) {
-        _marker->hide();
-    }
 }
 
-void ZorpActor::_tick_tunneling(double dt) {
+void ZorpActor::_tick_tunneling() {
     _knock_air_left = 0.0;
-    _hurt_lock = std::max(0.0, _hurt_lock - dt);
     _landed = false;
     _fall_speed = 0.0;
-    _mirror_sprite();
-    _play_anim(velocity.length() > 12.0 ? "walk" : "idle");
-    _update_face_fx(dt, false);
-    _update_claim_marker();
     _check_drowning();
-    if (state == State::ACTIVE) _redraw_all();
 }
 
 void ZorpActor::_tick_parachuting(double dt) {
     _knock_air_left = 0.0;
-    _hurt_lock = std::max(0.0, _hurt_lock - dt);
     velocity.y = std::min(velocity.y + 0.35 * GRAVITY * dt, 96.0);
     _fall_speed = std::max(0.0, velocity.y);
     const double steer = read_move_axis();
@@ -259,28 +228,17 @@ void ZorpActor::_tick_parachuting(double dt) {
     }
     move_and_slide(dt);
     _landed = is_on_floor() || _pixel_grounded();
-    _mirror_sprite();
-    _play_anim("jump");
-    _update_face_fx(dt, false);
-    _update_claim_marker();
     _check_drowning();
-    if (state == State::ACTIVE) _redraw_all();
 }
 
 void ZorpActor::_tick_jetting(double dt) {
     _knock_air_left = 0.0;
-    _hurt_lock = std::max(0.0, _hurt_lock - dt);
     _fall_speed = 0.0;
     velocity.y = std::clamp(velocity.y + 0.55 * GRAVITY * dt, -520.0, 420.0);
     move_and_slide(dt);
     _resolve_embed(_find_terrain());
     _landed = false;
-    _mirror_sprite();
-    _play_anim("jump");
-    _update_face_fx(dt, false);
-    _update_claim_marker();
     _check_drowning();
-    if (state == State::ACTIVE) _redraw_all();
 }
 
 void ZorpActor::_tick_normal(double dt) {
@@ -351,13 +309,7 @@ void ZorpActor::_tick_normal(double dt) {
         !knocked && !rope_control && (is_on_floor() || _pixel_grounded_on(terrain) || _safe_to_stick(terrain));
     _land(landed_now);
     _landed = landed_now;
-
-    _hurt_lock = std::max(0.0, _hurt_lock - dt);
-    _update_animation(landed_now);
-    _update_face_fx(dt, landed_now);
-    _update_claim_marker();
     _check_drowning();
-    if (state == State::ACTIVE) _redraw_all();
 }
 
 void ZorpActor::_slide(const PixelTerrain* terrain, double dt) {
@@ -381,7 +333,7 @@ void ZorpActor::_land(bool landed_now) {
     } else if (_fall_speed > LAND_DUST_SPEED) {
         if (Node* p = parent()) VFX::landing_dust(p, position() + Vec2{0.0, 12.0});
     }
-    if (_fall_speed > LAND_SQUASH_SPEED) _squash = 0.72;
+    landed.emit(_fall_speed);
 }
 
 void ZorpActor::_check_drowning() {
@@ -544,68 +496,8 @@ void ZorpActor::_unstick_with(const PixelTerrain* terrain) {
 
 void ZorpActor::unstick_from_terrain() { _unstick_with(_find_terrain()); }
 
-// ---------------------------------------------------------------------------------------------
-// Animation and posture
-
-void ZorpActor::_mirror_sprite() {
-    if (_anim_sprite) _anim_sprite->set_flip_h(facing < 0);
-    if (_still_sprite) _still_sprite->set_flip_h(facing < 0);
-}
-
-void ZorpActor::_play_anim(const std::string& name) {
-    if (!_anim_sprite) return;
-    if (name == _anim && _anim_sprite->is_playing()) return;
-    _anim = name;
-    if (_frames_have(name)) _anim_sprite->play(name);
-    else if (_frames_have("idle")) _anim_sprite->play("idle");
-}
-
 void ZorpActor::play_action(const std::string& anim_name, double lock_seconds) {
-    if (!is_alive() || !_anim_sprite) return;
-    _action_lock = std::max(_action_lock, lock_seconds);
-    _hurt_lock = 0.0;
-    _squash = 1.18;
-    _play_anim(anim_name);
-}
-
-void ZorpActor::_update_animation(bool grounded) {
-    if (!_anim_sprite || state == State::DEAD) return;
-    _mirror_sprite();
-    if (_hurt_lock > 0.0 || _action_lock > 0.0) return;
-    if (state == State::FROZEN) {
-        _play_anim("frozen");
-        return;
-    }
-    const char* name = "idle";
-    if (charging) name = "charge";
-    else if (rope_control) name = "rope";
-    else if (kamikaze_diving) name = "jump";
-    else if (state == State::ACTIVE && std::abs(velocity.x) < 12.0 && grounded) name = "aim";
-    else if (!grounded && std::abs(velocity.y) > 20.0) name = "jump";
-    else if (std::abs(velocity.x) > 18.0) name = "walk";
-    _play_anim(name);
-}
-
-void ZorpActor::_update_face_fx(double dt, bool grounded) {
-    const double t = _clock_msec();
-    _action_lock = std::max(0.0, _action_lock - dt);
-    _squash = move_toward(_squash, 1.0, 3.5 * dt);
-    if (std::abs(velocity.x) > 18.0 && grounded) _walk_bob = 1.5 * det_math::det_sin(0.02 * t);
-    else _walk_bob = move_toward(_walk_bob, 0.0, 8.0 * dt);
-    if (charging) _squash = 1.0 + 0.06 * det_math::det_sin(0.02 * t);
-    if (_anim_sprite) {
-        _anim_sprite->set_position({0.0, _base_sprite_y + _walk_bob});
-        _anim_sprite->set_scale({SPRITE_SCALE * (2.0 - _squash), SPRITE_SCALE * _squash});
-    }
-}
-
-void ZorpActor::_update_claim_marker() {
-    if (!_marker) return;
-    const bool show_it = state == State::ACTIVE;
-    _marker->set_visible(show_it);
-    // Above the plate however it is lifted and scaled.
-    const double plate_top_shift = (_plate_scale - 1.0) * PLATE_BASE.size.y + _plate_lift;
-    if (show_it) _marker->set_position({0.0, -88.0 - plate_top_shift + 3.0 * det_math::det_sin(0.01 * _clock_msec())});
+    if (is_alive()) acted.emit(anim_name, lock_seconds);
 }
 
 }  // namespace zorps

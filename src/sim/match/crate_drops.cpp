@@ -112,7 +112,6 @@ void CrateDrops::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) {
             // A creature above its full health keeps it: a health crate never takes any away.
             zorp->health = std::max(zorp->health, std::min(zorp->max_health, zorp->health + HEALTH_GRANT));
             zorp->health_changed.emit(zorp->health, zorp->max_health);
-            zorp->_refresh_label();
             if (healed > 0.0) {
                 char line[48];
                 std::snprintf(line, sizeof line, "+%d Health", static_cast<int>(std::ceil(healed)));

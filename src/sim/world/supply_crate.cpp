@@ -16,7 +16,7 @@
 #include "services/audio_bus.hpp"
 #include "services/services.hpp"
 #include "sim/creature/zorp_actor.hpp"
-#include "sim/creature/zorp_actor_parts.hpp"
+#include "sim/creature/zorp_look_parts.hpp"
 #include "sim/fx/vfx.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "visual/sprite_sheets.hpp"

@@ -6,6 +6,7 @@
 
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_look.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/match/match_controller.hpp"
 
@@ -26,19 +27,24 @@ void NamePlates::arrange(double zoom) {
     const MatchController* mc = _match.get();
     const Node* active = mc != nullptr ? mc->active_creature() : nullptr;
 
-    std::vector<ZorpActor*> shown;
+    struct Shown {
+        const ZorpActor* body;
+        ZorpLook* look;
+    };
+    std::vector<Shown> shown;
     for (ZorpActor* z : st->nodes_in_group_as<ZorpActor>("zorps")) {
         if (z == nullptr || z->is_queued_for_deletion() || !z->is_alive() || !z->is_visible_in_tree()) continue;
-        if (z->get_meta<bool>("menu_parade", false)) continue;
-        shown.push_back(z);
+        if (z->is_menu_figure()) continue;
+        if (ZorpLook* look = ZorpLook::of(*z)) shown.push_back({z, look});
     }
-    std::stable_sort(shown.begin(), shown.end(), [active](const ZorpActor* a, const ZorpActor* b) {
-        if ((a == active) != (b == active)) return a == active;
-        return a->global_position().x < b->global_position().x;
+    std::stable_sort(shown.begin(), shown.end(), [active](const Shown& a, const Shown& b) {
+        if ((a.body == active) != (b.body == active)) return a.body == active;
+        return a.body->global_position().x < b.body->global_position().x;
     });
 
     std::vector<Rect2> placed;
-    for (ZorpActor* z : shown) {
+    for (const Shown& s : shown) {
+        ZorpLook* z = s.look;
         z->set_plate_layout(0.0, scale);
         Rect2 r = z->plate_rect();
         double lift = 0.0;

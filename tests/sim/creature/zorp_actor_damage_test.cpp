@@ -9,6 +9,7 @@
 #include "sim/creature/damage_system.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_look.hpp"
 #include "tests/support/hero_strips.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
@@ -129,21 +130,21 @@ TEST(ZorpDamage, DeathStopsAndGreysTheCreature) {
         z->set_active(true);
         z->velocity = {100, -100};
         z->take_damage(10.0);
-        EXPECT_EQ(z->current_animation(), "hurt");
-        EXPECT_DOUBLE_EQ(z->hurt_lock(), 0.35);
+        EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "hurt");
+        EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->hurt_lock(), 0.35);
         z->take_damage(500.0);
-        EXPECT_EQ(z->current_animation(), "death");
+        EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "death");
         EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
-        EXPECT_FALSE(z->claim_marker()->visible());
-        EXPECT_DOUBLE_EQ(z->anim_sprite()->modulate().r, 0.85);
+        EXPECT_FALSE(ZorpLook::of(*z)->claim_marker()->visible());
+        EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->anim_sprite()->modulate().r, 0.85);
     }
     {
         testing::ScopedHeroStrips strips({"idle"});
         SyntheticWorld w;
         ZorpActor* z = w.add_zorp({100, 100});
         z->take_damage(500.0);
-        EXPECT_EQ(z->current_animation(), "idle");
-        EXPECT_DOUBLE_EQ(z->anim_sprite()->modulate().r, 0.35);
+        EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "idle");
+        EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->anim_sprite()->modulate().r, 0.35);
     }
 }
 
@@ -151,10 +152,10 @@ TEST(ZorpDamage, HitFlashFadesBackToWhite) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
     z->take_damage(5.0);
-    EXPECT_DOUBLE_EQ(z->modulate().r, 1.4);
-    EXPECT_DOUBLE_EQ(z->modulate().g, 0.6);
+    EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->modulate().r, 1.4);
+    EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->modulate().g, 0.6);
     w.tree.step_seconds(0.3);
-    EXPECT_EQ(z->modulate(), colors::WHITE);
+    EXPECT_EQ(ZorpLook::of(*z)->modulate(), colors::WHITE);
 }
 
 TEST(ZorpDamage, KnockbackReplacesVelocityWithItsRiseRules) {
@@ -243,8 +244,8 @@ TEST(ZorpDamage, DrowningEndsOnTheDrownAnimation) {
     count.watch(z);
     z->drown();
     EXPECT_TRUE(z->match_drowned);
-    EXPECT_EQ(z->current_animation(), "drown");
-    EXPECT_EQ(z->anim_sprite()->animation(), "drown");
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "drown");
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->animation(), "drown");
     EXPECT_DOUBLE_EQ(z->match_damage_taken, 100.0);
     EXPECT_EQ(count.deaths, 1);
 }

@@ -11,6 +11,7 @@
 #include "engine/scene/input_event.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_look.hpp"
 #include "ui/hud/local_player_input.hpp"
 #include "tests/support/hero_strips.hpp"
 #include "tests/support/intent_feeder.hpp"
@@ -342,7 +343,7 @@ TEST(ZorpMotion, SofterLandingsRaiseDustOrSquash) {
         bool squashed = false;
         for (int i = 0; i < 3; ++i) {
             w.tree.step(1);
-            squashed = squashed || z->squash() < 0.9;
+            squashed = squashed || ZorpLook::of(*z)->squash() < 0.9;
         }
         EXPECT_EQ(w.scene->child_count() > before, c.dust) << c.speed;
         EXPECT_EQ(squashed, c.squash) << c.speed;
@@ -592,43 +593,43 @@ TEST(ZorpMotion, AnimationFollowsTheMotion) {
     testing::ScopedHeroStrips strips({"idle", "walk", "jump", "hurt", "death"});
     SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
-    ASSERT_NE(z->anim_sprite(), nullptr);
+    ASSERT_NE(ZorpLook::of(*z)->anim_sprite(), nullptr);
     w.tree.step(2);
-    EXPECT_EQ(z->current_animation(), "idle");
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "idle");
     PlayerIntent& pad = padded(z);
     w.tree.step(2);
-    EXPECT_EQ(z->current_animation(), "aim");
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "aim");
     pad.move_axis = -1.0;
     w.tree.step(2);
-    EXPECT_EQ(z->current_animation(), "walk");
-    EXPECT_TRUE(z->anim_sprite()->flip_h());
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "walk");
+    EXPECT_TRUE(ZorpLook::of(*z)->anim_sprite()->flip_h());
     pad.jump = true;
     // Within 12 px of its standing height the creature still counts as landed.
     w.tree.step(4);
-    EXPECT_EQ(z->current_animation(), "jump");
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "jump");
     z->play_action("throw", 0.4);
-    EXPECT_EQ(z->current_animation(), "throw");
-    EXPECT_DOUBLE_EQ(z->squash(), 1.18);
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "throw");
+    EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->squash(), 1.18);
     w.tree.step(5);
-    EXPECT_EQ(z->current_animation(), "throw");  // held by the action lock
+    EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "throw");  // held by the action lock
 }
 
 TEST(ZorpMotion, ClaimMarkerHoversOnlyWhileActive) {
     SyntheticWorld w(testing::flat_terrain_image(600, 300, FLOOR));
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
     w.tree.step(1);
-    EXPECT_FALSE(z->claim_marker()->visible());
+    EXPECT_FALSE(ZorpLook::of(*z)->claim_marker()->visible());
     z->set_active(true);
     for (int i = 0; i < 40; ++i) {
         w.tree.step(1);
-        EXPECT_TRUE(z->claim_marker()->visible());
-        const double y = z->claim_marker()->position().y;
+        EXPECT_TRUE(ZorpLook::of(*z)->claim_marker()->visible());
+        const double y = ZorpLook::of(*z)->claim_marker()->position().y;
         EXPECT_GE(y, -91.0);
         EXPECT_LE(y, -85.0);
     }
     z->set_active(false);
     w.tree.step(1);
-    EXPECT_FALSE(z->claim_marker()->visible());
+    EXPECT_FALSE(ZorpLook::of(*z)->claim_marker()->visible());
 }
 
 // Rests for good: still, not busy, and standing by the creature's own rules.

@@ -1,4 +1,5 @@
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_look.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/match/turn_creature.hpp"
 #include "sim/maps/wind_service.hpp"
-#include "sim/creature/zorp_actor_parts.hpp"
+#include "sim/creature/zorp_look_parts.hpp"
 #include "sim/match/zorp_match_hooks.hpp"
 #include "tests/support/hero_strips.hpp"
 #include "visual/sprite_sheets.hpp"
@@ -125,19 +126,20 @@ TEST(ZorpActor, AimGeometry) {
 TEST(ZorpActor, HealthColourBands) {
     ZorpActor z;
     z.team_color = BLUE_TEAM;
+    const ZorpLook look(z);
     const Color base = BLUE_TEAM.lightened(0.15);
-    expect_color(z.health_color(1.0), base);
-    expect_color(z.health_color(0.56), base);
-    expect_color(z.health_color(0.55), base.lerp({0.98, 0.86, 0.22}, 0.55), "0.55");
-    expect_color(z.health_color(0.29), base.lerp({0.98, 0.86, 0.22}, 0.55), "0.29");
-    expect_color(z.health_color(0.28), base.lerp({0.95, 0.28, 0.22}, 0.75), "0.28");
-    expect_color(z.health_color(0.0), base.lerp({0.95, 0.28, 0.22}, 0.75), "0");
+    expect_color(look.health_color(1.0), base);
+    expect_color(look.health_color(0.56), base);
+    expect_color(look.health_color(0.55), base.lerp({0.98, 0.86, 0.22}, 0.55), "0.55");
+    expect_color(look.health_color(0.29), base.lerp({0.98, 0.86, 0.22}, 0.55), "0.29");
+    expect_color(look.health_color(0.28), base.lerp({0.95, 0.28, 0.22}, 0.75), "0.28");
+    expect_color(look.health_color(0.0), base.lerp({0.95, 0.28, 0.22}, 0.75), "0");
     // Its own ratio when none is given, with max(1, max_health).
     z.health = 40;
-    expect_color(z.health_color(), z.health_color(0.4));
+    expect_color(look.health_color(), look.health_color(0.4));
     z.max_health = 0.0;
     z.health = 0.5;
-    expect_color(z.health_color(), z.health_color(0.5));
+    expect_color(look.health_color(), look.health_color(0.5));
     EXPECT_DOUBLE_EQ(z.health_ratio(), 0.5);
     z.health = 30.0;
     EXPECT_DOUBLE_EQ(z.health_ratio(), 1.0);
@@ -149,10 +151,10 @@ TEST(ZorpActor, LabelsFollowHealth) {
     made->team_color = BLUE_TEAM;
     made->zorp_name = "Tide";
     ZorpActor* z = w.scene->add_child(std::move(made));
-    auto* label = dynamic_cast<zorp_parts::Part*>(z->part("HealthLabel"));
-    auto* fill = dynamic_cast<zorp_parts::Part*>(z->part("HealthBarFill"));
-    auto* name = dynamic_cast<zorp_parts::Part*>(z->part("NameLabel"));
-    auto* badge = dynamic_cast<zorp_parts::Part*>(z->part("NameBadge"));
+    auto* label = dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("HealthLabel"));
+    auto* fill = dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("HealthBarFill"));
+    auto* name = dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("NameLabel"));
+    auto* badge = dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("NameBadge"));
     ASSERT_TRUE(label && fill && name && badge);
     EXPECT_EQ(name->text(), "Tide");
     EXPECT_EQ(label->text(), "100");
@@ -160,30 +162,30 @@ TEST(ZorpActor, LabelsFollowHealth) {
     expect_color(badge->color(), BLUE_TEAM.with_alpha(0.85));
 
     z->health = 12.2;
-    z->_refresh_label();
+    ZorpLook::of(*z)->refresh();
     EXPECT_EQ(label->text(), "13");
     EXPECT_NEAR(fill->rect().size.x, 36.0 * 0.122, 1e-9);
-    expect_color(label->color(), z->health_color(0.122));
-    expect_color(fill->color(), z->health_color(0.122));
+    expect_color(label->color(), ZorpLook::of(*z)->health_color(0.122));
+    expect_color(fill->color(), ZorpLook::of(*z)->health_color(0.122));
     EXPECT_TRUE(label->visible());
 
     // Any number written from outside shows as a count: the largest one for huge health.
     for (const auto& [health, text] : std::vector<std::pair<double, std::string>>{
              {1e308, "999999"}, {-1e308, "0"}, {std::numeric_limits<double>::quiet_NaN(), "0"}}) {
         z->health = health;
-        EXPECT_EQ(z->health_text(), text) << health;
+        EXPECT_EQ(ZorpLook::of(*z)->health_text(), text) << health;
     }
     z->health = 12.2;
 
     // Health written to 0 directly: hidden on the next refresh, before the state changes.
     z->health = 0.0;
-    z->_refresh_label();
+    ZorpLook::of(*z)->refresh();
     EXPECT_EQ(z->state, ZorpActor::State::IDLE);
     EXPECT_FALSE(label->visible());
     EXPECT_FALSE(fill->visible());
-    EXPECT_FALSE(z->part("HealthBarBack")->visible());
+    EXPECT_FALSE(ZorpLook::of(*z)->part("HealthBarBack")->visible());
     EXPECT_FALSE(badge->visible());
-    EXPECT_FALSE(z->part("TeamRing")->visible());
+    EXPECT_FALSE(ZorpLook::of(*z)->part("TeamRing")->visible());
 }
 
 TEST(ZorpActor, TeamTint) {
@@ -192,15 +194,15 @@ TEST(ZorpActor, TeamTint) {
     auto made = std::make_unique<ZorpActor>();
     made->team_color = BLUE_TEAM;
     ZorpActor* z = w.scene->add_child(std::move(made));
-    ASSERT_NE(z->anim_sprite(), nullptr);
-    expect_color(z->anim_sprite()->modulate(), {0.35 + 0.9 * 0.25, 0.35 + 0.9 * 0.55, 0.35 + 0.9 * 0.95, 1.0});
-    expect_color(dynamic_cast<zorp_parts::Part*>(z->part("TeamRing"))->color(), BLUE_TEAM.with_alpha(0.75));
-    expect_color(dynamic_cast<zorp_parts::Part*>(z->part("ClaimMarker"))->color(), BLUE_TEAM.lightened(0.35));
-    EXPECT_EQ(z->anim_sprite()->position(), (Vec2{0, -14}));
-    EXPECT_EQ(z->anim_sprite()->scale(), (Vec2{1.35, 1.35}));
-    EXPECT_EQ(z->anim_sprite()->animation(), "idle");
-    EXPECT_TRUE(z->anim_sprite()->is_playing());
-    EXPECT_LT(z->part("TeamRing")->z_index(), 0);  // behind the other parts
+    ASSERT_NE(ZorpLook::of(*z)->anim_sprite(), nullptr);
+    expect_color(ZorpLook::of(*z)->anim_sprite()->modulate(), {0.35 + 0.9 * 0.25, 0.35 + 0.9 * 0.55, 0.35 + 0.9 * 0.95, 1.0});
+    expect_color(dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("TeamRing"))->color(), BLUE_TEAM.with_alpha(0.75));
+    expect_color(dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("ClaimMarker"))->color(), BLUE_TEAM.lightened(0.35));
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->position(), (Vec2{0, -14}));
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->scale(), (Vec2{1.35, 1.35}));
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->animation(), "idle");
+    EXPECT_TRUE(ZorpLook::of(*z)->anim_sprite()->is_playing());
+    EXPECT_LT(ZorpLook::of(*z)->part("TeamRing")->z_index(), 0);  // behind the other parts
 }
 
 TEST(ZorpActor, LookPicksTheBodyWithinOneToThree) {
@@ -213,7 +215,7 @@ TEST(ZorpActor, LookPicksTheBodyWithinOneToThree) {
     EXPECT_EQ(z.body_id, 3);
     z.apply_look(nlohmann::json{{"body_id", 2.0}});
     EXPECT_EQ(z.body_id, 2);
-    EXPECT_FALSE(z.visuals_built());  // outside a scene only the number changes
+    EXPECT_EQ(ZorpLook::of(z), nullptr);  // outside a scene only the number changes
 }
 
 TEST(ZorpActor, LookBeforeTheSceneDecidesTheBuiltBody) {
@@ -222,11 +224,11 @@ TEST(ZorpActor, LookBeforeTheSceneDecidesTheBuiltBody) {
     auto made = std::make_unique<ZorpActor>();
     made->apply_look(LookRecord{3, "none", "none", "none"});
     ZorpActor* z = w.scene->add_child(std::move(made));
-    ASSERT_NE(z->anim_sprite(), nullptr);
-    EXPECT_EQ(z->anim_sprite()->sprite_frames(), SpriteSheets::hero_frames(3));
+    ASSERT_NE(ZorpLook::of(*z)->anim_sprite(), nullptr);
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->sprite_frames(), SpriteSheets::hero_frames(3));
     z->apply_look(LookRecord{1, "none", "none", "none"});
-    EXPECT_EQ(z->anim_sprite()->sprite_frames(), SpriteSheets::hero_frames(1));
-    EXPECT_EQ(z->anim_sprite()->animation(), "idle");
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->sprite_frames(), SpriteSheets::hero_frames(1));
+    EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->animation(), "idle");
 }
 
 TEST(ZorpActor, WithoutIdleFramesUsesTheStillPictureAndADisc) {
@@ -235,27 +237,27 @@ TEST(ZorpActor, WithoutIdleFramesUsesTheStillPictureAndADisc) {
         strips.add_fallback_picture();
         SyntheticWorld w;
         ZorpActor* z = w.add_zorp({100, 100});
-        EXPECT_EQ(z->anim_sprite(), nullptr);
-        ASSERT_NE(z->still_sprite(), nullptr);
-        EXPECT_EQ(z->still_sprite()->position(), (Vec2{0, -6}));
-        EXPECT_EQ(z->still_sprite()->scale(), (Vec2{0.055, 0.055}));
+        EXPECT_EQ(ZorpLook::of(*z)->anim_sprite(), nullptr);
+        ASSERT_NE(ZorpLook::of(*z)->still_sprite(), nullptr);
+        EXPECT_EQ(ZorpLook::of(*z)->still_sprite()->position(), (Vec2{0, -6}));
+        EXPECT_EQ(ZorpLook::of(*z)->still_sprite()->scale(), (Vec2{0.055, 0.055}));
         Canvas canvas;
-        z->draw(canvas);
+        ZorpLook::of(*z)->draw(canvas);
         const auto discs = canvas.all<CanvasCircle>();
         ASSERT_EQ(discs.size(), 2u);  // body disc and halo
         EXPECT_DOUBLE_EQ(discs[0]->radius, 11.0);
         EXPECT_EQ(discs[0]->center, (Vec2{0, -4}));
         EXPECT_DOUBLE_EQ(discs[1]->radius, 15.0);
         z->play_action("fire");  // no animated sprite: nothing to play
-        EXPECT_DOUBLE_EQ(z->action_lock(), 0.0);
+        EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->action_lock(), 0.0);
     }
     {
         testing::ScopedHeroStrips strips({});
         SyntheticWorld w;
         ZorpActor* z = w.add_zorp({100, 100});
-        EXPECT_EQ(z->anim_sprite(), nullptr);
-        EXPECT_EQ(z->still_sprite(), nullptr);
-        EXPECT_NE(z->part("HealthLabel"), nullptr);
+        EXPECT_EQ(ZorpLook::of(*z)->anim_sprite(), nullptr);
+        EXPECT_EQ(ZorpLook::of(*z)->still_sprite(), nullptr);
+        EXPECT_NE(ZorpLook::of(*z)->part("HealthLabel"), nullptr);
     }
 }
 
@@ -265,7 +267,7 @@ TEST(ZorpActor, IdleDrawsOnlyTheHaloAndActiveDrawsTheAim) {
     ZorpActor* z = w.add_zorp({100, 100});
     z->team_color = BLUE_TEAM;
     Canvas idle;
-    z->draw(idle);
+    ZorpLook::of(*z)->draw(idle);
     ASSERT_EQ(idle.commands().size(), 1u);
     EXPECT_DOUBLE_EQ(idle.all<CanvasCircle>()[0]->radius, 15.0);
     expect_color(idle.all<CanvasCircle>()[0]->color, BLUE_TEAM.with_alpha(0.22));
@@ -274,7 +276,7 @@ TEST(ZorpActor, IdleDrawsOnlyTheHaloAndActiveDrawsTheAim) {
     z->aim_angle = 0.0;
     z->facing = -1;
     Canvas active;
-    z->draw(active);
+    ZorpLook::of(*z)->draw(active);
     const auto lines = active.all<CanvasLine>();
     ASSERT_EQ(lines.size(), 5u);  // ray + four ticks (no weapon in hand)
     EXPECT_EQ(lines[0]->from, (Vec2{0, -14}));
@@ -287,19 +289,20 @@ TEST(ZorpActor, IdleDrawsOnlyTheHaloAndActiveDrawsTheAim) {
     // Dead: nothing at all.
     z->take_damage(1000);
     Canvas dead;
-    z->draw(dead);
+    ZorpLook::of(*z)->draw(dead);
     EXPECT_TRUE(dead.empty());
 }
 
 TEST(ZorpActor, ShotgunStockFlipsSideWithTheFacing) {
     ZorpActor z;
+    const ZorpLook look(z);
     z.held_weapon_id = "serum_shotgun";
     z.aim_angle = 0.0;
     Vec2 stock[2];
     for (int i = 0; i < 2; ++i) {
         z.facing = i == 0 ? 1 : -1;
         Canvas canvas;
-        z._draw_held_weapon(canvas, z.get_aim_dir(), ZorpActor::MUZZLE_LOCAL);
+        look.draw_held_weapon(canvas, z.get_aim_dir(), ZorpActor::MUZZLE_LOCAL);
         const auto lines = canvas.all<CanvasLine>();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_NEAR(lines[0]->to.x - lines[0]->from.x, 14.0 * z.facing, 1e-9);  // barrel grip -> tip
@@ -314,6 +317,7 @@ TEST(ZorpActor, ShotgunStockFlipsSideWithTheFacing) {
 
 TEST(ZorpActor, GlyphsByWeapon) {
     ZorpActor z;
+    const ZorpLook look(z);
     z.aim_angle = 0.0;
     struct Case {
         const char* id;
@@ -324,7 +328,7 @@ TEST(ZorpActor, GlyphsByWeapon) {
                          Case{"", 0, 0, 0}}) {
         z.held_weapon_id = c.id;
         Canvas canvas;
-        z._draw_held_weapon(canvas, z.get_aim_dir(), ZorpActor::MUZZLE_LOCAL);
+        look.draw_held_weapon(canvas, z.get_aim_dir(), ZorpActor::MUZZLE_LOCAL);
         EXPECT_EQ(canvas.all<CanvasLine>().size(), c.lines) << c.id;
         EXPECT_EQ(canvas.all<CanvasCircle>().size(), c.discs) << c.id;
         EXPECT_EQ(canvas.all<CanvasRect>().size(), c.rects) << c.id;
@@ -344,7 +348,7 @@ TEST(ZorpActor, TrajectoryPreviewOnlyForShellsAndStopsAtTerrain) {
 
     auto dashes = [&] {
         Canvas canvas;
-        z->_draw_aim_arc(canvas);
+        ZorpLook::of(*z)->draw_aim_arc(canvas);
         return canvas;
     };
     z->held_weapon_id = "spore_bazooka";
@@ -381,7 +385,7 @@ TEST(ZorpActor, TrajectoryPreviewIntoOpenAirEndsWithTheSmallDisc) {
     z->held_weapon_id = "spore_bazooka";
     z->aim_angle = -80.0;
     Canvas canvas;
-    z->_draw_aim_arc(canvas);
+    ZorpLook::of(*z)->draw_aim_arc(canvas);
     const auto end = canvas.all<CanvasCircle>();
     ASSERT_EQ(end.size(), 1u);
     EXPECT_DOUBLE_EQ(end[0]->radius, 3.0);
@@ -402,7 +406,7 @@ TEST(ZorpActor, WindBendsTheWindAffectedPreview) {
     z->aim_angle = -60.0;
     auto last_x = [&] {
         Canvas canvas;
-        z->_draw_aim_arc(canvas);
+        ZorpLook::of(*z)->draw_aim_arc(canvas);
         return canvas.all<CanvasLine>().back()->to.x;
     };
     const double calm = last_x();
@@ -412,9 +416,10 @@ TEST(ZorpActor, WindBendsTheWindAffectedPreview) {
 
 TEST(ZorpActor, ChargePip) {
     ZorpActor z;
+    const ZorpLook look(z);
     z.aim_preview_charge = 0.5;
     Canvas canvas;
-    z._draw_charge_pip(canvas);
+    look.draw_charge_pip(canvas);
     const auto rects = canvas.all<CanvasRect>();
     ASSERT_EQ(rects.size(), 3u);
     EXPECT_EQ(rects[0]->rect, (Rect2{-22, -52, 44, 7}));
@@ -422,7 +427,7 @@ TEST(ZorpActor, ChargePip) {
     EXPECT_FALSE(rects[2]->filled);
     z.aim_preview_charge = 3.0;
     Canvas full;
-    z._draw_charge_pip(full);
+    look.draw_charge_pip(full);
     EXPECT_DOUBLE_EQ(full.all<CanvasRect>()[1]->rect.size.x, 42.0);
 }
 
@@ -438,11 +443,11 @@ TEST(ZorpActor, MenuMascot) {
     EXPECT_EQ(z->state, ZorpActor::State::IDLE);
     EXPECT_EQ(z->z_index(), 40);
     for (const char* p : {"HealthLabel", "HealthBarBack", "HealthBarFill", "NameLabel", "NameBadge", "ClaimMarker"})
-        EXPECT_FALSE(z->part(p)->visible()) << p;
-    EXPECT_TRUE(z->part("TeamRing")->visible());
+        EXPECT_FALSE(ZorpLook::of(*z)->part(p)->visible()) << p;
+    EXPECT_TRUE(ZorpLook::of(*z)->part("TeamRing")->visible());
     // A refresh keeps the figure's labels hidden, and drowning never arms.
-    z->_refresh_label();
-    EXPECT_FALSE(z->part("HealthLabel")->visible());
+    ZorpLook::of(*z)->refresh();
+    EXPECT_FALSE(ZorpLook::of(*z)->part("HealthLabel")->visible());
     w.tree.step_seconds(1.0);
     EXPECT_FALSE(z->can_drown);
     EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
@@ -452,7 +457,7 @@ TEST(ZorpActor, MenuMascot) {
     early->configure_menu_mascot();
     ZorpActor* e = w.scene->add_child(std::move(early));
     for (const char* p : {"HealthLabel", "HealthBarBack", "HealthBarFill", "NameLabel", "NameBadge", "ClaimMarker"})
-        EXPECT_FALSE(e->part(p)->visible()) << "early " << p;
+        EXPECT_FALSE(ZorpLook::of(*e)->part(p)->visible()) << "early " << p;
     EXPECT_EQ(e->z_index(), 40);
     EXPECT_FALSE(e->is_physics_processing());
     w.tree.step_seconds(1.0);
@@ -551,8 +556,9 @@ TEST(ZorpActor, FinishWarpAt) {
     EXPECT_DOUBLE_EQ(z->fall_speed(), 90.0);
     EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.12);
     EXPECT_TRUE(z->can_drown);
-    EXPECT_TRUE(z->claim_marker()->visible());
-    w.tree.step(60);
+    w.tree.step(1);  // the look follows on its step
+    EXPECT_TRUE(ZorpLook::of(*z)->claim_marker()->visible());
+    w.tree.step(59);
     EXPECT_DOUBLE_EQ(z->global_position().y, 300 - ZorpActor::FLOOR_OFFSET);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/creature/zorp_look.hpp"
 #include "ai/zorp_ai.hpp"
 #include "engine/input/input_map.hpp"
 #include "engine/input/keys.hpp"
@@ -205,7 +206,7 @@ TEST_F(HudInMatch, NamePlatesOfCreaturesStandingCloseDoNotOverlapAndGrowWhenZoom
         int n = 0;
         for (std::size_t i = 0; i < zorps.size(); ++i)
             for (std::size_t j = i + 1; j < zorps.size(); ++j)
-                if (zorps[i]->plate_rect().intersects(zorps[j]->plate_rect())) ++n;
+                if (ZorpLook::of(*zorps[i])->plate_rect().intersects(ZorpLook::of(*zorps[j])->plate_rect())) ++n;
         return n;
     };
     // Four creatures shoulder to shoulder, and one on another's head.
@@ -220,20 +221,20 @@ TEST_F(HudInMatch, NamePlatesOfCreaturesStandingCloseDoNotOverlapAndGrowWhenZoom
         EXPECT_EQ(overlapping(), 0);
         // Text that reads 12 px at the normal zoom keeps that size on screen, within the cap.
         const double scale = std::min(NamePlates::MAX_SCALE, std::max(1.0, 1.0 / zoom));
-        for (const ZorpActor* z : zorps) EXPECT_DOUBLE_EQ(z->plate_scale(), scale);
+        for (const ZorpActor* z : zorps) EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->plate_scale(), scale);
         if (zoom < 1.0) {
-            EXPECT_GE(12.0 * zoom * zorps[0]->plate_scale(), 9.0);
+            EXPECT_GE(12.0 * zoom * ZorpLook::of(*zorps[0])->plate_scale(), 9.0);
         }
     }
     // Apart again: every plate back on its creature's head.
     for (std::size_t i = 0; i < zorps.size(); ++i) zorps[i]->set_global_position(at + Vec2{300.0 * i, 0.0});
     plates->arrange(1.06);
-    for (const ZorpActor* z : zorps) EXPECT_DOUBLE_EQ(z->plate_lift(), 0.0);
+    for (const ZorpActor* z : zorps) EXPECT_DOUBLE_EQ(ZorpLook::of(*z)->plate_lift(), 0.0);
     // The parts follow: the badge sits inside the plate's box.
-    Node2D* badge = zorps[1]->part("NameBadge");
+    Node2D* badge = ZorpLook::of(*zorps[1])->part("NameBadge");
     ASSERT_NE(badge, nullptr);
-    zorps[1]->set_plate_layout(40.0, 2.0);
-    const Rect2 box = zorps[1]->plate_rect();
+    ZorpLook::of(*zorps[1])->set_plate_layout(40.0, 2.0);
+    const Rect2 box = ZorpLook::of(*zorps[1])->plate_rect();
     const Vec2 badge_top_left = badge->global_transform().xform(Vec2{-40.0, -74.0});
     EXPECT_TRUE(box.grow(0.5).has_point(badge_top_left)) << badge_top_left.x << "," << badge_top_left.y;
 }
