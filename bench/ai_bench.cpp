@@ -223,7 +223,7 @@ struct Standing {
 std::map<const ZorpActor*, Standing> health_by_creature(SceneTree& tree) {
     std::map<const ZorpActor*, Standing> out;
     for (const ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps"))
-        if (!z->is_queued_for_deletion()) out[z] = {z->team_id, std::max(0.0, z->health)};
+        if (!z->is_queued_for_deletion()) out[z] = {z->team_id, std::max(0.0, z->health())};
     return out;
 }
 

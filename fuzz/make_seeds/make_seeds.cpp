@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
                 mc->weapon_host().spawn_mine({120.0, 60.0}, m->services.weapons->get_weapon("mine"), zorps[1], {}, true);
                 if (SupplyCrate* crate = mc->mode_host().place_crate({260.0, 40.0}, CrateType::HEALTH, 1, true))
                     crate->payload = nlohmann::json{{"health", 25}};
-                zorps[0]->health = 41.5;
+                zorps[0]->set_health(41.5);
                 put(out, "async_checkpoint", "mines_and_crate", AsyncSnapshot::export_checkpoint(*mc).dump());
                 auto* am = mc->add_child(std::make_unique<AsyncMatch>());
                 am->setup(mc);

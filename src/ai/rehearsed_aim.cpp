@@ -26,7 +26,7 @@ std::vector<RehearsedAim::Body> living(const std::vector<ZorpActor*>& zorps) {
     std::vector<RehearsedAim::Body> bodies;
     for (const ZorpActor* z : zorps)
         if (z != nullptr && z->is_alive() && !z->is_queued_for_deletion())
-            bodies.push_back({z->global_position(), z->team_id, z->health});
+            bodies.push_back({z->global_position(), z->team_id, z->health()});
     return bodies;
 }
 

@@ -29,8 +29,8 @@ std::optional<std::size_t> TargetChoice::_pick_crate(const ZorpActor& zorp, std:
         double score = 420.0 - dist;
         switch (c.crate_type) {
             case HEALTH:
-                score += (zorp.max_health - zorp.health) * (1.1 + 0.15 * level);
-                if (zorp.health <= 0.55 * zorp.max_health) score += 140.0;
+                score += (zorp.max_health() - zorp.health()) * (1.1 + 0.15 * level);
+                if (zorp.health() <= 0.55 * zorp.max_health()) score += 140.0;
                 break;
             case WEAPON: score += 70.0 + 10.0 * level; break;
             case UTILITY: score += 55.0 + 8.0 * level; break;
@@ -54,7 +54,7 @@ bool TargetChoice::_should_seek_crate(const ZorpActor& zorp, const Crate* crate,
     if (_probes._near_edge(pos) && std::abs(crate->position.x - pos.x) > 40.0 && pos.distance_to(crate->position) > 48.0)
         return false;
     const bool health = crate->crate_type == HEALTH;
-    if (health && zorp.health <= 0.6 * zorp.max_health) return true;
+    if (health && zorp.health() <= 0.6 * zorp.max_health()) return true;
     if (const ZorpActor* target = _pick_target(zorp, zorps, level)) {
         const double target_dist = pos.distance_to(target->global_position());
         if (target_dist < 70.0) return false;
@@ -98,8 +98,8 @@ ZorpActor* TargetChoice::_pick_target(const ZorpActor& zorp, std::span<ZorpActor
         if (e == nullptr || e->team_id == zorp.team_id || !e->is_alive()) continue;
         const Vec2 ep = e->global_position();
         double score = 1000.0 - pos.distance_to(ep);
-        score += (e->max_health - e->health) * (0.55 + 0.35 * level);
-        if (e->health <= 0.35 * e->max_health) score += 40.0 + 35.0 * level;
+        score += (e->max_health() - e->health()) * (0.55 + 0.35 * level);
+        if (e->health() <= 0.35 * e->max_health()) score += 40.0 + 35.0 * level;
         if (_probes._near_edge(ep)) score += 90.0 + 35.0 * level;
         if (ep.y > pos.y + 40.0) score += 20.0 + 12.0 * level;
         if (ep.y > e->water_line_y - 70.0) score += 30.0 + 18.0 * level;

@@ -122,7 +122,7 @@ json zorp_entry(const ZorpActor& z) {
     const Vec2 p = z.global_position();
     return json{{"team", z.team_id},       {"name", z.zorp_name},          {"x", p.x},
                 {"y", p.y},                {"vx", z.velocity.x},           {"vy", z.velocity.y},
-                {"hp", z.health},          {"alive", z.is_alive()},        {"facing", z.facing},
+                {"hp", z.health()},          {"alive", z.is_alive()},        {"facing", z.facing},
                 {"aim", z.aim_angle},      {"state", static_cast<int>(z.state)}};
 }
 
@@ -168,15 +168,15 @@ void restore_zorps(MatchController& mc, const json& list) {
         z->set_global_position(clamp_into_world(mc, p));
         z->velocity = {number_or(mc, entry, "vx", 0.0), number_or(mc, entry, "vy", 0.0)};
         // No creature holds more than its most, however it was healed.
-        const double hp = number_or(mc, entry, "hp", z->health);
-        if (hp > z->max_health) warn(mc, "Checkpoint health above the creature's most; taken as its most");
-        z->health = std::clamp(hp, 0.0, z->max_health);
+        const double hp = number_or(mc, entry, "hp", z->health());
+        if (hp > z->max_health()) warn(mc, "Checkpoint health above the creature's most; taken as its most");
+        z->set_health(std::clamp(hp, 0.0, z->max_health()));
         if (const auto f = int_at(mc, entry, "facing")) z->facing = *f < 0 ? -1 : 1;
         z->aim_angle = std::clamp(number_or(mc, entry, "aim", z->aim_angle), -170.0, 85.0);
         z->charging = false;
         z->input_enabled = false;
         if (bool_at(entry, "alive") == std::optional<bool>(false)) {
-            z->health = 0.0;
+            z->set_health(0.0);
             z->state = ZorpActor::State::DEAD;
         } else if (z->state == ZorpActor::State::DEAD) {
             z->state = ZorpActor::State::IDLE;

@@ -248,7 +248,7 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
                          {"y", shown(at.y)},
                          {"vx", shown(z->velocity.x)},
                          {"vy", shown(z->velocity.y)},
-                         {"hp", z->health},
+                         {"hp", z->health()},
                          {"alive", z->is_alive()},
                          {"facing", z->facing},
                          {"aim", z->aim_angle},
@@ -326,8 +326,8 @@ void OnlineMatchBridge::_apply_creature(ZorpActor& z, const nlohmann::json& e, b
     z.charging = bool_or(e, "charging", false);
     z.input_enabled = false;
     // A death on the server plays here as any death does: animation, signal, the match's handling.
-    if (!bool_or(e, "alive", true) && z.is_alive()) z.take_damage(z.max_health);
-    z.health = number_or(e, "hp", z.health);
+    if (!bool_or(e, "alive", true) && z.is_alive()) z.take_damage(z.max_health());
+    z.set_health(number_or(e, "hp", z.health()));
 }
 
 void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {

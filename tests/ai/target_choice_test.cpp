@@ -37,7 +37,7 @@ TEST_F(TargetChoiceTest, OnlyLivingEnemiesAreTargets) {
     ZorpActor* me = add(1000.0, 0);
     add(1100.0, 0);
     ZorpActor* dead = add(1200.0, 1);
-    dead->health = 0.0;
+    dead->set_health(0.0);
     dead->state = ZorpActor::State::DEAD;
     EXPECT_EQ(choice._pick_target(*me, zorps, 3), nullptr);
     ZorpActor* enemy = add(1900.0, 1);
@@ -58,7 +58,7 @@ TEST_F(TargetChoiceTest, HurtExposedAndLowEnemiesArePreferred) {
         void (*mark)(ZorpActor&);
     };
     const Case cases[] = {
-        {"hurt", [](ZorpActor& z) { z.health = 30.0; }},
+        {"hurt", [](ZorpActor& z) { z.set_health(30.0); }},
         {"lower down", [](ZorpActor& z) { z.set_position(z.position() + Vec2{0.0, 60.0}); }},
         {"near its water", [](ZorpActor& z) { z.water_line_y = z.position().y + 50.0; }},
     };
@@ -111,7 +111,7 @@ TEST_F(TargetChoiceTest, CrateRules) {
 
 TEST_F(TargetChoiceTest, AHurtCreaturePrefersTheHealthCrate) {
     ZorpActor* me = add(1000.0, 0);
-    me->health = 40.0;
+    me->set_health(40.0);
     const Crate crates[] = {{{1100.0, STAND}, TargetChoice::WEAPON, -1, 760.0, false},
                             {{1150.0, STAND}, TargetChoice::HEALTH, -1, 760.0, false}};
     for (std::uint64_t seed = 1; seed <= 10; ++seed) {
@@ -150,7 +150,7 @@ TEST_F(TargetChoiceTest, ANearEnemyCancelsTheCrateRun) {
         EXPECT_FALSE(choice._should_seek_crate(*me, &weapon, zorps, 5, r));
         EXPECT_FALSE(choice._should_seek_crate(*me, &health, zorps, 5, r));
     }
-    me->health = 55.0;  // badly hurt: the health run still goes
+    me->set_health(55.0);  // badly hurt: the health run still goes
     EXPECT_TRUE(choice._should_seek_crate(*me, &health, zorps, 1, rng));
     EXPECT_FALSE(choice._should_seek_crate(*me, nullptr, zorps, 5, rng));
 }

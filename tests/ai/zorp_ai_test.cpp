@@ -148,7 +148,7 @@ TEST_F(ZorpAITest, AFallingCreaturePlansWhereItLands) {
     for (const int level : {5, 3}) {
         SCOPED_TRACE(level);
         log = {};
-        me->health = me->max_health;
+        me->set_health(me->max_health());
         me->set_position({1000.0, -500.0});
         me->velocity = {};
         world.tree.step(10);
@@ -166,7 +166,7 @@ TEST_F(ZorpAITest, AFallingCreaturePlansWhereItLands) {
 TEST_F(ZorpAITest, ACreatureKilledWhileThinkingDoesNothingMore) {
     play(3);
     run(0.3);
-    me->health = 0.0;
+    me->set_health(0.0);
     me->state = ZorpActor::State::DEAD;
     run(6.0);
     EXPECT_TRUE(log.shots.empty());
@@ -179,7 +179,7 @@ TEST_F(ZorpAITest, ACreatureKilledWhileThinkingDoesNothingMore) {
 }
 
 TEST_F(ZorpAITest, WithNoEnemyLeftTheRetreatIsAskedFor) {
-    enemy->health = 0.0;
+    enemy->set_health(0.0);
     enemy->state = ZorpActor::State::DEAD;
     play(4);
     run(6.0);

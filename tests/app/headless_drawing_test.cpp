@@ -71,7 +71,7 @@ MatchRecord play(bool drawn, int frames) {
         }
         for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
             out.creatures.push_back(z->zorp_name + " " + std::to_string(z->global_position().x) + " " +
-                                    std::to_string(z->global_position().y) + " " + std::to_string(z->health));
+                                    std::to_string(z->global_position().y) + " " + std::to_string(z->health()));
         }
     }
     set_resource_roots({});

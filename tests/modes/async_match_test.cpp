@@ -233,7 +233,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     const Vec2 at = bob_zorp->global_position();
     for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
         if (z->team_id == bob_team || !z->is_alive()) continue;
-        z->health = 1.0;
+        z->set_health(1.0);
         z->set_global_position(at + Vec2{bob_zorp->facing * 40.0, 0.0});
     }
     bob_zorp->aim_angle = 10.0;
@@ -282,7 +282,7 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
     ASSERT_NE(next_shooter, nullptr);
     for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
         if (z->team_id != bob_team) continue;
-        z->health = 1.0;
+        z->set_health(1.0);
         z->set_global_position(next_shooter->global_position() + Vec2{next_shooter->facing * 40.0, 0.0});
     }
     am->record_skip(active(), "skip");

@@ -67,7 +67,7 @@ TEST_F(AsyncSnapshotMatch, WritingAndApplyingToTheSameMatchChangesNothing) {
     mc->weapon_host().spawn_mine({700.0, 220.0}, mine, nullptr, {}, true);
     SupplyCrate* crate = testing::MatchProbe::spawn_crate_at(*mc, {900.0, 100.0}, CrateType::HEALTH, 2, true);
     crate->payload = json{{"note", "kept"}};
-    all[2]->health = 37.5;
+    all[2]->set_health(37.5);
     // Clocks held and the world at rest, so a frame changes nothing by itself.
     mc->turn_machine()->set_physics_process(false);
     for (int i = 0; i < 120; ++i) tree.step(1);
@@ -119,21 +119,21 @@ TEST_F(AsyncSnapshotMatch, DeadStaysDeadAndTheLivingAreRevivedWithTheirWrittenHe
     const std::vector<ZorpActor*> all = zorps();
     ZorpActor* dead = all[1];
     ZorpActor* alive = all[2];
-    dead->health = 0.0;
+    dead->set_health(0.0);
     dead->state = ZorpActor::State::DEAD;
-    alive->health = 61.0;
+    alive->set_health(61.0);
     const json cp = AsyncSnapshot::export_checkpoint(*mc);
 
-    dead->health = 100.0;
+    dead->set_health(100.0);
     dead->state = ZorpActor::State::IDLE;
-    alive->health = 0.0;
+    alive->set_health(0.0);
     alive->state = ZorpActor::State::DEAD;
     apply(mc, cp);
 
     EXPECT_EQ(dead->state, ZorpActor::State::DEAD);
-    EXPECT_EQ(dead->health, 0.0);
+    EXPECT_EQ(dead->health(), 0.0);
     EXPECT_EQ(alive->state, ZorpActor::State::IDLE);
-    EXPECT_EQ(alive->health, 61.0);
+    EXPECT_EQ(alive->health(), 61.0);
 }
 
 TEST_F(AsyncSnapshotMatch, HealthAboveACreaturesMostIsTakenAsItsMost) {
@@ -143,8 +143,8 @@ TEST_F(AsyncSnapshotMatch, HealthAboveACreaturesMostIsTakenAsItsMost) {
     for (json& entry : cp["zorps"])
         if (entry["team"] == z->team_id && entry["name"] == z->zorp_name) entry["hp"] = 1e308;
     apply(mc, cp);
-    EXPECT_EQ(z->health, z->max_health);
-    EXPECT_EQ(ZorpLook::of(*z)->health_text(), std::to_string(static_cast<int>(z->max_health)));
+    EXPECT_EQ(z->health(), z->max_health());
+    EXPECT_EQ(ZorpLook::of(*z)->health_text(), std::to_string(static_cast<int>(z->max_health())));
     EXPECT_TRUE(logged("above the creature's most"));
 }
 

@@ -512,7 +512,7 @@ TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
     std::vector<int> died(clients.size(), 0);
     for (std::size_t i = 0; i < clients.size(); ++i)
         clients[i]->zorp(victim->team_id, victim->zorp_name)->died.connect([&died, i](ZorpActor*) { ++died[i]; });
-    victim->take_damage(victim->max_health);
+    victim->take_damage(victim->max_health());
     ASSERT_TRUE(pump([&] {
         for (int d : died)
             if (d == 0) return false;
@@ -534,10 +534,12 @@ TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
     for (ZorpActor* z : server->match()->creatures())
         if (z->team_id != loser) scorer = z;
     ASSERT_NE(scorer, nullptr);
-    scorer->match_kills = 2;
-    scorer->match_damage_dealt = 150.0;
+    ZorpActor::Stats scored = scorer->stats();
+    scored.kills = 2;
+    scored.damage_dealt = 150.0;
+    scorer->set_stats(scored);
     for (ZorpActor* z : server->match()->creatures())
-        if (z->team_id == loser) z->take_damage(z->max_health);
+        if (z->team_id == loser) z->take_damage(z->max_health());
     ASSERT_TRUE(pump([&] {
         for (auto& c : clients)
             if (!c->match()->results_shown()) return false;

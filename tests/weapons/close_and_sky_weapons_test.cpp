@@ -90,11 +90,11 @@ TEST(MeleeWeapon, FirePunchHitsEveryEnemyAboveTheFistAndNoTeammate) {
     ZorpActor* high = s.add(at_fist_offset({10.0, -60.0}), 1, "High");
     ZorpActor* mate = s.add(at_fist_offset({0.0, -30.0}), 0, "Mate");
     EXPECT_TRUE(s.fire("enzyme_punch"));
-    EXPECT_DOUBLE_EQ(low->health, 70.0);
-    EXPECT_DOUBLE_EQ(high->health, 70.0);
-    EXPECT_DOUBLE_EQ(mate->health, 100.0);
+    EXPECT_DOUBLE_EQ(low->health(), 70.0);
+    EXPECT_DOUBLE_EQ(high->health(), 70.0);
+    EXPECT_DOUBLE_EQ(mate->health(), 100.0);
     EXPECT_EQ(s.host->count("note_attacker"), 2);
-    EXPECT_DOUBLE_EQ(s.firer->match_damage_dealt, 60.0);
+    EXPECT_DOUBLE_EQ(s.firer->stats().damage_dealt, 60.0);
     EXPECT_EQ(s.banner(), "FIRE PUNCH!");
     // The firer leaps, the enemies are thrown up and forward.
     EXPECT_LT(s.firer->velocity.y, 0.0);
@@ -116,7 +116,7 @@ TEST(MeleeWeapon, FirePunchReachIsABoxCutByADistance) {
         Stage s;
         ZorpActor* enemy = s.add(at_fist_offset(c.offset), 1, "Enemy");
         s.fire("enzyme_punch");
-        EXPECT_EQ(enemy->health < 100.0, c.hit);
+        EXPECT_EQ(enemy->health() < 100.0, c.hit);
         EXPECT_EQ(s.banner(), c.hit ? "FIRE PUNCH!" : MeleeWeapon::PUNCH_MISS_BANNER);
     }
 }
@@ -137,7 +137,7 @@ TEST(MeleeWeapon, ProdShovesATeammateWithoutHarmOrCredit) {
     Stage s;
     ZorpActor* mate = s.add(FIRER_AT + Vec2{30.0, 0.0}, 0, "Mate");
     EXPECT_TRUE(s.fire("prod"));
-    EXPECT_DOUBLE_EQ(mate->health, 100.0);
+    EXPECT_DOUBLE_EQ(mate->health(), 100.0);
     EXPECT_EQ(s.host->count("note_attacker"), 0);
     EXPECT_GT(mate->velocity.x, 300.0);
 }
@@ -150,10 +150,10 @@ TEST(MeleeWeapon, CloseStrikeHitsOnlyTheFirstEnemyInFrontWithinReach) {
     ZorpActor* mate = s.add(FIRER_AT + Vec2{30.0, 0.0}, 0, "Mate");
     ASSERT_LE((FIRER_AT + Vec2{-20.0, -10.0}).distance_to(FIRER_AT + Vec2{22.0, -10.0}), 52.0);
     s.fire("slap_stick");
-    EXPECT_DOUBLE_EQ(behind->health, 100.0);
-    EXPECT_DOUBLE_EQ(first->health, 70.0);
-    EXPECT_DOUBLE_EQ(second->health, 100.0);
-    EXPECT_DOUBLE_EQ(mate->health, 100.0);
+    EXPECT_DOUBLE_EQ(behind->health(), 100.0);
+    EXPECT_DOUBLE_EQ(first->health(), 70.0);
+    EXPECT_DOUBLE_EQ(second->health(), 100.0);
+    EXPECT_DOUBLE_EQ(mate->health(), 100.0);
     EXPECT_EQ(s.host->count("note_attacker"), 1);
 }
 

@@ -121,13 +121,13 @@ TEST(MetaWeapon, SurrenderKillsTheWholeTeamAndNobodyElse) {
     gone->take_damage(1000.0);
     ZorpActor* enemy = s.add(600.0, 1, "Enemy");
     // Healed past its full health, a creature still goes down with its team.
-    mate->health = mate->max_health + 40.0;
+    mate->set_health(mate->max_health() + 40.0);
     EXPECT_TRUE(s.fire("surrender"));
     EXPECT_FALSE(s.firer->is_alive());
     EXPECT_FALSE(mate->is_alive());
     EXPECT_FALSE(gone->is_alive());
     EXPECT_TRUE(enemy->is_alive());
-    EXPECT_DOUBLE_EQ(enemy->health, 100.0);
+    EXPECT_DOUBLE_EQ(enemy->health(), 100.0);
     EXPECT_EQ(s.turns->state, TurnMachine::State::SETTLE);
 }
 
@@ -139,10 +139,10 @@ TEST(MetaWeapon, NuclearTestRaisesTheSeaAndSickensEveryoneUncredited) {
     EXPECT_TRUE(s.fire("nuclear_test"));
     ASSERT_EQ(s.host->count("hand_on_water_line"), 1);
     EXPECT_DOUBLE_EQ(s.host->water_line, WATER - MetaWeapon::NUCLEAR_WATER_RISE);
-    EXPECT_DOUBLE_EQ(s.firer->health, 90.0);
-    EXPECT_DOUBLE_EQ(enemy->health, 90.0);
-    EXPECT_DOUBLE_EQ(dead->health, 0.0);
-    EXPECT_DOUBLE_EQ(s.firer->match_damage_dealt, 0.0);
+    EXPECT_DOUBLE_EQ(s.firer->health(), 90.0);
+    EXPECT_DOUBLE_EQ(enemy->health(), 90.0);
+    EXPECT_DOUBLE_EQ(dead->health(), 0.0);
+    EXPECT_DOUBLE_EQ(s.firer->stats().damage_dealt, 0.0);
     EXPECT_EQ(s.host->count("note_attacker"), 0);
 }
 

@@ -73,10 +73,30 @@ void ZorpActor::configure_menu_mascot() {
     if (ZorpLook* shown = ZorpLook::of(*this)) shown->refresh();
 }
 
+void ZorpActor::set_health(double value) {
+    if (value == _health) return;
+    _health = value;
+    health_changed.emit(_health, _max_health);
+}
+
+void ZorpActor::set_max_health(double value) {
+    if (value == _max_health) return;
+    _max_health = value;
+    health_changed.emit(_health, _max_health);
+}
+
+double ZorpActor::heal(double amount) {
+    const double before = _health;
+    _health = std::max(_health, std::min(_max_health, _health + amount));
+    // Announced even when full: whoever shows health shows the crate was taken.
+    health_changed.emit(_health, _max_health);
+    return _health - before;
+}
+
 bool ZorpActor::is_menu_figure() const { return get_meta<bool>("menu_parade", false); }
 
 double ZorpActor::health_ratio() const {
-    const double r = health / std::max(1.0, max_health);
+    const double r = _health / std::max(1.0, _max_health);
     return std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
 }
 
@@ -114,7 +134,7 @@ void ZorpActor::set_active(bool value) {
     // Whatever was asked of the last turn is not this one's.
     _intent = PlayerIntent{};
     if (!value) {
-        if (!(_knock_air_left > 0.0) && !kamikaze_diving && !(std::abs(velocity.y) >= 48.0)) velocity.x = 0.0;
+        if (!(_knock_air_left > 0.0) && _mode != Mode::KAMIKAZE && !(std::abs(velocity.y) >= 48.0)) velocity.x = 0.0;
         charging = false;
         input_enabled = false;
     }
@@ -122,7 +142,7 @@ void ZorpActor::set_active(bool value) {
 
 bool ZorpActor::is_physically_busy() const {
     if (!is_alive()) return false;
-    if (warping || tunneling || parachuting || jetting) return true;
+    if (_mode == Mode::WARP || _mode == Mode::TUNNEL || _mode == Mode::PARACHUTE || _mode == Mode::JET) return true;
     if (_knock_air_left > 0.05) return true;
     if (velocity.length() > 40.0) return true;
     const bool grounded = is_on_floor() || _pixel_grounded();
@@ -132,7 +152,7 @@ bool ZorpActor::is_physically_busy() const {
 }
 
 void ZorpActor::finish_warp_at(Vec2 world_pos) {
-    warping = false;
+    leave_mode(Mode::WARP);
     show();
     set_global_position(world_pos);
     velocity = {0.0, 90.0};

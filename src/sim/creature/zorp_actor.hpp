@@ -30,6 +30,20 @@ public:
     // The numbers travel in snapshots and checkpoints.
     enum class State : int { IDLE = 0, ACTIVE = 1, DEAD = 2, FROZEN = 3 };
 
+    // What holds the creature in place of its own walking, one at a time: entered by the tool or
+    // weapon that holds it (rope, dive, warp, tunnel, parachute, jet pack) and left by the same.
+    enum class Mode : int { WALK = 0, ROPE, KAMIKAZE, WARP, TUNNEL, PARACHUTE, JET };
+
+    // What it did in this match, for the closing awards.
+    struct Stats {
+        int kills = 0;
+        double damage_dealt = 0.0;
+        double damage_taken = 0.0;
+        int death_index = -1;  // its place in the order of deaths; -1 while alive
+        bool drowned = false;
+        bool operator==(const Stats&) const = default;
+    };
+
     static constexpr Vec2 MUZZLE_LOCAL{0.0, -14.0};
     static constexpr double AIM_MIN = -170.0;
     static constexpr double AIM_MAX = 85.0;
@@ -53,8 +67,6 @@ public:
     ~ZorpActor() override;
 
     // --- public fields ---
-    double max_health = 100.0;
-    double health = 100.0;
     int team_id = 0;
     std::string zorp_name = "Zorp";
     Color team_color = colors::WHITE;
@@ -71,27 +83,12 @@ public:
     bool body_only = false;
     bool charging = false;
 
-    // Mode flags, owned by the tools and the controller that set them.
-    bool rope_control = false;
-    bool kamikaze_diving = false;
-    bool warping = false;
-    bool tunneling = false;
-    bool parachuting = false;
-    bool jetting = false;
-
     int facing = 1;
     double aim_angle = -24.0;
     bool aim_free = false;
     double aim_preview_charge = 0.55;
     State state = State::IDLE;
     std::string held_weapon_id;
-
-    // Match statistics.
-    int match_kills = 0;
-    double match_damage_dealt = 0.0;
-    double match_damage_taken = 0.0;
-    int match_death_index = -1;
-    bool match_drowned = false;
 
     // Seconds left of the free flight after a knock-back; the controller reads it.
     double _knock_air_left = 0.0;
@@ -102,6 +99,32 @@ public:
     Signal<ZorpActor*, double> damaged;     // each hit: the health it took
     Signal<std::string, double> acted;      // an action to show (fire, throw, …), held this long
     Signal<double> landed;                  // met the ground, falling this fast
+
+    // --- health: every change announces itself on health_changed ---
+    double health() const { return _health; }
+    double max_health() const { return _max_health; }
+    // Any number, as a restored checkpoint or a server's snapshot has it.
+    void set_health(double value);
+    void set_max_health(double value);
+    // Up to the maximum, never below what it has; returns the health gained.
+    double heal(double amount);
+
+    // --- mode ---
+    Mode mode() const { return _mode; }
+    bool in_mode(Mode m) const { return _mode == m; }
+    void enter_mode(Mode m) { _mode = m; }
+    // Back to walking, if the creature is still in `m` (another holder may have taken it since).
+    void leave_mode(Mode m) {
+        if (_mode == m) _mode = Mode::WALK;
+    }
+
+    // --- statistics ---
+    const Stats& stats() const { return _stats; }
+    void count_kill() { ++_stats.kills; }
+    void credit_damage_dealt(double amount) { _stats.damage_dealt += amount; }
+    void note_death(int index) { _stats.death_index = index; }
+    // A staged or restored record as a whole.
+    void set_stats(const Stats& stats) { _stats = stats; }
 
     // --- lifecycle ---
     void ready() override;
@@ -143,7 +166,7 @@ public:
 
     // --- turn interface (zorp_actor.cpp) ---
     void set_active(bool value) override;
-    bool is_alive() const override { return state != State::DEAD && health > 0.0; }
+    bool is_alive() const override { return state != State::DEAD && _health > 0.0; }
     bool is_physically_busy() const override;
     void finish_warp_at(Vec2 world_pos);
     void place_on_surface(PixelTerrain& terrain, double world_x);
@@ -198,6 +221,10 @@ private:
     void _play_sfx(const std::string& key, double pitch = 1.0) const;
     void _arm_spawn_grace();
 
+    double _max_health = 100.0;
+    double _health = 100.0;
+    Mode _mode = Mode::WALK;
+    Stats _stats;
     bool _landed = false;
     double _fall_speed = 0.0;
     bool _move_input_blocked = true;

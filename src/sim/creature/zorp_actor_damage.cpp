@@ -10,13 +10,13 @@ namespace zorps {
 void ZorpActor::take_damage(double amount, ZorpActor* source) {
     if (!is_alive() || !(amount > 0.0)) return;
 
-    const double dealt = std::min(amount, health);
-    match_damage_taken += dealt;
-    if (source && source != this) source->match_damage_dealt += dealt;
-    health = std::max(0.0, health - amount);
+    const double dealt = std::min(amount, _health);
+    _stats.damage_taken += dealt;
+    if (source && source != this) source->_stats.damage_dealt += dealt;
+    _health = std::max(0.0, _health - amount);
 
     damaged.emit(this, dealt);
-    health_changed.emit(health, max_health);
+    health_changed.emit(_health, _max_health);
     // A listener may have hit the creature again and finished it off: that nested hit already
     // did the death (and raised `died`).
     if (state == State::DEAD) return;
@@ -25,7 +25,7 @@ void ZorpActor::take_damage(double amount, ZorpActor* source) {
     _play_sfx("hurt", rng.randf_range(0.9, 1.1));
     _play_sfx("bark_hurt", rng.randf_range(0.95, 1.05));
 
-    if (health <= 0.0) {
+    if (_health <= 0.0) {
         state = State::DEAD;
         velocity = {};
         died.emit(this);
@@ -45,12 +45,12 @@ void ZorpActor::knockback(Vec2 impulse) {
 
 void ZorpActor::drown() {
     if (!is_alive()) return;
-    match_drowned = true;
+    _stats.drowned = true;
     _play_sfx("splash_big");
     _play_sfx("splash");
     if (Node* p = parent()) VFX::water_splash(p, position() + Vec2{0.0, 6.0}, 1.15);
     // Drowning always kills, even a creature whose health was restored above its maximum.
-    take_damage(std::max(max_health, health));
+    take_damage(std::max(_max_health, _health));
 }
 
 }  // namespace zorps

@@ -115,7 +115,9 @@ void ZorpActor::block_move_input() {
 }
 
 void ZorpActor::_stop_walking_unless_moving() {
-    if (_knock_air_left > 0.0 || kamikaze_diving || jetting || parachuting || std::abs(velocity.y) >= 48.0) return;
+    if (_knock_air_left > 0.0 || _mode == Mode::KAMIKAZE || _mode == Mode::JET || _mode == Mode::PARACHUTE ||
+        std::abs(velocity.y) >= 48.0)
+        return;
     velocity.x = 0.0;
 }
 
@@ -133,7 +135,7 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
         _stop_walking_unless_moving();
         return;
     }
-    if (rope_control) {
+    if (_mode == Mode::ROPE) {
         _drop_step_intent();
         return;
     }
@@ -183,21 +185,23 @@ void ZorpActor::steer_aim(const PlayerIntent& in, double dt) {
 
 void ZorpActor::physics_process(double dt) {
     if (state == State::DEAD) return;
-    if (warping || kamikaze_diving) {
-        _tick_held_mode();
-        return;
-    }
-    if (tunneling) {
-        _tick_tunneling();
-        return;
-    }
-    if (parachuting) {
-        _tick_parachuting(dt);
-        return;
-    }
-    if (jetting) {
-        _tick_jetting(dt);
-        return;
+    switch (_mode) {
+        case Mode::WARP:
+        case Mode::KAMIKAZE:
+            _tick_held_mode();
+            return;
+        case Mode::TUNNEL:
+            _tick_tunneling();
+            return;
+        case Mode::PARACHUTE:
+            _tick_parachuting(dt);
+            return;
+        case Mode::JET:
+            _tick_jetting(dt);
+            return;
+        case Mode::WALK:
+        case Mode::ROPE:
+            break;
     }
     _tick_normal(dt);
 }
@@ -299,14 +303,14 @@ void ZorpActor::_tick_normal(double dt) {
 
     // The 5 px a step-up moves may not yet reach over the ledge's edge; sticking to the floor of
     // that column would take the lift straight back, so a step stands until the next tick.
-    if (!knocked && !stepped && !rope_control && velocity.y >= -8.0 && velocity.length() < STICK_MAX_SPEED &&
+    if (!knocked && !stepped && _mode != Mode::ROPE && velocity.y >= -8.0 && velocity.length() < STICK_MAX_SPEED &&
         _safe_to_stick(terrain)) {
         _stick_to_local_floor(terrain);
         velocity.y = 0.0;
     }
 
     const bool landed_now =
-        !knocked && !rope_control && (is_on_floor() || _pixel_grounded_on(terrain) || _safe_to_stick(terrain));
+        !knocked && _mode != Mode::ROPE && (is_on_floor() || _pixel_grounded_on(terrain) || _safe_to_stick(terrain));
     _land(landed_now);
     _landed = landed_now;
     _check_drowning();

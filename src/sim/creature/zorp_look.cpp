@@ -189,8 +189,8 @@ void ZorpLook::_apply_team_tint() {
 
 ZorpLook::Shown ZorpLook::_shown_now() const {
     Shown s;
-    s.health = _body.health;
-    s.max_health = _body.max_health;
+    s.health = _body.health();
+    s.max_health = _body.max_health();
     s.alive = _body.is_alive();
     s.mascot = _body.is_menu_figure();
     s.body_id = std::clamp(_body.body_id, 1, 3);
@@ -229,10 +229,10 @@ void ZorpLook::physics_process(double dt) {
     if (!b.is_physics_processing() || b.state == State::DEAD) return;
     _hurt_lock = std::max(0.0, _hurt_lock - dt);
     _mirror_sprite();
-    if (b.warping || b.kamikaze_diving) {
+    if (b.in_mode(ZorpActor::Mode::WARP) || b.in_mode(ZorpActor::Mode::KAMIKAZE)) {
         _play_anim("jump");
         _update_face_fx(dt, false);
-        if (b.warping) {
+        if (b.in_mode(ZorpActor::Mode::WARP)) {
             if (_marker) _marker->hide();
             return;
         }
@@ -241,10 +241,10 @@ void ZorpLook::physics_process(double dt) {
         if (_overlay) _overlay->queue_redraw();
         return;
     }
-    if (b.tunneling) {
+    if (b.in_mode(ZorpActor::Mode::TUNNEL)) {
         _play_anim(b.velocity.length() > 12.0 ? "walk" : "idle");
         _update_face_fx(dt, false);
-    } else if (b.parachuting || b.jetting) {
+    } else if (b.in_mode(ZorpActor::Mode::PARACHUTE) || b.in_mode(ZorpActor::Mode::JET)) {
         _play_anim("jump");
         _update_face_fx(dt, false);
     } else {
@@ -284,7 +284,7 @@ void ZorpLook::_on_died() {
         } else {
             _anim_sprite->set_modulate({0.35, 0.35, 0.35, 1.0});
         }
-        if (_body.match_drowned && _frames_have("drown")) {
+        if (_body.stats().drowned && _frames_have("drown")) {
             _anim = "drown";
             _anim_sprite->play("drown");
         }
@@ -332,8 +332,8 @@ void ZorpLook::_update_animation() {
     const bool grounded = b.landed_last_tick();
     const char* name = "idle";
     if (b.charging) name = "charge";
-    else if (b.rope_control) name = "rope";
-    else if (b.kamikaze_diving) name = "jump";
+    else if (b.in_mode(ZorpActor::Mode::ROPE)) name = "rope";
+    else if (b.in_mode(ZorpActor::Mode::KAMIKAZE)) name = "jump";
     else if (b.state == State::ACTIVE && std::abs(b.velocity.x) < 12.0 && grounded) name = "aim";
     else if (!grounded && std::abs(b.velocity.y) > 20.0) name = "jump";
     else if (std::abs(b.velocity.x) > 18.0) name = "walk";
@@ -376,7 +376,7 @@ Color ZorpLook::health_color(double ratio) const {
 std::string ZorpLook::health_text() const {
     // Health another peer wrote may be any number; a count past the largest shown is shown as it.
     constexpr double MOST_SHOWN = 999999.0;
-    const double health = _body.health;
+    const double health = _body.health();
     const double shown = std::isfinite(health) ? std::clamp(std::ceil(health), 0.0, MOST_SHOWN) : 0.0;
     return std::to_string(static_cast<long long>(shown));
 }

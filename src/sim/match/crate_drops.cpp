@@ -108,10 +108,8 @@ void CrateDrops::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) {
     const Weapons* weapons = services::weapons(_mc);
     switch (crate->crate_type) {
         case CrateType::HEALTH: {
-            const double healed = std::clamp(zorp->max_health - zorp->health, 0.0, HEALTH_GRANT);
             // A creature above its full health keeps it: a health crate never takes any away.
-            zorp->health = std::max(zorp->health, std::min(zorp->max_health, zorp->health + HEALTH_GRANT));
-            zorp->health_changed.emit(zorp->health, zorp->max_health);
+            const double healed = zorp->heal(HEALTH_GRANT);
             if (healed > 0.0) {
                 char line[48];
                 std::snprintf(line, sizeof line, "+%d Health", static_cast<int>(std::ceil(healed)));
@@ -194,7 +192,7 @@ std::string CrateDrops::_team_health_summary() const {
         int count = 0;
         for (const ZorpActor* z : living) {
             if (z->team_id != team.id) continue;
-            total += z->health;
+            total += z->health();
             ++count;
         }
         if (count == 0) continue;

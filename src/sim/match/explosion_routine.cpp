@@ -101,7 +101,7 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
         ZorpActor* z = hit.zorp.get();
         if (z == nullptr) continue;
         ZorpActor* src = source_ref.get();
-        if (src != nullptr && z != src) src->match_damage_dealt += hit.damage;
+        if (src != nullptr && z != src) src->credit_damage_dealt(hit.damage);
         VFX::damage_number(&mc, z->global_position(), hit.damage);
         if (tm != nullptr) tm->apply_damage(z, hit.damage, src);
         if (z->is_alive()) mc._crate_drops._say_by_chance(z, "hurt", CrateDrops::BLAST_SPEECH_CHANCE);

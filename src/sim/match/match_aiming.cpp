@@ -437,7 +437,7 @@ Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 fro
     SceneTree* st = _mc.tree();
     ZorpActor* z = zorp.get();
     if (st == nullptr || z == nullptr) co_return;
-    z->warping = true;
+    z->enter_mode(ZorpActor::Mode::WARP);
     z->hide();
     z->velocity = {};
     z->input_enabled = false;
@@ -457,7 +457,7 @@ Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 fro
         ZorpActor* w = zorp.get();
         if (w == nullptr) return false;
         if (w->is_alive()) return true;
-        w->warping = false;
+        w->leave_mode(ZorpActor::Mode::WARP);
         w->show();
         return false;
     };

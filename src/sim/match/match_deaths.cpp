@@ -24,8 +24,8 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
     MatchFrameLoop& cam_state = _mc._frame_loop;
     cam_state.hold_death_camera(*z);
 
-    z->match_death_index = _death_seq++;
-    _mc._crate_drops._say(z, z->match_drowned ? "drown" : "death");
+    z->note_death(_death_seq++);
+    _mc._crate_drops._say(z, z->stats().drowned ? "drown" : "death");
 
     VFX::screen_flash(&_mc, 0.32);
     VFX::debris_scatter(&_mc, z->global_position(), 36.0, _mc._terrain.get());
@@ -44,7 +44,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
     if (const auto it = _last_attackers.find(z->handle()); it != _last_attackers.end()) {
         const AttackerNote note = it->second;
         _last_attackers.erase(it);
-        if (ZorpActor* killer = note.zorp.get(); killer != nullptr && killer != z) ++killer->match_kills;
+        if (ZorpActor* killer = note.zorp.get(); killer != nullptr && killer != z) killer->count_kill();
         if (note.team_id != z->team_id) {
             MatchController::ObjectiveData data;
             data.source_team_id = note.team_id;

@@ -66,7 +66,7 @@ void creature(Digest& d, const ZorpActor& z) {
     d.text(z.zorp_name);
     d.vec(z.global_position());
     d.vec(z.velocity);
-    d.real(z.health);
+    d.real(z.health());
     d.word(static_cast<std::uint64_t>(z.state));
     d.flag(z.is_alive());
     d.word(static_cast<std::uint64_t>(z.facing));

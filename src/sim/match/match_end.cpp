@@ -163,46 +163,46 @@ std::vector<std::string> MatchEnd::compute_match_awards(const std::vector<Node*>
     // An earlier death number; a creature without one never beats one that has it.
     const auto died_sooner = [](const ZorpActor* z, const ZorpActor* than) {
         if (than == nullptr) return true;
-        if (z->match_death_index < 0) return false;
-        return than->match_death_index < 0 || z->match_death_index < than->match_death_index;
+        if (z->stats().death_index < 0) return false;
+        return than->stats().death_index < 0 || z->stats().death_index < than->stats().death_index;
     };
     for (const ZorpActor* z : zorps) {
-        if (z->match_kills > 0 &&
-            (killer == nullptr || z->match_kills > killer->match_kills ||
-             (z->match_kills == killer->match_kills && z->match_damage_dealt > killer->match_damage_dealt)))
+        if (z->stats().kills > 0 &&
+            (killer == nullptr || z->stats().kills > killer->stats().kills ||
+             (z->stats().kills == killer->stats().kills && z->stats().damage_dealt > killer->stats().damage_dealt)))
             killer = z;
-        if (damager == nullptr || z->match_damage_dealt > damager->match_damage_dealt) damager = z;
+        if (damager == nullptr || z->stats().damage_dealt > damager->stats().damage_dealt) damager = z;
         if (useless == nullptr) {
             useless = z;
-        } else if (std::abs(z->match_damage_dealt - useless->match_damage_dealt) > TIE) {
-            if (z->match_damage_dealt < useless->match_damage_dealt) useless = z;
-        } else if (z->match_kills != useless->match_kills) {
-            if (z->match_kills < useless->match_kills) useless = z;
-        } else if (z->match_damage_taken > useless->match_damage_taken) {
+        } else if (std::abs(z->stats().damage_dealt - useless->stats().damage_dealt) > TIE) {
+            if (z->stats().damage_dealt < useless->stats().damage_dealt) useless = z;
+        } else if (z->stats().kills != useless->stats().kills) {
+            if (z->stats().kills < useless->stats().kills) useless = z;
+        } else if (z->stats().damage_taken > useless->stats().damage_taken) {
             useless = z;
         }
-        if (bag == nullptr || z->match_damage_taken > bag->match_damage_taken) bag = z;
-        if (z->match_death_index >= 0 && died_sooner(z, first_dead)) first_dead = z;
-        if (z->match_drowned && died_sooner(z, swimmer)) swimmer = z;
+        if (bag == nullptr || z->stats().damage_taken > bag->stats().damage_taken) bag = z;
+        if (z->stats().death_index >= 0 && died_sooner(z, first_dead)) first_dead = z;
+        if (z->stats().drowned && died_sooner(z, swimmer)) swimmer = z;
     }
 
     const auto whole = [](double v) { return static_cast<long>(std::lround(v)); };
     char line[256];
     if (killer != nullptr) {
-        std::snprintf(line, sizeof line, "Biggest killer: %s (%d)", killer->zorp_name.c_str(), killer->match_kills);
+        std::snprintf(line, sizeof line, "Biggest killer: %s (%d)", killer->zorp_name.c_str(), killer->stats().kills);
         out.emplace_back(line);
     }
-    if (damager->match_damage_dealt >= 1.0) {
+    if (damager->stats().damage_dealt >= 1.0) {
         std::snprintf(line, sizeof line, "Most damage: %s (%ld)", damager->zorp_name.c_str(),
-                      whole(damager->match_damage_dealt));
+                      whole(damager->stats().damage_dealt));
         out.emplace_back(line);
     }
     std::snprintf(line, sizeof line, "Most useless: %s (%ld dmg)", useless->zorp_name.c_str(),
-                  whole(useless->match_damage_dealt));
+                  whole(useless->stats().damage_dealt));
     out.emplace_back(line);
-    if (bag->match_damage_taken >= 1.0 && bag != useless) {
+    if (bag->stats().damage_taken >= 1.0 && bag != useless) {
         std::snprintf(line, sizeof line, "Punching bag: %s (%ld taken)", bag->zorp_name.c_str(),
-                      whole(bag->match_damage_taken));
+                      whole(bag->stats().damage_taken));
         out.emplace_back(line);
     }
     if (first_dead != nullptr) out.push_back("First to die: " + first_dead->zorp_name);

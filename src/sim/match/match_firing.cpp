@@ -293,7 +293,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     if (std::abs(dir.x) < 0.05) dir = Vec2{facing * 0.05, dir.y}.normalized();
     if (z != nullptr) {
         z->facing = dir.x >= 0.0 ? 1 : -1;
-        z->kamikaze_diving = true;
+        z->enter_mode(ZorpActor::Mode::KAMIKAZE);
         z->can_drown = false;
         z->set_collision_layer(0);
         z->set_collision_mask(0);
@@ -344,7 +344,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     z = zref.get();
     const Vec2 blast = z != nullptr ? z->global_position() + Vec2{0.0, -8.0} : last_carve;
     if (z != nullptr) {
-        z->kamikaze_diving = false;
+        z->leave_mode(ZorpActor::Mode::KAMIKAZE);
         z->set_collision_layer(ZorpActor::COLLISION_LAYER);
         z->set_collision_mask(ZorpActor::COLLISION_MASK);
         z->can_drown = true;
@@ -369,7 +369,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     mc.explode_at(blast, record, zref.get());
     if (ZorpActor* diver = zref.get(); diver != nullptr && diver->is_alive()) {
         mc.note_attacker(diver, diver->team_id);
-        diver->take_damage(diver->health + 1.0);
+        diver->take_damage(diver->health() + 1.0);
     }
     _firer_locked = true;
     tm = mc._turn_machine.get();

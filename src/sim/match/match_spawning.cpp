@@ -157,8 +157,8 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     z->zorp_name = name;
     z->team_color = Teams::get_color(team);
     const SchemeRecord scheme = _mc._resolved_scheme();
-    z->max_health = static_cast<double>(scheme.health);
-    z->health = z->max_health;
+    z->set_max_health(static_cast<double>(scheme.health));
+    z->set_health(z->max_health());
     z->water_line_y = t ? t->water_line_y : 620.0;
     const LookRecord look = Teams::get_zorp_look(team, name, entry.name_i);
     z->body_id = look.body_id;

@@ -58,7 +58,7 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     // The new creature starts from a standstill.
     z->block_move_input();
-    if (!z->is_knocked() && !z->kamikaze_diving) z->velocity.x = 0.0;
+    if (!z->is_knocked() && !z->in_mode(ZorpActor::Mode::KAMIKAZE)) z->velocity.x = 0.0;
 
     // Who steers: the team's intents drive the creature; the computer opponent switches its
     // creature's controls on itself.

@@ -25,7 +25,7 @@ void CytokineJet::_setup() {
         z->input_enabled = true;
         z->charging = false;
         z->can_drown = true;
-        z->jetting = true;
+        z->enter_mode(ZorpActor::Mode::JET);
         z->velocity.y = std::min(z->velocity.y, KICK_SPEED);
         z->unstick_from_terrain();
     }
@@ -36,7 +36,7 @@ void CytokineJet::_setup() {
 
 void CytokineJet::_restore_creature(ZorpActor& creature) {
     creature.charging = false;
-    creature.jetting = false;
+    creature.leave_mode(ZorpActor::Mode::JET);
 }
 
 Vec2 CytokineJet::read_thrust(ZorpActor& z) {
@@ -58,7 +58,7 @@ void CytokineJet::physics_process(double dt) {
         _end_released(false);
         return;
     }
-    z->jetting = true;
+    z->enter_mode(ZorpActor::Mode::JET);
     z->input_enabled = true;
     _grace = std::max(0.0, _grace - dt);
 

@@ -29,7 +29,7 @@ void EnzymeTorch::_setup() {
         z->input_enabled = true;
         z->charging = false;
         z->aim_free = true;
-        z->tunneling = false;
+        z->leave_mode(ZorpActor::Mode::TUNNEL);
         _dig_dir = z->get_aim_dir();
     }
     _start_self_run();
@@ -38,7 +38,7 @@ void EnzymeTorch::_setup() {
 
 void EnzymeTorch::_restore_creature(ZorpActor& creature) {
     creature.aim_free = false;
-    creature.tunneling = false;
+    creature.leave_mode(ZorpActor::Mode::TUNNEL);
     creature.velocity = {};
     creature.aim_angle = std::clamp(creature.aim_angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
 }
@@ -91,7 +91,7 @@ void EnzymeTorch::physics_process(double dt) {
         _dig_dir = z->get_aim_dir();
         _digging = true;
     }
-    z->tunneling = true;
+    z->enter_mode(ZorpActor::Mode::TUNNEL);
     carve_step(dt);
     _burn_fuel(dt);
 }

@@ -31,7 +31,7 @@ void PilusRope::_setup() {
     shoot();
 }
 
-void PilusRope::_restore_creature(ZorpActor& creature) { creature.rope_control = false; }
+void PilusRope::_restore_creature(ZorpActor& creature) { creature.leave_mode(ZorpActor::Mode::ROPE); }
 
 bool PilusRope::shoot() {
     ZorpActor* z = _live_zorp();
@@ -67,7 +67,7 @@ bool PilusRope::shoot() {
 
     anchor = *hit;
     attached = true;
-    z->rope_control = true;
+    z->enter_mode(ZorpActor::Mode::ROPE);
     rope_length = std::clamp(z->global_position().distance_to(anchor), ROPE_MIN, ROPE_MAX);
     _grace = HIT_GRACE;
     if (z->is_on_floor() || z->_pixel_grounded()) z->velocity.y = std::min(z->velocity.y, HOP_SPEED);
@@ -79,7 +79,7 @@ bool PilusRope::shoot() {
 
 void PilusRope::detach() {
     attached = false;
-    if (ZorpActor* z = zorp.get()) z->rope_control = false;
+    if (ZorpActor* z = zorp.get()) z->leave_mode(ZorpActor::Mode::ROPE);
     _grace = DETACH_GRACE;
     _banner("AIM · TAP FIRE", 0.7);
     queue_redraw();
@@ -100,7 +100,7 @@ void PilusRope::physics_process(double dt) {
     queue_redraw();
     ZorpActor* z = _live_zorp();
     if (!attached || z == nullptr) return;
-    z->rope_control = true;
+    z->enter_mode(ZorpActor::Mode::ROPE);
 
     const double reel = _reel_axis(*z);
     if (std::abs(reel) > 0.01) rope_length = std::clamp(rope_length - reel * REEL_SPEED * dt, ROPE_MIN, ROPE_MAX);

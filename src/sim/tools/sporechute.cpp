@@ -23,7 +23,7 @@ void Sporechute::_setup() {
     if (ZorpActor* z = zorp.get()) {
         z->input_enabled = true;
         z->charging = false;
-        z->parachuting = false;
+        z->leave_mode(ZorpActor::Mode::PARACHUTE);
         z->can_drown = true;
     }
     _make_busy_marker("ParachuteBusy");
@@ -33,7 +33,7 @@ void Sporechute::_setup() {
 }
 
 void Sporechute::_restore_creature(ZorpActor& creature) {
-    creature.parachuting = false;
+    creature.leave_mode(ZorpActor::Mode::PARACHUTE);
     creature.charging = false;
 }
 
@@ -46,7 +46,7 @@ void Sporechute::open() {
     ZorpActor* z = zorp.get();
     if (_open || z == nullptr) return;
     _open = true;
-    z->parachuting = true;
+    z->enter_mode(ZorpActor::Mode::PARACHUTE);
     z->velocity.y = std::min(z->velocity.y, OPEN_SPEED_CAP);
     _sfx("ui_whoosh", 0.9);
     _banner("PARACHUTE OPEN — STEER WITH MOVE", 1.2);
@@ -70,7 +70,7 @@ void Sporechute::physics_process(double dt) {
         return;
     }
 
-    z->parachuting = true;
+    z->enter_mode(ZorpActor::Mode::PARACHUTE);
     if (const WindService* w = wind.get()) z->velocity.x += w->wind_force() * WIND_DRIFT * dt;
     if (_sfx_cd <= 0.0) {
         _sfx_cd = 1.05;
@@ -79,7 +79,7 @@ void Sporechute::physics_process(double dt) {
     _follow_zorp(1.02);
 
     if (z->is_on_floor() || z->_pixel_grounded()) {
-        z->parachuting = false;
+        z->leave_mode(ZorpActor::Mode::PARACHUTE);
         z->velocity = {LANDING_KEEP_VX * z->velocity.x, 0.0};
         _sfx("crate_land", _sfx_pitch(0.9, 1.05));
         _banner("LANDED", 0.7);

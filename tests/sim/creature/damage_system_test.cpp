@@ -45,9 +45,9 @@ TEST(DamageSystem, DamageByTorsoDistanceWithDefaultTerms) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(hits[i].zorp.get(), zorps[i]) << rows[i].distance;  // in list order
         EXPECT_NEAR(hits[i].damage, rows[i].damage, 0.05) << rows[i].distance;
-        EXPECT_NEAR(zorps[i]->health, 100.0 - hits[i].damage, 1e-9) << rows[i].distance;
+        EXPECT_NEAR(zorps[i]->health(), 100.0 - hits[i].damage, 1e-9) << rows[i].distance;
     }
-    EXPECT_DOUBLE_EQ(beyond->health, 100.0);
+    EXPECT_DOUBLE_EQ(beyond->health(), 100.0);
     EXPECT_DOUBLE_EQ(beyond->velocity.length(), 0.0);
 }
 
@@ -120,7 +120,7 @@ TEST(DamageSystem, NoTerrainStillDamagesAndPushes) {
     ZorpActor* z = at_distance(w, 20.0);
     const auto hits = DamageSystem::apply_explosion_scaled(BLAST, 50, 50, 12, {z}, nullptr, DEFAULT_TERMS);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_LT(z->health, 60.0);
+    EXPECT_LT(z->health(), 60.0);
     EXPECT_GT(z->velocity.length(), 0.0);
 }
 
@@ -131,14 +131,14 @@ TEST(DamageSystem, LightBlastPushesTheRingWithoutHurtingIt) {
     const auto hits = DamageSystem::apply_explosion_scaled(BLAST, 50, 5, 12, {ring}, nullptr, DEFAULT_TERMS);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_DOUBLE_EQ(hits[0].damage, 0.0);
-    EXPECT_DOUBLE_EQ(ring->health, 100.0);
+    EXPECT_DOUBLE_EQ(ring->health(), 100.0);
     EXPECT_GT(ring->velocity.length(), 0.0);
 }
 
 TEST(DamageSystem, KilledCreatureKeepsItsRecordButIsNotPushed) {
     SyntheticWorld w;
     ZorpActor* z = at_distance(w, 0.0);
-    z->health = 10.0;
+    z->set_health(10.0);
     int deaths = 0;
     z->died.connect([&](ZorpActor*) { ++deaths; });
     const auto hits = DamageSystem::apply_explosion_scaled(BLAST, 50, 50, 12, {z}, nullptr, DEFAULT_TERMS);
@@ -147,7 +147,7 @@ TEST(DamageSystem, KilledCreatureKeepsItsRecordButIsNotPushed) {
     EXPECT_NEAR(hits[0].knockback.y, -900.0, 1e-9);
     EXPECT_EQ(z->state, ZorpActor::State::DEAD);
     EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 10.0);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 10.0);
     EXPECT_EQ(deaths, 1);
 }
 
@@ -169,7 +169,7 @@ TEST(DamageSystem, DeathListenersCannotBreakTheLoop) {
     SyntheticWorld w;
     std::vector<ZorpActor*> zorps;
     for (double d : {0.0, 10.0, 20.0, 30.0}) zorps.push_back(at_distance(w, d));
-    zorps[0]->health = 5.0;
+    zorps[0]->set_health(5.0);
     ZorpActor* second = zorps[1];
     ZorpActor* third = zorps[2];
     ZorpActor* fourth = zorps[3];
@@ -182,8 +182,8 @@ TEST(DamageSystem, DeathListenersCannotBreakTheLoop) {
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[1].zorp.get(), third);
     EXPECT_EQ(hits[2].zorp.get(), fourth);
-    EXPECT_LT(third->health, 100.0);
-    EXPECT_LT(fourth->health, 100.0);
+    EXPECT_LT(third->health(), 100.0);
+    EXPECT_LT(fourth->health(), 100.0);
 }
 
 TEST(DamageSystem, GroupMembersOverload) {
@@ -255,7 +255,7 @@ TEST(DamageSystem, NonFiniteBlastDoesNothing) {
     ZorpActor* z = at_distance(w, 0.0);
     EXPECT_TRUE(DamageSystem::apply_explosion_scaled({NAN, 300}, 50, 50, 12, {z}, w.terrain, DEFAULT_TERMS).empty());
     EXPECT_TRUE(DamageSystem::apply_explosion_scaled(BLAST, INFINITY, 50, 12, {z}, w.terrain, DEFAULT_TERMS).empty());
-    EXPECT_DOUBLE_EQ(z->health, 100.0);
+    EXPECT_DOUBLE_EQ(z->health(), 100.0);
     EXPECT_TRUE(w.terrain->is_solid(BLAST));
 }
 
@@ -270,11 +270,11 @@ TEST(DamageSystem, FallDamage) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
     EXPECT_NEAR(DamageSystem::apply_fall_damage(*z, 800.0), 24.0, 1e-9);
-    EXPECT_NEAR(z->health, 76.0, 1e-9);
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 24.0);
+    EXPECT_NEAR(z->health(), 76.0, 1e-9);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 24.0);
     z->take_damage(1000);
     EXPECT_NEAR(DamageSystem::apply_fall_damage(*z, 800.0), 24.0, 1e-9);  // the amount, but nothing taken
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 100.0);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0);
 }
 
 }  // namespace

@@ -31,20 +31,20 @@ TEST(ZorpDamage, OverkillCountsOnlyTheHealthLeft) {
     SyntheticWorld w;
     ZorpActor* a = w.add_zorp({100, 100}, 0, "A");
     ZorpActor* b = w.add_zorp({200, 100}, 1, "B");
-    b->health = 30.0;
+    b->set_health(30.0);
     DeathCount count;
     count.watch(b);
     b->take_damage(50.0, a);
-    EXPECT_DOUBLE_EQ(b->health, 0.0);
-    EXPECT_DOUBLE_EQ(b->match_damage_taken, 30.0);
-    EXPECT_DOUBLE_EQ(a->match_damage_dealt, 30.0);
+    EXPECT_DOUBLE_EQ(b->health(), 0.0);
+    EXPECT_DOUBLE_EQ(b->stats().damage_taken, 30.0);
+    EXPECT_DOUBLE_EQ(a->stats().damage_dealt, 30.0);
     EXPECT_EQ(b->state, ZorpActor::State::DEAD);
     EXPECT_EQ(count.deaths, 1);
     EXPECT_EQ(count.health_events, (std::vector<double>{0.0}));
 
     b->take_damage(50.0, a);
-    EXPECT_DOUBLE_EQ(b->match_damage_taken, 30.0);
-    EXPECT_DOUBLE_EQ(a->match_damage_dealt, 30.0);
+    EXPECT_DOUBLE_EQ(b->stats().damage_taken, 30.0);
+    EXPECT_DOUBLE_EQ(a->stats().damage_dealt, 30.0);
     EXPECT_EQ(count.deaths, 1);
     EXPECT_EQ(count.health_events.size(), 1u);
 }
@@ -54,9 +54,9 @@ TEST(ZorpDamage, SelfDamageAndNoSourceCreditNobody) {
     ZorpActor* a = w.add_zorp({100, 100});
     a->take_damage(20.0, a);
     a->take_damage(5.0);
-    EXPECT_DOUBLE_EQ(a->health, 75.0);
-    EXPECT_DOUBLE_EQ(a->match_damage_taken, 25.0);
-    EXPECT_DOUBLE_EQ(a->match_damage_dealt, 0.0);
+    EXPECT_DOUBLE_EQ(a->health(), 75.0);
+    EXPECT_DOUBLE_EQ(a->stats().damage_taken, 25.0);
+    EXPECT_DOUBLE_EQ(a->stats().damage_dealt, 0.0);
 }
 
 TEST(ZorpDamage, ZeroNegativeAndNaNAreIgnored) {
@@ -65,7 +65,7 @@ TEST(ZorpDamage, ZeroNegativeAndNaNAreIgnored) {
     DeathCount count;
     count.watch(a);
     for (const double amount : {0.0, -5.0, std::nan("")}) a->take_damage(amount);
-    EXPECT_DOUBLE_EQ(a->health, 100.0);
+    EXPECT_DOUBLE_EQ(a->health(), 100.0);
     EXPECT_TRUE(count.health_events.empty());
 }
 
@@ -84,7 +84,7 @@ TEST(ZorpDamage, DiedIsRaisedOnceWhateverTheOrder) {
         for (const Step& s : orders[i]) s(z);
         EXPECT_EQ(count.deaths, 1) << "order " << i;
         EXPECT_EQ(z->state, ZorpActor::State::DEAD) << "order " << i;
-        EXPECT_DOUBLE_EQ(z->match_damage_taken, 100.0) << "order " << i;
+        EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0) << "order " << i;
     }
 }
 
@@ -103,8 +103,8 @@ TEST(ZorpDamage, ListenersThatHitAgainRaiseNoSecondDeath) {
     z->take_damage(10.0);
     EXPECT_EQ(count.deaths, 1);
     EXPECT_EQ(z->state, ZorpActor::State::DEAD);
-    EXPECT_DOUBLE_EQ(z->health, 0.0);
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 100.0);
+    EXPECT_DOUBLE_EQ(z->health(), 0.0);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0);
 
     // A death listener that hits, drowns and pushes the dead creature changes nothing.
     SyntheticWorld w2;
@@ -119,7 +119,7 @@ TEST(ZorpDamage, ListenersThatHitAgainRaiseNoSecondDeath) {
     y->take_damage(150.0);
     EXPECT_EQ(count2.deaths, 1);
     EXPECT_DOUBLE_EQ(y->velocity.length(), 0.0);
-    EXPECT_FALSE(y->match_drowned);
+    EXPECT_FALSE(y->stats().drowned);
 }
 
 TEST(ZorpDamage, DeathStopsAndGreysTheCreature) {
@@ -205,7 +205,7 @@ TEST(ZorpDamage, DrownsEightPixelsBelowItsOwnWaterLine) {
         z->state = ZorpActor::State::FROZEN;
         z->set_global_position({100, 300.0 + depth});
         w.tree.step(1);
-        EXPECT_EQ(z->match_drowned, depth > 8.0) << depth;
+        EXPECT_EQ(z->stats().drowned, depth > 8.0) << depth;
         EXPECT_EQ(z->is_alive(), depth <= 8.0) << depth;
     }
 }
@@ -216,7 +216,7 @@ TEST(ZorpDamage, DrownsByItsOwnCopyOfTheWaterLine) {
     z->can_drown = true;
     z->water_line_y = 200.0;  // lagging behind the terrain's 500
     w.tree.step(60);
-    EXPECT_TRUE(z->match_drowned);
+    EXPECT_TRUE(z->stats().drowned);
     EXPECT_FALSE(z->is_alive());
     const double y = z->global_position().y;
     EXPECT_GT(y, 208.0);
@@ -233,7 +233,7 @@ TEST(ZorpDamage, DisarmedCreatureDoesNotDrown) {
     w.tree.step(90);
     EXPECT_GT(z->global_position().y, 200.0);
     EXPECT_TRUE(z->is_alive());
-    EXPECT_FALSE(z->match_drowned);
+    EXPECT_FALSE(z->stats().drowned);
 }
 
 TEST(ZorpDamage, DrowningEndsOnTheDrownAnimation) {
@@ -243,18 +243,18 @@ TEST(ZorpDamage, DrowningEndsOnTheDrownAnimation) {
     DeathCount count;
     count.watch(z);
     z->drown();
-    EXPECT_TRUE(z->match_drowned);
+    EXPECT_TRUE(z->stats().drowned);
     EXPECT_EQ(ZorpLook::of(*z)->current_animation(), "drown");
     EXPECT_EQ(ZorpLook::of(*z)->anim_sprite()->animation(), "drown");
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 100.0);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0);
     EXPECT_EQ(count.deaths, 1);
 }
 
 TEST(ZorpDamage, DrowningKillsEvenAboveMaximumHealth) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
-    z->max_health = 100.0;
-    z->health = 180.0;  // a restore wrote more than the maximum
+    z->set_max_health(100.0);
+    z->set_health(180.0);  // a restore wrote more than the maximum
     z->drown();
     EXPECT_FALSE(z->is_alive());
 }
@@ -273,10 +273,10 @@ TEST(ZorpDamage, BlownIntoTheWaterDrownsOnce) {
     EXPECT_TRUE(z->is_alive());
     EXPECT_TRUE(z->can_drown);
     w.tree.step(240);
-    EXPECT_TRUE(z->match_drowned);
+    EXPECT_TRUE(z->stats().drowned);
     EXPECT_FALSE(z->is_alive());
     EXPECT_EQ(count.deaths, 1);
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 100.0);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0);
 }
 
 TEST(ZorpDamage, KilledByTheBlastIsNotDrownedLater) {
@@ -284,12 +284,12 @@ TEST(ZorpDamage, KilledByTheBlastIsNotDrownedLater) {
     testing::fill_solid(img, 0, 300, 300, 600);
     SyntheticWorld w(img, 420.0);
     ZorpActor* z = w.add_zorp_on_floor(285, 300);
-    z->health = 5.0;
+    z->set_health(5.0);
     DeathCount count;
     count.watch(z);
     DamageSystem::apply_explosion_scaled({240, 290}, 50, 50, 12, {z}, w.terrain, {1.0, 1.15});
     w.tree.step(240);
-    EXPECT_FALSE(z->match_drowned);
+    EXPECT_FALSE(z->stats().drowned);
     EXPECT_EQ(count.deaths, 1);
 }
 

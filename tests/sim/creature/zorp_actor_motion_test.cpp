@@ -163,7 +163,7 @@ TEST(ZorpMotion, JumpLandsBackOnTheFloor) {
     pad.jump = true;
     w.tree.step(120);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
-    EXPECT_DOUBLE_EQ(z->health, 100.0);  // 340 px/s is no fall to hurt
+    EXPECT_DOUBLE_EQ(z->health(), 100.0);  // 340 px/s is no fall to hurt
 }
 
 // Walking into a ledge of h px climbs it when h is within the lifts (3 to 16 px); higher walls stop
@@ -245,7 +245,7 @@ TEST(ZorpMotion, WalksOverAHillOnItsPixelFloor) {
         EXPECT_GE(z->global_position().x, 500.0) << what;
         // Within a pixel or two of the column's floor (the probes look a little ahead and behind).
         EXPECT_LE(worst, 2.0) << what;
-        EXPECT_DOUBLE_EQ(z->health, 100.0) << what;
+        EXPECT_DOUBLE_EQ(z->health(), 100.0) << what;
     }
 }
 
@@ -318,7 +318,7 @@ double landing_damage(double impact_speed) {
     EXPECT_NEAR(z->fall_speed(), impact_speed, 1e-6);
     w.tree.step(30);
     EXPECT_DOUBLE_EQ(z->global_position().y, 480 - ZorpActor::FLOOR_OFFSET);
-    return 100.0 - z->health;
+    return 100.0 - z->health();
 }
 
 TEST(ZorpMotion, LandingHurtsAboveFourHundredEighty) {
@@ -347,7 +347,7 @@ TEST(ZorpMotion, SofterLandingsRaiseDustOrSquash) {
         }
         EXPECT_EQ(w.scene->child_count() > before, c.dust) << c.speed;
         EXPECT_EQ(squashed, c.squash) << c.speed;
-        EXPECT_DOUBLE_EQ(z->health, 100.0) << c.speed;
+        EXPECT_DOUBLE_EQ(z->health(), 100.0) << c.speed;
     }
 }
 
@@ -357,11 +357,11 @@ TEST(ZorpMotion, LongFallTakesFallDamageOnce) {
     w.tree.step(240);
     EXPECT_DOUBLE_EQ(z->global_position().y, 800 - ZorpActor::FLOOR_OFFSET);
     // About 680 px of free fall: over 1100 px/s at the end.
-    EXPECT_GT(100.0 - z->health, 40.0);
-    EXPECT_LT(z->health, 60.0);
-    const double after = z->health;
+    EXPECT_GT(100.0 - z->health(), 40.0);
+    EXPECT_LT(z->health(), 60.0);
+    const double after = z->health();
     w.tree.step(60);
-    EXPECT_DOUBLE_EQ(z->health, after);
+    EXPECT_DOUBLE_EQ(z->health(), after);
 }
 
 TEST(ZorpMotion, KnockedCreatureFliesFreelyUntilItsTimerRunsOut) {
@@ -416,19 +416,19 @@ TEST(ZorpMotion, DeadCreatureDoesNothing) {
 TEST(ZorpMotion, ParachuteCapsTheFallAndNeverHurts) {
     SyntheticWorld w(testing::flat_terrain_image(400, 1200, 1100));
     ZorpActor* z = w.add_zorp({200, 100});
-    z->parachuting = true;
+    z->enter_mode(ZorpActor::Mode::PARACHUTE);
     z->velocity = {0, 300};
     w.tree.step(1);
     EXPECT_DOUBLE_EQ(z->velocity.y, 96.0);
     w.tree.step(60 * 12);
     EXPECT_LE(z->fall_speed(), 96.0);
-    EXPECT_DOUBLE_EQ(z->health, 100.0);
+    EXPECT_DOUBLE_EQ(z->health(), 100.0);
 }
 
 TEST(ZorpMotion, JetpackKeepsVerticalSpeedInItsBand) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({200, 100});
-    z->jetting = true;
+    z->enter_mode(ZorpActor::Mode::JET);
     z->velocity = {0, -900};
     w.tree.step(1);
     EXPECT_DOUBLE_EQ(z->velocity.y, -520.0);
@@ -442,7 +442,7 @@ TEST(ZorpMotion, JetpackKeepsVerticalSpeedInItsBand) {
 TEST(ZorpMotion, WarpingHoldsTheCreatureStill) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({200, 100});
-    z->warping = true;
+    z->enter_mode(ZorpActor::Mode::WARP);
     z->velocity = {100, 100};
     z->knockback({0, -300});
     w.tree.step(10);
@@ -455,7 +455,7 @@ TEST(ZorpMotion, WarpingHoldsTheCreatureStill) {
 TEST(ZorpMotion, TunnelingAppliesNoGravity) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({200, 100});
-    z->tunneling = true;
+    z->enter_mode(ZorpActor::Mode::TUNNEL);
     w.tree.step(30);
     EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
 }
@@ -652,7 +652,7 @@ TEST(ZorpMotion, DroppedOntoASpikeTipComesToRest) {
             w.tree.step(180);
             const std::string where = "width " + std::to_string(width) + " offset " + std::to_string(off);
             expect_at_rest(z, where);
-            EXPECT_DOUBLE_EQ(z->health, 100.0) << where;
+            EXPECT_DOUBLE_EQ(z->health(), 100.0) << where;
         }
     }
 }

@@ -135,13 +135,13 @@ TEST(ZorpActor, HealthColourBands) {
     expect_color(look.health_color(0.28), base.lerp({0.95, 0.28, 0.22}, 0.75), "0.28");
     expect_color(look.health_color(0.0), base.lerp({0.95, 0.28, 0.22}, 0.75), "0");
     // Its own ratio when none is given, with max(1, max_health).
-    z.health = 40;
+    z.set_health(40);
     expect_color(look.health_color(), look.health_color(0.4));
-    z.max_health = 0.0;
-    z.health = 0.5;
+    z.set_max_health(0.0);
+    z.set_health(0.5);
     expect_color(look.health_color(), look.health_color(0.5));
     EXPECT_DOUBLE_EQ(z.health_ratio(), 0.5);
-    z.health = 30.0;
+    z.set_health(30.0);
     EXPECT_DOUBLE_EQ(z.health_ratio(), 1.0);
 }
 
@@ -161,7 +161,7 @@ TEST(ZorpActor, LabelsFollowHealth) {
     EXPECT_DOUBLE_EQ(fill->rect().size.x, 36.0);
     expect_color(badge->color(), BLUE_TEAM.with_alpha(0.85));
 
-    z->health = 12.2;
+    z->set_health(12.2);
     ZorpLook::of(*z)->refresh();
     EXPECT_EQ(label->text(), "13");
     EXPECT_NEAR(fill->rect().size.x, 36.0 * 0.122, 1e-9);
@@ -172,13 +172,13 @@ TEST(ZorpActor, LabelsFollowHealth) {
     // Any number written from outside shows as a count: the largest one for huge health.
     for (const auto& [health, text] : std::vector<std::pair<double, std::string>>{
              {1e308, "999999"}, {-1e308, "0"}, {std::numeric_limits<double>::quiet_NaN(), "0"}}) {
-        z->health = health;
+        z->set_health(health);
         EXPECT_EQ(ZorpLook::of(*z)->health_text(), text) << health;
     }
-    z->health = 12.2;
+    z->set_health(12.2);
 
     // Health written to 0 directly: hidden on the next refresh, before the state changes.
-    z->health = 0.0;
+    z->set_health(0.0);
     ZorpLook::of(*z)->refresh();
     EXPECT_EQ(z->state, ZorpActor::State::IDLE);
     EXPECT_FALSE(label->visible());
@@ -507,11 +507,11 @@ TEST(ZorpActor, PhysicallyBusy) {
     ZorpActor* z = w.add_zorp_on_floor(200, 300);
     w.tree.step(2);
     EXPECT_FALSE(z->is_physically_busy());
-    for (bool ZorpActor::*flag : {&ZorpActor::warping, &ZorpActor::tunneling, &ZorpActor::parachuting,
-                                  &ZorpActor::jetting}) {
-        z->*flag = true;
+    for (const ZorpActor::Mode m : {ZorpActor::Mode::WARP, ZorpActor::Mode::TUNNEL, ZorpActor::Mode::PARACHUTE,
+                                    ZorpActor::Mode::JET}) {
+        z->enter_mode(m);
         EXPECT_TRUE(z->is_physically_busy());
-        z->*flag = false;
+        z->leave_mode(m);
     }
     z->velocity = {41, 0};
     EXPECT_TRUE(z->is_physically_busy());
@@ -546,10 +546,10 @@ TEST(ZorpActor, FinishWarpAt) {
     SyntheticWorld w(testing::flat_terrain_image(400, 400, 300));
     ZorpActor* z = w.add_zorp_on_floor(50, 300);
     z->set_active(true);
-    z->warping = true;
+    z->enter_mode(ZorpActor::Mode::WARP);
     z->hide();
     z->finish_warp_at({300, 200});
-    EXPECT_FALSE(z->warping);
+    EXPECT_FALSE(z->in_mode(ZorpActor::Mode::WARP));
     EXPECT_TRUE(z->visible());
     EXPECT_EQ(z->global_position(), (Vec2{300, 200}));
     EXPECT_EQ(z->velocity, (Vec2{0, 90}));

@@ -182,7 +182,7 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
             match.frame();
             run.digests.push_back(match_state_digest(*match.mc));
         }
-        for (ZorpActor* z : match.tree.nodes_in_group_as<ZorpActor>("zorps")) run.health_lost += 100.0 - z->health;
+        for (ZorpActor* z : match.tree.nodes_in_group_as<ZorpActor>("zorps")) run.health_lost += 100.0 - z->health();
         return run;
     };
     const Run said = play_shot("said", [](std::uint32_t d) { return d >> 3; });           // below 0.125

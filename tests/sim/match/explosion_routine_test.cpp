@@ -135,9 +135,9 @@ TEST_F(BlastTest, DamageIsCreditedToTheSourceNeverToItselfAndReportedByNumbers) 
     ZorpActor* mate = add_zorp({430, 282}, 0);
     ZorpActor* enemy = add_zorp({370, 282}, 1);
     mc->weapon_host().explode_at({400, 290}, record("spore_bazooka", 50, 45), source);
-    const double dealt = (100.0 - mate->health) + (100.0 - enemy->health);
-    EXPECT_GT(100.0 - source->health, 0.0);
-    EXPECT_NEAR(source->match_damage_dealt, dealt, 1e-9);
+    const double dealt = (100.0 - mate->health()) + (100.0 - enemy->health());
+    EXPECT_GT(100.0 - source->health(), 0.0);
+    EXPECT_NEAR(source->stats().damage_dealt, dealt, 1e-9);
     EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*enemy), 0);
     EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*mate), 0);
 }
@@ -150,7 +150,7 @@ TEST_F(BlastTest, OnlyCreaturesWithinTwiceTheRadiusAreNotedAsAttacked) {
     mc->weapon_host().explode_at({400, 200}, record("spore_bazooka", 50, 45), source);
     EXPECT_NE(testing::MatchProbe::deaths(*mc).last_attacker_team(*near), -1);
     EXPECT_EQ(testing::MatchProbe::deaths(*mc).last_attacker_team(*outer), -1);
-    EXPECT_LT(outer->health, 100.0) << "hurt all the same";
+    EXPECT_LT(outer->health(), 100.0) << "hurt all the same";
 }
 
 TEST_F(BlastTest, BombletsFanUpwardAndAreClampedToTwelve) {
@@ -336,8 +336,8 @@ TEST_F(BlastTest, ABlastMakesTheHurtComplainAndAMissMakesItsSourceExcuseItself) 
         const ScopedCosmeticDraws draws([&] { return r.draw; });
         mc->weapon_host().explode_at({r.reaches_victim ? 400.0 : 1000.0, 290}, record("spore_bazooka", r.damage, 45),
                        r.with_source ? source : nullptr);
-        ASSERT_EQ(victim->health < 100.0, r.reaches_victim);
-        ASSERT_DOUBLE_EQ(source->health, 100.0);
+        ASSERT_EQ(victim->health() < 100.0, r.reaches_victim);
+        ASSERT_DOUBLE_EQ(source->health(), 100.0);
         const std::string who = r.said_by;
         expect_said(who == "victim" ? victim : source, r.event);
         tree.step(1);
@@ -364,11 +364,11 @@ TEST_F(BlastTest, AHitscanHitMakesALivingTargetComplain) {
         give_voices();
         ZorpActor* firer = add_zorp({100, 400}, 0);
         ZorpActor* target = add_zorp({300, 396}, 1);
-        target->health = r.target_health;
+        target->set_health(r.target_health);
         tree.step(1);
         const ScopedCosmeticDraws draws([&] { return r.draw; });
         mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"), false);
-        ASSERT_LT(target->health, r.target_health);
+        ASSERT_LT(target->health(), r.target_health);
         const std::string hurt = Teams::speech_line("british_lab", "hurt");
         int complaints = 0;
         for (const vfx::SpeechBubble* b : bubbles()) complaints += b->text() == hurt ? 1 : 0;

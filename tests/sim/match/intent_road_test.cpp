@@ -214,7 +214,7 @@ struct RoadRun {
     }
     std::vector<double> healths() const {
         std::vector<double> out;
-        for (ZorpActor* z : mc->creatures()) out.push_back(z->health);
+        for (ZorpActor* z : mc->creatures()) out.push_back(z->health());
         return out;
     }
 };

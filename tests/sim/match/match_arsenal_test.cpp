@@ -53,7 +53,9 @@ protected:
             ASSERT_TRUE(play(id));
             EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
             for (ZorpActor* z : mc->creatures()) {
-                EXPECT_FALSE(z->rope_control || z->jetting || z->parachuting || z->tunneling) << z->zorp_name;
+                for (const ZorpActor::Mode m : {ZorpActor::Mode::ROPE, ZorpActor::Mode::JET, ZorpActor::Mode::PARACHUTE,
+                                                ZorpActor::Mode::TUNNEL})
+                    EXPECT_FALSE(z->in_mode(m)) << z->zorp_name;
                 EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
             }
         }

@@ -73,7 +73,7 @@ TEST_F(MatchSpawn, TwoTeamSidesStandOnTheirBandsFromTheEdgeInwardFacingTheMiddle
         EXPECT_DOUBLE_EQ(z->get_meta<double>("spawn_floor_y", 0.0), FLOOR);
         EXPECT_DOUBLE_EQ(z->position().y, FLOOR - MatchController::INTRO_DROP_HEIGHT);
         EXPECT_FALSE(z->can_drown);
-        EXPECT_DOUBLE_EQ(z->health, 100.0);
+        EXPECT_DOUBLE_EQ(z->health(), 100.0);
         EXPECT_DOUBLE_EQ(z->water_line_y, WATER);
     }
     EXPECT_EQ(human[0]->zorp_name, "Blaze");

@@ -36,11 +36,7 @@ std::vector<std::string> awards_for(const std::vector<Stats>& rows) {
     for (const Stats& r : rows) {
         auto z = std::make_unique<ZorpActor>();
         z->zorp_name = r.name;
-        z->match_kills = r.kills;
-        z->match_damage_dealt = r.dealt;
-        z->match_damage_taken = r.taken;
-        z->match_death_index = r.death;
-        z->match_drowned = r.drowned;
+        z->set_stats({r.kills, r.dealt, r.taken, r.death, r.drowned});
         list.push_back(z.get());
         keep.push_back(std::move(z));
     }
@@ -101,7 +97,7 @@ protected:
     // `by` shoots `victim` dead, as the explosion routine would report it.
     void kill(MatchController* mc, ZorpActor* victim, ZorpActor* by = nullptr) {
         if (by != nullptr) mc->weapon_host().note_attacker(victim, by->team_id, by);
-        victim->take_damage(victim->health + 1000.0, by);
+        victim->take_damage(victim->health() + 1000.0, by);
     }
     void until_results(MatchController* mc, double seconds = 20.0) {
         for (double t = 0.0; t < seconds && !mc->results_shown(); t += SceneTree::PHYSICS_DT) tree.step(1);
@@ -234,25 +230,25 @@ TEST_F(MatchEnding, KillsAreCreditedToTheLastAttackerAndEnemyKillsAreReported) {
     ASSERT_GE(theirs.size(), 3u);
 
     kill(mc, ours[0], ours[0]);  // its own shot
-    EXPECT_EQ(ours[0]->match_kills, 0);
+    EXPECT_EQ(ours[0]->stats().kills, 0);
     EXPECT_TRUE(enemy_kills.empty());
 
     kill(mc, ours[1], ours[2]);  // a teammate's
-    EXPECT_EQ(ours[2]->match_kills, 1);
+    EXPECT_EQ(ours[2]->stats().kills, 1);
     EXPECT_TRUE(enemy_kills.empty());
 
     // Hit by an enemy earlier, then an attack with no creature: the team changes, the creature stays.
     mc->weapon_host().note_attacker(theirs[0], 0, ours[2]);
     mc->weapon_host().note_attacker(theirs[0], 0, nullptr);
     kill(mc, theirs[0]);
-    EXPECT_EQ(ours[2]->match_kills, 2);
+    EXPECT_EQ(ours[2]->stats().kills, 2);
     EXPECT_EQ(enemy_kills, std::vector<int>{0});
 
     // Death numbers follow the order of the deaths.
-    EXPECT_EQ(ours[0]->match_death_index, 0);
-    EXPECT_EQ(ours[1]->match_death_index, 1);
-    EXPECT_EQ(theirs[0]->match_death_index, 2);
-    EXPECT_EQ(theirs[1]->match_death_index, -1);
+    EXPECT_EQ(ours[0]->stats().death_index, 0);
+    EXPECT_EQ(ours[1]->stats().death_index, 1);
+    EXPECT_EQ(theirs[0]->stats().death_index, 2);
+    EXPECT_EQ(theirs[1]->stats().death_index, -1);
 }
 
 TEST_F(MatchEnding, TurnsPassOverTheDead) {

@@ -42,7 +42,7 @@ TEST(MatchEvents, AWholeMatchAnnouncesItsTurnsShotsHitsDeathsAndResult) {
         result = winner;
     });
     std::map<const ZorpActor*, double> taken_before;
-    for (ZorpActor* z : mc.creatures()) taken_before[z] = z->match_damage_taken;
+    for (ZorpActor* z : mc.creatures()) taken_before[z] = z->stats().damage_taken;
 
     match.run(1800.0);
     ASSERT_TRUE(match.over());
@@ -53,7 +53,7 @@ TEST(MatchEvents, AWholeMatchAnnouncesItsTurnsShotsHitsDeathsAndResult) {
     EXPECT_GE(shots, 1);
     int dead_now = 0;
     for (ZorpActor* z : mc.creatures()) {
-        EXPECT_NEAR(hurt[z], z->match_damage_taken - taken_before[z], 1e-9) << z->zorp_name;
+        EXPECT_NEAR(hurt[z], z->stats().damage_taken - taken_before[z], 1e-9) << z->zorp_name;
         if (!z->is_alive()) {
             ++dead_now;
             EXPECT_EQ(std::count(dead.begin(), dead.end(), z), 1) << z->zorp_name;

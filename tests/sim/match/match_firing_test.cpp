@@ -168,7 +168,10 @@ TEST_F(MatchFiringTest, ComputerFiringIsIgnoredForACreatureWhoseTurnItIsNot) {
 TEST_F(MatchFiringTest, EveryShellThrowShotAndChargeFiresOnceInAWholeMatch) {
     start();
     // Nobody may die before every weapon has had its turn.
-    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) z->health = z->max_health = 100000.0;
+    for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
+        z->set_max_health(100000.0);
+        z->set_health(100000.0);
+    }
     const char* all[] = {"spore_bazooka",   "homing_antibody", "culture_mortar",    "spore_cluster",
                          "culture_grenade", "petrol_bomb",     "holy_hand_culture", "serum_shotgun",
                          "pipette_pistol",  "auto_injector",   "culture_minigun",   "dynamite",

@@ -72,15 +72,15 @@ TEST(MatchTeleport, TheWarpMovesTheCreatureToTheAimPointAndFailsWithNowhereToGo)
     Warping s;
     MatchProbe::aiming(*s.mc).set_aim_point({1200.0, 450.0});
     EXPECT_FALSE(s.mc->weapon_host().perform_teleport(*s.zorp));
-    EXPECT_FALSE(s.zorp->warping);
+    EXPECT_FALSE(s.zorp->in_mode(ZorpActor::Mode::WARP));
 
     const Vec2 target{600.0, 400.0};
     MatchProbe::aiming(*s.mc).set_aim_point(target);
     ASSERT_TRUE(s.mc->weapon_host().perform_teleport(*s.zorp));
-    EXPECT_TRUE(s.zorp->warping);
+    EXPECT_TRUE(s.zorp->in_mode(ZorpActor::Mode::WARP));
     EXPECT_FALSE(s.zorp->visible());
     s.tree.step_seconds(0.5);
-    EXPECT_FALSE(s.zorp->warping);
+    EXPECT_FALSE(s.zorp->in_mode(ZorpActor::Mode::WARP));
     EXPECT_TRUE(s.zorp->visible());
     EXPECT_NEAR(s.zorp->global_position().x, target.x, 1e-9);
     EXPECT_GT(s.zorp->global_position().y, target.y);  // it falls from there

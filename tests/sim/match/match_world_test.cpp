@@ -161,13 +161,13 @@ TEST_F(MatchBetweenShots, AHealthCrateHealsUpToThirtyAndSaysHowMuch) {
     ZorpActor* z = zorp_of(mc, 1);
     ASSERT_NE(z, nullptr);
     for (const Case& k : cases) {
-        z->health = k.health;
+        z->set_health(k.health);
         double told = -1.0;
         Connection link = z->health_changed.connect([&told](double now, double) { told = now; });
         SupplyCrate* c = testing::MatchProbe::spawn_crate_at(*mc, z->global_position() + Vec2{0, -200}, CrateType::HEALTH, -1);
         hand_over(c, z);
         link.disconnect();
-        EXPECT_DOUBLE_EQ(z->health, k.after) << k.health;
+        EXPECT_DOUBLE_EQ(z->health(), k.after) << k.health;
         EXPECT_DOUBLE_EQ(told, k.after) << k.health;
         EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), k.banner) << k.health;
         EXPECT_DOUBLE_EQ(MatchHUD::of(*mc)->banner_seconds(), 1.35);
@@ -258,7 +258,7 @@ TEST_F(MatchBetweenShots, RisingWaterDrownsTheCreaturesItReaches) {
     for (ZorpActor* c : testing::MatchProbe::living_zorps(*mc))
         if (z == nullptr || c->global_position().y > z->global_position().y) z = c;
     ASSERT_NE(z, nullptr);
-    z->health = 1000.0;  // a hard landing in the shaft must not be what kills it
+    z->set_health(1000.0);  // a hard landing in the shaft must not be what kills it
     for (int tries = 0; tries < 6 && z->global_position().y < 250.0; ++tries) {
         const Vec2 at = z->global_position();
         for (double y = at.y; y < 300.0; y += 10.0) mc->terrain()->carve_circle({at.x, y}, 24.0);
@@ -288,7 +288,7 @@ TEST_F(MatchBetweenShots, RisingWaterDrownsTheCreaturesItReaches) {
         rose = start - mc->terrain()->water_line_y;
     }
     EXPECT_TRUE(died);
-    EXPECT_TRUE(z->match_drowned);
+    EXPECT_TRUE(z->stats().drowned);
     EXPECT_NEAR(rose, 27.0, 2.0);
 }
 

@@ -137,7 +137,7 @@ TEST_F(ShotSpawnerTest, HitscanReachByWeapon) {
         ZorpActor* target = add_zorp({100 + 26 + r.distance, 396}, 1);
         tree.step(1);
         mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon(r.weapon), r.pellet);
-        EXPECT_EQ(target->health < 100.0, r.hits);
+        EXPECT_EQ(target->health() < 100.0, r.hits);
         firer->queue_free();
         target->queue_free();
         tree.step(1);
@@ -149,7 +149,7 @@ TEST_F(ShotSpawnerTest, ShotgunHitDealsItsCatalogueDamageAndPushesAlongTheShot) 
     ZorpActor* target = add_zorp({300, 396}, 1);
     tree.step(1);
     mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"), false);
-    EXPECT_NEAR(target->health, 100.0 - 32.0, 1e-9);
+    EXPECT_NEAR(target->health(), 100.0 - 32.0, 1e-9);
     EXPECT_NEAR(target->velocity.x, 320.0, 1e-6);
     // The push is 80 px/s upward; the creature's knock-back keeps a strong push at least 140 upward.
     EXPECT_NEAR(target->velocity.y, -140.0, 1e-6);
@@ -163,12 +163,12 @@ TEST_F(ShotSpawnerTest, DeadBodyStopsTheShotButTakesNothing) {
     ZorpActor* behind = add_zorp({350, 396}, 1);
     body->take_damage(500.0);
     ASSERT_FALSE(body->is_alive());
-    const double taken = body->match_damage_taken;
+    const double taken = body->stats().damage_taken;
     tree.step(1);
     const int numbers = damage_numbers();
     mc->weapon_host().fire_hitscan(firer, {1, 0}, weapons->get_weapon("serum_shotgun"), false);
-    EXPECT_DOUBLE_EQ(behind->health, 100.0) << "the body stops the ray";
-    EXPECT_DOUBLE_EQ(body->match_damage_taken, taken);
+    EXPECT_DOUBLE_EQ(behind->health(), 100.0) << "the body stops the ray";
+    EXPECT_DOUBLE_EQ(body->stats().damage_taken, taken);
     EXPECT_EQ(body->velocity, Vec2{});
     EXPECT_EQ(damage_numbers(), numbers);
 }

@@ -48,12 +48,12 @@ TEST(EnzymeTorch, ATapWithinTheGraceLeavesItWaitingAndAHoldDigsUntilReleased) {
     s.press("fire");
     s.tree.step(30);
     EXPECT_TRUE(s.torch->_digging);
-    EXPECT_TRUE(s.z->tunneling);
+    EXPECT_TRUE(s.z->in_mode(ZorpActor::Mode::TUNNEL));
     EXPECT_GT(s.z->global_position().x, 200.0);
     s.press("fire", false);
     s.tree.step(1);
     EXPECT_EQ(s.host->channel_finishes, 1);
-    EXPECT_FALSE(s.z->tunneling);
+    EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::TUNNEL));
     EXPECT_FALSE(s.z->aim_free);
     EXPECT_EQ(s.z->velocity, Vec2{});
 }
@@ -120,11 +120,11 @@ TEST(EnzymeTorch, FreedWhileDiggingTheCreatureIsNoLongerHeldInTheTunnel) {
     Torching s;
     s.press("fire");
     s.tree.step(30);
-    ASSERT_TRUE(s.z->tunneling);
+    ASSERT_TRUE(s.z->in_mode(ZorpActor::Mode::TUNNEL));
     // The match frees the tool (the turn's end, a weapon change) without it finishing.
     s.torch->queue_free();
     s.tree.step(1);
-    EXPECT_FALSE(s.z->tunneling);
+    EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::TUNNEL));
     EXPECT_FALSE(s.z->aim_free);
     // It falls again under its own gravity instead of hanging in the tunnel.
     s.terrain->carve_circle(s.z->global_position() + Vec2{0.0, 30.0}, 30.0);

@@ -90,7 +90,7 @@ TEST(FlamethrowerTool, FlamesBurnEnemiesInFrontAndSpareTeammates) {
         s.tree.step(GRACE_TICKS + 5);
         s.press("fire", false);
         s.tree.step(1);
-        const double taken = 100.0 - target->health;
+        const double taken = 100.0 - target->health();
         if (!c.hurt) {
             EXPECT_DOUBLE_EQ(taken, 0.0);
             EXPECT_TRUE(s.host->attack_notes.empty());
@@ -103,7 +103,7 @@ TEST(FlamethrowerTool, FlamesBurnEnemiesInFrontAndSpareTeammates) {
         EXPECT_EQ(s.host->attack_notes[0].target, target);
         EXPECT_EQ(s.host->attack_notes[0].team_id, 0);
         EXPECT_EQ(s.host->attack_notes[0].source, s.z);
-        EXPECT_DOUBLE_EQ(s.z->match_damage_dealt, taken);
+        EXPECT_DOUBLE_EQ(s.z->stats().damage_dealt, taken);
     }
 }
 

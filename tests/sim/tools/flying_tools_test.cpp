@@ -36,7 +36,7 @@ struct Jetting : ToolStage {
 
 TEST(CytokineJet, SetUpKicksTheCreatureUpAndHoldsTheSettle) {
     Jetting s;
-    EXPECT_TRUE(s.z->jetting);
+    EXPECT_TRUE(s.z->in_mode(ZorpActor::Mode::JET));
     EXPECT_TRUE(s.z->can_drown);
     EXPECT_LE(s.z->velocity.y, CytokineJet::KICK_SPEED);
     EXPECT_TRUE(in_fuses(s, "JetpackBusy"));
@@ -60,7 +60,7 @@ TEST(CytokineJet, FireEndsItOnlyOnceItHasThrust) {
     ASSERT_EQ(s.host->releases.size(), 1u);
     EXPECT_TRUE(s.host->releases[0]);
     s.tree.step(1);
-    EXPECT_FALSE(s.z->jetting);
+    EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::JET));
     EXPECT_FALSE(in_fuses(s, "JetpackBusy"));
 }
 
@@ -138,7 +138,7 @@ TEST(Sporechute, StaysClosedOnTheFloorAndSkipGoTakesItAwayWithoutEndingTheTurn) 
     EXPECT_TRUE(in_fuses(s, "ParachuteBusy"));
     s.tree.step(30);
     EXPECT_FALSE(chute->_open);
-    EXPECT_FALSE(z->parachuting);
+    EXPECT_FALSE(z->in_mode(ZorpActor::Mode::PARACHUTE));
 
     s.press("skip_go");
     s.tree.step(1);
@@ -169,7 +169,7 @@ TEST(Sporechute, OpensOnAFastFallCapsItAndLandsKeepingAThirdOfTheDrift) {
     EXPECT_FALSE(chute->_open);
     const int opened = s.step_until([&] { return chute->_open; }, 30);
     ASSERT_LE(opened, 30);
-    EXPECT_TRUE(z->parachuting);
+    EXPECT_TRUE(z->in_mode(ZorpActor::Mode::PARACHUTE));
     EXPECT_LE(z->velocity.y, Sporechute::OPEN_SPEED_CAP);
     EXPECT_EQ(s.banner(), "PARACHUTE OPEN — STEER WITH MOVE");
 
@@ -192,7 +192,7 @@ TEST(Sporechute, OpensOnAFastFallCapsItAndLandsKeepingAThirdOfTheDrift) {
         600);
     ASSERT_LE(landed, 600);
     EXPECT_FALSE(s.host->releases[0]);
-    EXPECT_FALSE(z->parachuting);
+    EXPECT_FALSE(z->in_mode(ZorpActor::Mode::PARACHUTE));
     EXPECT_EQ(s.banner(), "LANDED");
     EXPECT_DOUBLE_EQ(z->velocity.y, 0.0);
     // The tick that lands first takes the creature's own step, then keeps 35 % of the speed.

@@ -37,7 +37,7 @@ struct Hanging : ToolStage {
 TEST(PilusRope, ShotFixesOnTheFirstSolidSampleAndHoldsTheCreature) {
     Hanging s;
     ASSERT_TRUE(s.rope->attached);
-    EXPECT_TRUE(s.z->rope_control);
+    EXPECT_TRUE(s.z->in_mode(ZorpActor::Mode::ROPE));
     EXPECT_LT(s.rope->anchor.y, CEILING);
     EXPECT_GE(s.rope->anchor.y, CEILING - 3);
     EXPECT_NEAR(s.rope->rope_length, s.distance(), 1e-9);
@@ -136,7 +136,7 @@ TEST(PilusRope, FireDetachesAfterTheGraceAndTheCreatureFliesOn) {
     s.press("fire");
     s.tree.step(1);
     EXPECT_FALSE(s.rope->attached);
-    EXPECT_FALSE(s.z->rope_control);
+    EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::ROPE));
     EXPECT_DOUBLE_EQ(s.z->velocity.x, v.x);
     EXPECT_NEAR(s.z->velocity.y, v.y + ZorpActor::GRAVITY / 60.0, 1e-9);
     EXPECT_EQ(s.banner(), "AIM · TAP FIRE");
@@ -186,10 +186,10 @@ TEST(PilusRope, AShotAtOpenSkyMissesAndTheNextFireShootsAgainAtTheNewAim) {
 
 TEST(PilusRope, LeavingTheMatchLetsGoOfTheCreature) {
     Hanging s;
-    ASSERT_TRUE(s.z->rope_control);
+    ASSERT_TRUE(s.z->in_mode(ZorpActor::Mode::ROPE));
     s.host->release_tool(false);
     s.tree.step(1);
-    EXPECT_FALSE(s.z->rope_control);
+    EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::ROPE));
     EXPECT_FALSE(s.host->live_tool);
 }
 

@@ -23,7 +23,9 @@ Image cave_image() {
 }
 
 bool any_mode_flag(const ZorpActor& z) {
-    return z.rope_control || z.jetting || z.parachuting || z.tunneling || z.aim_free || z.charging;
+    using Mode = ZorpActor::Mode;
+    return z.in_mode(Mode::ROPE) || z.in_mode(Mode::JET) || z.in_mode(Mode::PARACHUTE) || z.in_mode(Mode::TUNNEL) ||
+           z.aim_free || z.charging;
 }
 
 int live_fuses(const SceneTree& tree) {

@@ -33,8 +33,8 @@ TEST(FirePatch, BurnsWithinItsRadiusPlusSixAndLiftsWhoItBurns) {
     ZorpActor* outside = torso_at(w, 29.5);  // 7.5 px outside
     add_patch(w, PATCH);
     w.tree.step(1);
-    EXPECT_NEAR(inside->health, 100.0 - 4.9, 1e-9);
-    EXPECT_DOUBLE_EQ(outside->health, 100.0);
+    EXPECT_NEAR(inside->health(), 100.0 - 4.9, 1e-9);
+    EXPECT_DOUBLE_EQ(outside->health(), 100.0);
     EXPECT_LT(inside->velocity.y, -50.0) << "it hops";
 }
 
@@ -45,7 +45,7 @@ TEST(FirePatch, BurnsEveryThirtyFiveHundredthsAndEndsWithItsLifetime) {
     EXPECT_TRUE(p->is_in_group("fire_patches"));
     EXPECT_FALSE(p->is_in_group("fuses"));
     w.tree.step(60);  // burns at 0, 0.35, 0.7 s, then its second is up
-    EXPECT_NEAR(z->health, 100.0 - 3 * 4.9, 1e-6);
+    EXPECT_NEAR(z->health(), 100.0 - 3 * 4.9, 1e-6);
     w.tree.step(2);
     EXPECT_EQ(w.tree.group_size("fire_patches"), 0u);
 }
@@ -57,7 +57,7 @@ TEST(FirePatch, TwoOverlappingPatchesBurnOnTheirOwnRhythms) {
     w.tree.step(6);
     add_patch(w, PATCH + Vec2{4, 0});
     w.tree.step(1);
-    EXPECT_NEAR(z->health, 100.0 - 2 * 4.9, 1e-9);
+    EXPECT_NEAR(z->health(), 100.0 - 2 * 4.9, 1e-9);
 }
 
 TEST(FirePatch, CreatureRisingFastIsBurnedButNotLiftedAgain) {
@@ -66,7 +66,7 @@ TEST(FirePatch, CreatureRisingFastIsBurnedButNotLiftedAgain) {
     z->velocity = {30.0, -200.0};
     add_patch(w, PATCH);
     w.tree.step(1);
-    EXPECT_NEAR(z->health, 100.0 - 4.9, 1e-9);
+    EXPECT_NEAR(z->health(), 100.0 - 4.9, 1e-9);
     EXPECT_DOUBLE_EQ(z->velocity.y, -200.0);
 }
 
@@ -75,10 +75,10 @@ TEST(FirePatch, TheDeadAreNotBurned) {
     ZorpActor* z = torso_at(w, 0.0);
     z->take_damage(200.0);
     ASSERT_FALSE(z->is_alive());
-    const double taken = z->match_damage_taken;
+    const double taken = z->stats().damage_taken;
     add_patch(w, PATCH);
     w.tree.step(1);
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, taken);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, taken);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(EnergyBall, WithoutAPlacerItDoesNothingAndFreesItself) {
     EXPECT_FALSE(ball->is_in_group("projectiles"));
     w.tree.step(1);
     EXPECT_EQ(w.scene->find_child("EnergyBall"), nullptr);
-    EXPECT_DOUBLE_EQ(bystander->health, 100.0);
+    EXPECT_DOUBLE_EQ(bystander->health(), 100.0);
 }
 
 TEST(EnergyBall, StartsAtTheMuzzleOnItsFacingSideWithTheRecordDamage) {
@@ -117,9 +117,9 @@ TEST(EnergyBall, PassesTheFirerAndItsTeamAndStrikesTheFirstEnemy) {
     NodeRef<EnergyBall> ref(ball);
     w.tree.step(20);
     EXPECT_FALSE(ref);
-    EXPECT_DOUBLE_EQ(mate->health, 100.0);
-    EXPECT_DOUBLE_EQ(firer->health, 100.0);
-    EXPECT_DOUBLE_EQ(enemy->health, 70.0);
+    EXPECT_DOUBLE_EQ(mate->health(), 100.0);
+    EXPECT_DOUBLE_EQ(firer->health(), 100.0);
+    EXPECT_DOUBLE_EQ(enemy->health(), 70.0);
     EXPECT_DOUBLE_EQ(enemy->velocity.x, 480.0);
     ASSERT_EQ(host->count("note_attacker"), 1);
     EXPECT_EQ(host->calls[0].who, enemy);
@@ -141,7 +141,7 @@ TEST(EnergyBall, PointBlankTerrainStopsItAtOnceWithoutABlast) {
     w.tree.step(1);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(host->calls.empty());
-    EXPECT_DOUBLE_EQ(enemy->health, 100.0) << "behind the rock";
+    EXPECT_DOUBLE_EQ(enemy->health(), 100.0) << "behind the rock";
 }
 
 }  // namespace

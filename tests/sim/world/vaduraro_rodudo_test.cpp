@@ -181,17 +181,17 @@ TEST(VaduraroRodudo, CrushesCreaturesInItsBandButNeverItsDropper) {
         ZorpActor* z = zorps[i];
         if (cases[i].crushed) {
             // Still creatures stay in the band for a few ticks: crushed once per tick.
-            EXPECT_GE(z->match_damage_taken, crush - 1e-9) << "dx " << cases[i].dx;
-            const double ticks = z->match_damage_taken / crush;
+            EXPECT_GE(z->stats().damage_taken, crush - 1e-9) << "dx " << cases[i].dx;
+            const double ticks = z->stats().damage_taken / crush;
             if (z->is_alive()) {
                 EXPECT_NEAR(ticks, std::round(ticks), 1e-9) << "dx " << cases[i].dx;
             }
         } else {
-            EXPECT_DOUBLE_EQ(z->health, 100.0) << "dx " << cases[i].dx;
+            EXPECT_DOUBLE_EQ(z->health(), 100.0) << "dx " << cases[i].dx;
         }
     }
-    EXPECT_DOUBLE_EQ(dropper->health, 100.0);
-    EXPECT_GE(dropper->match_damage_dealt, 3 * crush - 1e-9);  // the dropper is credited
+    EXPECT_DOUBLE_EQ(dropper->health(), 100.0);
+    EXPECT_GE(dropper->stats().damage_dealt, 3 * crush - 1e-9);  // the dropper is credited
     // Each crush was noted against the dropper's team first.
     ASSERT_FALSE(s.host->noted.empty());
     for (const IdolHost::Note& n : s.host->noted) {
@@ -205,9 +205,9 @@ TEST(VaduraroRodudo, ACrushThrowsTheCreatureUpAndAside) {
     IdolStage s(testing::air_image(W, H));
     ZorpActor* z = s.still_zorp({200, 120}, 1, "Under");
     s.drop(200, nullptr);
-    while (s.ref && z->match_damage_taken == 0.0) s.world.tree.step(1);
-    ASSERT_GT(z->match_damage_taken, 0.0);
-    EXPECT_DOUBLE_EQ(z->match_damage_taken, 0.55 * 95.0);
+    while (s.ref && z->stats().damage_taken == 0.0) s.world.tree.step(1);
+    ASSERT_GT(z->stats().damage_taken, 0.0);
+    EXPECT_DOUBLE_EQ(z->stats().damage_taken, 0.55 * 95.0);
     EXPECT_LE(std::abs(z->velocity.x), 220.0);
     EXPECT_LE(z->velocity.y, -140.0);
     EXPECT_TRUE(s.host->noted.empty());  // no dropper, nothing to credit
@@ -247,7 +247,7 @@ TEST(VaduraroRodudo, WithoutAMatchItFallsAndFreesItselfHarmingNobody) {
     }
     EXPECT_FALSE(ref);
     EXPECT_GE(last_y, 900.0 - 8.0 - 16.0);
-    EXPECT_DOUBLE_EQ(z->health, 100.0);
+    EXPECT_DOUBLE_EQ(z->health(), 100.0);
 }
 
 }  // namespace
