@@ -33,9 +33,8 @@ ShotRehearsal::ShotRehearsal(const PixelTerrain& terrain, const Weapons* weapons
 ShotRehearsal::~ShotRehearsal() = default;
 
 ZorpActor* ShotRehearsal::_stand_in(const Figure& f) {
-    auto z = std::make_unique<ZorpActor>();
+    auto z = ZorpActor::make_body_only();
     z->team_id = f.team_id;
-    z->body_only = true;
     z->set_position(f.position);
     // A stand-in only stands where its creature stands.
     z->set_physics_process(false);

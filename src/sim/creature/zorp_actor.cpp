@@ -35,9 +35,15 @@ ZorpActor::ZorpActor(std::string name) : CharacterBody2D(std::move(name)) {
 
 ZorpActor::~ZorpActor() = default;
 
+std::unique_ptr<ZorpActor> ZorpActor::make_body_only() {
+    auto body = std::make_unique<ZorpActor>();
+    body->_body_only = true;
+    return body;
+}
+
 void ZorpActor::ready() {
     add_to_group("zorps");
-    if (!body_only && !ZorpLook::of(*this)) emplace_child<ZorpLook>(*this);
+    if (!_body_only && !ZorpLook::of(*this)) emplace_child<ZorpLook>(*this);
     _arm_spawn_grace();
 }
 
@@ -56,7 +62,7 @@ void ZorpActor::apply_look(const nlohmann::json& look) {
     if (it == look.end() || !it->is_number()) return;
     const double v = it->get<double>();
     // Whole number, bounded to the three bodies (a NaN keeps the current one).
-    if (std::isfinite(v)) body_id = static_cast<int>(std::clamp(std::trunc(v), 1.0, 3.0));
+    if (std::isfinite(v)) _body_id = static_cast<int>(std::clamp(std::trunc(v), 1.0, 3.0));
     if (ZorpLook* shown = ZorpLook::of(*this)) shown->refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -62,8 +63,15 @@ public:
     static constexpr int MASCOT_DRAW_LAYER = 40;
     static constexpr double SPAWN_GRACE = 0.85;
     static constexpr double DROWN_DEPTH = 8.0;
+    // Walking, jumping and backflip speeds in px/s.
+    static constexpr double WALK_SPEED = 130.0;
+    static constexpr double JUMP_SPEED = 340.0;
+    static constexpr double BACKFLIP_SPEED = 280.0;
 
     explicit ZorpActor(std::string name = "Zorp");
+    // A body without a look: the stand-ins of a shot rehearsal are only where their creatures
+    // stand.
+    static std::unique_ptr<ZorpActor> make_body_only();
     ~ZorpActor() override;
 
     // --- public fields ---
@@ -71,16 +79,9 @@ public:
     std::string zorp_name = "Zorp";
     Color team_color = colors::WHITE;
     double water_line_y = 620.0;
-    double walk_speed = 130.0;
-    double jump_speed = 340.0;
-    double backflip_speed = 280.0;
-    int body_id = 1;
     bool input_enabled = true;
     bool turn_exempt = false;
     bool can_drown = false;
-    // A body without a look, set before it enters a scene: the stand-ins of a shot rehearsal
-    // are only where their creatures stand.
-    bool body_only = false;
     bool charging = false;
 
     int facing = 1;
@@ -135,6 +136,7 @@ public:
     void apply_look(const LookRecord& look);
     // A look as raw JSON: a missing "body_id" keeps the current body.
     void apply_look(const nlohmann::json& look);
+    int body_id() const { return _body_id; }
     // A figure standing in a menu: no collisions, no physics, no labels, never drowns.
     void configure_menu_mascot();
     bool is_menu_figure() const;
@@ -221,6 +223,8 @@ private:
     void _play_sfx(const std::string& key, double pitch = 1.0) const;
     void _arm_spawn_grace();
 
+    int _body_id = 1;
+    bool _body_only = false;
     double _max_health = 100.0;
     double _health = 100.0;
     Mode _mode = Mode::WALK;

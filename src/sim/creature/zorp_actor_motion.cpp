@@ -152,7 +152,7 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
 
     if (direction != 0.0) {
         facing = direction > 0.0 ? 1 : -1;
-        velocity.x = direction * walk_speed;
+        velocity.x = direction * WALK_SPEED;
     } else {
         velocity.x = move_toward(velocity.x, 0.0, STOP_DECEL * dt);
     }
@@ -162,12 +162,12 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
     _drop_step_intent();
 
     if (want_backflip && grounded) {
-        velocity.y = -1.08 * jump_speed;
-        velocity.x = -static_cast<double>(facing) * backflip_speed;
+        velocity.y = -1.08 * JUMP_SPEED;
+        velocity.x = -static_cast<double>(facing) * BACKFLIP_SPEED;
         _play_sfx("backflip");
         _play_sfx("jump", 0.9);
     } else if (want_jump && grounded) {
-        velocity.y = -jump_speed;
+        velocity.y = -JUMP_SPEED;
         _play_sfx("jump");
     }
 }

@@ -125,7 +125,7 @@ bool ZorpLook::_frames_have(const std::string& anim) const {
 }
 
 void ZorpLook::_apply_body_frames() {
-    const int body = std::clamp(_body.body_id, 1, 3);
+    const int body = std::clamp(_body.body_id(), 1, 3);
     std::shared_ptr<const SpriteFrames> frames = SpriteSheets::hero_frames(body);
     const bool has_idle = frames && frames->frame_count("idle") > 0;
     if (has_idle) {
@@ -193,7 +193,7 @@ ZorpLook::Shown ZorpLook::_shown_now() const {
     s.max_health = _body.max_health();
     s.alive = _body.is_alive();
     s.mascot = _body.is_menu_figure();
-    s.body_id = std::clamp(_body.body_id, 1, 3);
+    s.body_id = std::clamp(_body.body_id(), 1, 3);
     s.team_color = _body.team_color;
     s.name = _body.zorp_name;
     s.state = static_cast<int>(_body.state);

@@ -161,7 +161,7 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     z->set_health(z->max_health());
     z->water_line_y = t ? t->water_line_y : 620.0;
     const LookRecord look = Teams::get_zorp_look(team, name, entry.name_i);
-    z->body_id = look.body_id;
+    z->apply_look(look);
 
     const double x = spot ? spot->x : 200.0;
     const double y = spot ? spot->y : (t ? t->spawn_y_at(x) : 0.0);
@@ -174,7 +174,6 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     z->set_position(Vec2{x, y - MatchController::FLOOR_OFFSET});
 
     _mc.add_child(std::move(made));
-    z->apply_look(look);
     z->set_meta("spawn_cave", cavern);
     z->set_meta("spawn_floor_y", y);
     z->set_meta("defer_drown", true);

@@ -311,12 +311,11 @@ void TeamEditor::_redraw_preview() {
     z->team_color = team ? Teams::get_color(*team) : colors::WHITE;
     if (team && _zorp_index < static_cast<int>(team->zorp_names.size()))
         z->zorp_name = team->zorp_names[static_cast<std::size_t>(_zorp_index)];
-    z->body_id = _body->selected() + 1;
     z->set_position({PREVIEW_W * 0.5, 70.0});
-    ZorpActor* shown = _preview_area->add_child(std::move(z));
     LookRecord look;
     look.body_id = std::max(1, _body->selected() + 1);
-    shown->apply_look(look);
+    z->apply_look(look);
+    ZorpActor* shown = _preview_area->add_child(std::move(z));
     shown->configure_menu_mascot();
     _preview = shown;
 }

@@ -94,12 +94,11 @@ void MainMenu::_spawn_parade() {
         auto figure = std::make_unique<ZorpActor>("Parade" + std::to_string(i));
         figure->team_id = has ? team.id : i;
         figure->team_color = color;
-        figure->body_id = (i % 3) + 1;
         figure->zorp_name = team.name.empty() ? std::string("Zorp") : team.name;
-        ZorpActor* z = _parade_pane->add_child(std::move(figure));
         LookRecord look;
         look.body_id = (i % 3) + 1;
-        z->apply_look(look);
+        figure->apply_look(look);
+        ZorpActor* z = _parade_pane->add_child(std::move(figure));
         z->configure_menu_mascot();
         _figures.emplace_back(z);
 

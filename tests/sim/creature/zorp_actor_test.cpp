@@ -208,13 +208,13 @@ TEST(ZorpActor, TeamTint) {
 TEST(ZorpActor, LookPicksTheBodyWithinOneToThree) {
     ZorpActor z;
     z.apply_look(LookRecord{0, "none", "none", "none"});
-    EXPECT_EQ(z.body_id, 1);
+    EXPECT_EQ(z.body_id(), 1);
     z.apply_look(LookRecord{4, "none", "none", "none"});
-    EXPECT_EQ(z.body_id, 3);
+    EXPECT_EQ(z.body_id(), 3);
     z.apply_look(nlohmann::json{{"eyes", "sleepy"}});  // no body: kept
-    EXPECT_EQ(z.body_id, 3);
+    EXPECT_EQ(z.body_id(), 3);
     z.apply_look(nlohmann::json{{"body_id", 2.0}});
-    EXPECT_EQ(z.body_id, 2);
+    EXPECT_EQ(z.body_id(), 2);
     EXPECT_EQ(ZorpLook::of(z), nullptr);  // outside a scene only the number changes
 }
 

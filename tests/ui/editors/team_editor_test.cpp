@@ -108,7 +108,7 @@ TEST_F(TeamEditorTest, ARenamedCreatureKeepsItsLook) {
     const int before = e->body_list()->selected();
     e->body_next()->press();
     EXPECT_EQ(e->body_list()->selected(), (before + 1) % 3);
-    EXPECT_EQ(e->preview()->body_id, (before + 1) % 3 + 1);
+    EXPECT_EQ(e->preview()->body_id(), (before + 1) % 3 + 1);
     e->save_button()->press();
     ASSERT_TRUE(team(0).zorp_looks.count(names[1]));
     const int chosen = team(0).zorp_looks.at(names[1]).body_id;
