@@ -68,7 +68,7 @@ struct Stage {
 
     ZorpActor* stand(Node& scene, double x, int team) {
         auto z = std::make_unique<ZorpActor>();
-        z->team_id = team;
+        z->set_identity({.team_id = team});
         z->set_position({x, terrain->surface_y_at(x) - 18.0});
         return scene.add_child(std::move(z));
     }
@@ -223,7 +223,7 @@ struct Standing {
 std::map<const ZorpActor*, Standing> health_by_creature(SceneTree& tree) {
     std::map<const ZorpActor*, Standing> out;
     for (const ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps"))
-        if (!z->is_queued_for_deletion()) out[z] = {z->team_id, std::max(0.0, z->health())};
+        if (!z->is_queued_for_deletion()) out[z] = {z->team_id(), std::max(0.0, z->health())};
     return out;
 }
 
@@ -264,8 +264,8 @@ void BM_LevelFiveAgainstLevelOne(benchmark::State& state) {
                 close_turn(m.tree);
                 const auto* z = dynamic_cast<const ZorpActor*>(node);
                 if (z == nullptr) return;
-                turn_team = z->team_id;
-                turn_strong = (z->team_id == m.first_team_id()) == strong_first;
+                turn_team = z->team_id();
+                turn_strong = (z->team_id() == m.first_team_id()) == strong_first;
                 before = health_by_creature(m.tree);
             };
             testing::HeadlessMatch match(folder, seed, strong_first ? 5 : 1, strong_first ? 1 : 5, options);

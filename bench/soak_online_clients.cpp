@@ -236,7 +236,7 @@ int run(const Options& o, const std::filesystem::path& dir) {
         for (ZorpActor* z : a.creatures()) {
             bool found = false;
             for (ZorpActor* w : b.creatures())
-                if (w->team_id == z->team_id && w->zorp_name == z->zorp_name) {
+                if (w->team_id() == z->team_id() && w->zorp_name() == z->zorp_name()) {
                     found = true;
                     if (w->global_position().distance_to(z->global_position()) > 0.01 || w->is_alive() != z->is_alive())
                         ++divergent;

@@ -22,7 +22,7 @@ int sender(const zorps::fuzz::RunningMatch& m) {
     const ZorpActor* z = tm != nullptr ? tm->active_zorp_as<ZorpActor>() : nullptr;
     if (z != nullptr)
         for (const auto& [peer, team] : m.net->peer_teams)
-            if (team == z->team_id) return peer;
+            if (team == z->team_id()) return peer;
     return TransportPeer::SERVER_ID + 1;
 }
 

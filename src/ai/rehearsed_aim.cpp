@@ -26,7 +26,7 @@ std::vector<RehearsedAim::Body> living(const std::vector<ZorpActor*>& zorps) {
     std::vector<RehearsedAim::Body> bodies;
     for (const ZorpActor* z : zorps)
         if (z != nullptr && z->is_alive() && !z->is_queued_for_deletion())
-            bodies.push_back({z->global_position(), z->team_id, z->health()});
+            bodies.push_back({z->global_position(), z->team_id(), z->health()});
     return bodies;
 }
 
@@ -34,7 +34,7 @@ std::vector<ShotRehearsal::Figure> figures_besides(const std::vector<ZorpActor*>
     std::vector<ShotRehearsal::Figure> out;
     for (const ZorpActor* z : zorps)
         if (z != nullptr && z != &firer && z->is_alive() && !z->is_queued_for_deletion())
-            out.push_back({z->global_position(), z->team_id});
+            out.push_back({z->global_position(), z->team_id()});
     return out;
 }
 
@@ -44,8 +44,8 @@ RehearsedAim::RehearsedAim(const PixelTerrain& terrain, const Weapons* weapons, 
                            const ZorpActor& firer, const std::vector<ZorpActor*>& zorps,
                            DamageSystem::MatchScales scales, long tick_budget)
     : _bodies(living(zorps)),
-      _stage(terrain, weapons, wind_force, {firer.global_position(), firer.team_id}, figures_besides(zorps, firer)),
-      _team_id(firer.team_id),
+      _stage(terrain, weapons, wind_force, {firer.global_position(), firer.team_id()}, figures_besides(zorps, firer)),
+      _team_id(firer.team_id()),
       _scales(scales),
       _tick_budget(tick_budget) {}
 

@@ -65,7 +65,7 @@ ShotPlan ShotPlanner::_plan_shot(ZorpActor& zorp, const ZorpActor& target, int l
     ShotPlan best{"spore_bazooka", -28.0, 0.75, -INF};
     for (const std::string_view id : _weapon_candidates(target, distance, level)) {
         const WeaponRecord* weapon = _weapons.find(id);
-        if (weapon == nullptr || !_host.can_use(zorp.team_id, id)) continue;
+        if (weapon == nullptr || !_host.can_use(zorp.team_id(), id)) continue;
         ShotPlan plan = _solve_for_weapon(zorp, target, *weapon, level);
         double score = plan.score;
         if (weapon->behavior_type == "projectile" || weapon->behavior_type == "lobbed") {
@@ -80,7 +80,7 @@ ShotPlan ShotPlanner::_plan_shot(ZorpActor& zorp, const ZorpActor& target, int l
         if (score > best.score) best = {std::string(id), plan.aim_angle, plan.charge, score};
     }
     if (best.score < -500.0) {
-        const bool shotgun = _host.can_use(zorp.team_id, "serum_shotgun");
+        const bool shotgun = _host.can_use(zorp.team_id(), "serum_shotgun");
         const ShotPlan direct = _solve_direct_angle(zorp, target, level);
         best = {shotgun ? "serum_shotgun" : "enzyme_punch", direct.aim_angle, 1.0, 10.0};
     }

@@ -34,7 +34,7 @@ ShotRehearsal::~ShotRehearsal() = default;
 
 ZorpActor* ShotRehearsal::_stand_in(const Figure& f) {
     auto z = ZorpActor::make_body_only();
-    z->team_id = f.team_id;
+    z->set_identity({.team_id = f.team_id});
     z->set_position(f.position);
     // A stand-in only stands where its creature stands.
     z->set_physics_process(false);

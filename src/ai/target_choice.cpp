@@ -21,7 +21,7 @@ std::optional<std::size_t> TargetChoice::_pick_crate(const ZorpActor& zorp, std:
     double best_score = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < crates.size(); ++i) {
         const Crate& c = crates[i];
-        if (c.allowed_team_id >= 0 && c.allowed_team_id != zorp.team_id) continue;
+        if (c.allowed_team_id >= 0 && c.allowed_team_id != zorp.team_id()) continue;
         if (c.position.y > c.water_line_y - 20.0) continue;
         const double dist = pos.distance_to(c.position);
         if (dist > reach || std::abs(c.position.y - pos.y) > height_window) continue;
@@ -95,7 +95,7 @@ ZorpActor* TargetChoice::_pick_target(const ZorpActor& zorp, std::span<ZorpActor
     ZorpActor* best = nullptr;
     double best_score = -std::numeric_limits<double>::infinity();
     for (ZorpActor* e : zorps) {
-        if (e == nullptr || e->team_id == zorp.team_id || !e->is_alive()) continue;
+        if (e == nullptr || e->team_id() == zorp.team_id() || !e->is_alive()) continue;
         const Vec2 ep = e->global_position();
         double score = 1000.0 - pos.distance_to(ep);
         score += (e->max_health() - e->health()) * (0.55 + 0.35 * level);

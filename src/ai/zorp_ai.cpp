@@ -105,7 +105,7 @@ void ZorpAI::_focus_camera(ZorpActor* zorp, bool snap) {
 
 void ZorpAI::_ai_banner(ZorpActor* zorp, const std::string& text, double seconds) {
     if (zorp == nullptr || _host == nullptr || !_host->alive()) return;
-    _host->flash_banner(text, seconds, zorp->team_color.lightened(0.4));
+    _host->flash_banner(text, seconds, zorp->team_color().lightened(0.4));
 }
 
 double ZorpAI::_angle_to(Vec2 from, Vec2 to, double dy_scale) {
@@ -223,7 +223,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
 
     ShotPlan plan;
     {
-        const auto last = _last_weapon_by_team.find(z->team_id);
+        const auto last = _last_weapon_by_team.find(z->team_id());
         BallisticSolver solver(host.terrain(), host.weapons(), host.wind_force(), host.gravity());
         std::optional<RehearsedAim> rehearsed;
         if (level >= BallisticSolver::REHEARSED_LEVEL && host.terrain() != nullptr) {
@@ -253,7 +253,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
     co_await _wait(lerp(0.7, 0.22) + U(0.0, lerp(0.25, 0.04)));
     if (!act()) co_return;
 
-    _last_weapon_by_team[z->team_id] = plan.weapon_id;
+    _last_weapon_by_team[z->team_id()] = plan.weapon_id;
     host.fire_ai_weapon(*z, plan.weapon_id, charge);
 
     const double further_noise = 0.45 * AiDifficulty::aim_noise_deg(level);

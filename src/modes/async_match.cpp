@@ -249,11 +249,11 @@ void AsyncMatch::record_skip(ZorpActor* zorp, const std::string& reason) {
 
 void AsyncMatch::on_turn_started(ZorpActor* zorp) {
     if (!_session_ready || replaying || submitting || zorp == nullptr) return;
-    if (zorp->team_id == local_team_id && your_turn) zorp->input_enabled = true;
+    if (zorp->team_id() == local_team_id && your_turn) zorp->input_enabled = true;
 }
 
 void AsyncMatch::on_turn_ended(ZorpActor* zorp) {
-    if (!_session_ready || replaying || submitting || zorp == nullptr || zorp->team_id != local_team_id) return;
+    if (!_session_ready || replaying || submitting || zorp == nullptr || zorp->team_id() != local_team_id) return;
     if (pending_action.empty()) record_skip(zorp, "timeout");
     start(_submit_after_turn_end());
 }
@@ -344,7 +344,7 @@ void AsyncMatch::_on_shot_starting(ZorpActor* zorp) {
         if (_shot_seed) mc->gameplay_random().set_seed(*_shot_seed);
         return;
     }
-    if (submitting || zorp->team_id != local_team_id) return;
+    if (submitting || zorp->team_id() != local_team_id) return;
     const std::uint32_t seed = mc->gameplay_random().randi();
     mc->gameplay_random().set_seed(seed);
     _shot_seed = seed;
@@ -408,7 +408,7 @@ void AsyncMatch::_enable_local_control() {
     TurnMachine* tm = mc != nullptr ? mc->turn_machine() : nullptr;
     if (!your_turn || tm == nullptr) return;
     ZorpActor* z = tm->active_zorp_as<ZorpActor>();
-    if (z == nullptr || z->team_id != local_team_id) return;
+    if (z == nullptr || z->team_id() != local_team_id) return;
     z->input_enabled = true;
     tm->set_physics_process(true);
     if (CameraFX* cam = mc->camera()) cam->follow(z, 1.08, CameraFX::FollowMode::FULL, true);

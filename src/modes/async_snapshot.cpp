@@ -120,7 +120,7 @@ std::vector<T*> group_as(const MatchController& mc, const char* name) {
 
 json zorp_entry(const ZorpActor& z) {
     const Vec2 p = z.global_position();
-    return json{{"team", z.team_id},       {"name", z.zorp_name},          {"x", p.x},
+    return json{{"team", z.team_id()},       {"name", z.zorp_name()},          {"x", p.x},
                 {"y", p.y},                {"vx", z.velocity.x},           {"vy", z.velocity.y},
                 {"hp", z.health()},          {"alive", z.is_alive()},        {"facing", z.facing},
                 {"aim", z.aim_angle},      {"state", static_cast<int>(z.state)}};
@@ -223,7 +223,7 @@ void restore_mines(MatchController& mc, const json& list) {
         const int owner = int_or(mc, entry, "owner_team", -1);
         ZorpActor* placer = nullptr;
         for (ZorpActor* z : zorps)
-            if (z->team_id == owner) {
+            if (z->team_id() == owner) {
                 placer = z;
                 break;
             }
@@ -272,8 +272,8 @@ json AsyncSnapshot::export_action(const ZorpActor* zorp, const std::string& acti
                                   double charge, const json& extra) {
     json a = json::object();
     a["type"] = action_type;
-    a["team_id"] = zorp != nullptr ? zorp->team_id : -1;
-    a["zorp_name"] = zorp != nullptr ? zorp->zorp_name : "";
+    a["team_id"] = zorp != nullptr ? zorp->team_id() : -1;
+    a["zorp_name"] = zorp != nullptr ? zorp->zorp_name() : "";
     a["weapon_id"] = weapon_id;
     a["aim"] = zorp != nullptr ? zorp->aim_angle : 0.0;
     a["facing"] = zorp != nullptr ? zorp->facing : 1;
@@ -309,8 +309,8 @@ json AsyncSnapshot::export_checkpoint(const MatchController& mc) {
 
     const ZorpActor* active = tm != nullptr ? tm->active_zorp_as<ZorpActor>() : nullptr;
     if (active != nullptr) {
-        cp["active_team_id"] = active->team_id;
-        cp["active_zorp_name"] = active->zorp_name;
+        cp["active_team_id"] = active->team_id();
+        cp["active_zorp_name"] = active->zorp_name();
     } else {
         cp["active_team_id"] = mc.match_teams().empty() ? -1 : mc.match_teams().front().id;
         cp["active_zorp_name"] = "";
@@ -459,7 +459,7 @@ void AsyncSnapshot::restore_turn_machine(MatchController& mc, const json& state,
 
 ZorpActor* AsyncSnapshot::_find_zorp(const MatchController& mc, int team_id, const std::string& zorp_name) {
     for (ZorpActor* z : group_as<ZorpActor>(mc, "zorps"))
-        if (z->team_id == team_id && z->zorp_name == zorp_name) return z;
+        if (z->team_id() == team_id && z->zorp_name() == zorp_name) return z;
     return nullptr;
 }
 

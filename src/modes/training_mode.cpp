@@ -54,10 +54,10 @@ void TrainingMode::_add_tip(MatchController& mc, const LessonRecord& l) {
 void TrainingMode::_spawn_targets(MatchController* mc, int count) {
     for (int i = 0; i < count; ++i) {
         auto target = std::make_unique<ZorpActor>("Target" + std::to_string(i + 1));
-        target->team_id = 1;
+        target->set_identity({.team_id = 1,
+                              .zorp_name = "Target " + std::to_string(i + 1),
+                              .team_color = Color{0.95, 0.35, 0.25}});
         target->turn_exempt = true;
-        target->zorp_name = "Target " + std::to_string(i + 1);
-        target->team_color = Color{0.95, 0.35, 0.25};
         if (const PixelTerrain* terrain = mc->terrain()) target->water_line_y = terrain->water_line_y;
         target->set_position(mc->mode_host().spawn_position(2 * i + 3, 7));
         ZorpActor* t = mc->add_child(std::move(target));

@@ -142,7 +142,7 @@ bool OnlineMatchBridge::_own_turn_open() const {
     const MatchController* mc = controller.get();
     const TurnMachine* tm = mc ? mc->turn_machine() : nullptr;
     const ZorpActor* z = active_of(tm);
-    return z != nullptr && in_turn(tm->state) && local_controls_team(z->team_id);
+    return z != nullptr && in_turn(tm->state) && local_controls_team(z->team_id());
 }
 
 void OnlineMatchBridge::_on_intent_taken(int team_id, const PlayerIntent& in) {
@@ -151,7 +151,7 @@ void OnlineMatchBridge::_on_intent_taken(int team_id, const PlayerIntent& in) {
     if (mc == nullptr || net == nullptr || !_online() || is_authority() || !local_controls_team(team_id)) return;
     const TurnMachine* tm = mc->turn_machine();
     ZorpActor* z = active_of(tm);
-    if (z == nullptr || z->team_id != team_id) return;
+    if (z == nullptr || z->team_id() != team_id) return;
     const TurnMachine::State state = tm->state;
     // After the shot the turn settles: a press then sets off a walker.
     if (!in_turn(state) && state != TurnMachine::State::SETTLE) return;
@@ -203,7 +203,7 @@ bool OnlineMatchBridge::apply_remote_intent(int from_peer, const nlohmann::json&
     const int team_id = team == net->peer_teams.end() ? -1 : team->second;
     const ZorpActor* active = active_of(mc->turn_machine());
     // Watchers and teams whose turn it is not are dropped without a word.
-    if (active == nullptr || team_id < 0 || active->team_id != team_id) return false;
+    if (active == nullptr || team_id < 0 || active->team_id() != team_id) return false;
     std::string why;
     std::optional<PlayerIntent> in = online_wire::intent_from_wire(wire, _world(), services::weapons(*this), &why);
     if (!in) {
@@ -242,8 +242,8 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
     nlohmann::json zorps = nlohmann::json::array();
     for (const ZorpActor* z : mc->creatures()) {
         const Vec2 at = z->global_position();
-        zorps.push_back({{"team", z->team_id},
-                         {"name", z->zorp_name},
+        zorps.push_back({{"team", z->team_id()},
+                         {"name", z->zorp_name()},
                          {"x", shown(at.x)},
                          {"y", shown(at.y)},
                          {"vx", shown(z->velocity.x)},
@@ -263,8 +263,8 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
                         {"wind", shown(wind ? wind->wind_force() : 0.0)},
                         {"water", terrain ? terrain->water_line_y : 0.0},
                         {"weapon", mc->selected_weapon_id()},
-                        {"active_team", active ? active->team_id : -1},
-                        {"active_name", active ? active->zorp_name : std::string()},
+                        {"active_team", active ? active->team_id() : -1},
+                        {"active_name", active ? active->zorp_name() : std::string()},
                         {"winner_id", mc->match_winner_id()},
                         {"zorps", zorps},
                         {"aim_x", aim.x},
@@ -311,7 +311,7 @@ ZorpActor* OnlineMatchBridge::_find_zorp(int team_id, const std::string& name) c
     const MatchController* mc = controller.get();
     if (mc == nullptr) return nullptr;
     for (ZorpActor* z : mc->creatures())
-        if (z->team_id == team_id && z->zorp_name == name) return z;
+        if (z->team_id() == team_id && z->zorp_name() == name) return z;
     return nullptr;
 }
 
@@ -406,7 +406,7 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
         if (z == active) {
             if (z->is_alive()) {
                 z->state = ZorpActor::State::ACTIVE;
-                z->input_enabled = local_controls_team(z->team_id);
+                z->input_enabled = local_controls_team(z->team_id());
             }
         } else if (z->state != ZorpActor::State::DEAD) {
             z->state = ZorpActor::State::IDLE;

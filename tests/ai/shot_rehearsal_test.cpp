@@ -216,7 +216,7 @@ TEST(ShotRehearsalMatchTest, RehearsalsChangeNothingInTheMatch) {
     const std::vector<ZorpActor*> zorps = match.tree.nodes_in_group_as<ZorpActor>("zorps");
     ZorpActor* enemy = nullptr;
     for (ZorpActor* z : zorps)
-        if (z->team_id != firer->team_id && z->is_alive()) enemy = z;
+        if (z->team_id() != firer->team_id() && z->is_alive()) enemy = z;
     ASSERT_NE(enemy, nullptr);
     {
         RehearsedAim aim(*match.mc->terrain(), &weapons, 0.3, *firer, zorps, DamageSystem::match_scales(&match.tree));

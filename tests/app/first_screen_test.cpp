@@ -127,9 +127,9 @@ TEST_F(FirstScreen, QuickGameStartsAndTurnsChangeOnTheClock) {
     EXPECT_TRUE(mc->match_teams()[1].is_ai);
 
     std::vector<int> teams_seen;
-    if (const auto* z = mc->turn_machine()->active_zorp_as<ZorpActor>()) teams_seen.push_back(z->team_id);
+    if (const auto* z = mc->turn_machine()->active_zorp_as<ZorpActor>()) teams_seen.push_back(z->team_id());
     mc->turn_machine()->turn_started.connect(mc->handle(), [&teams_seen](Node* n) {
-        if (auto* z = dynamic_cast<ZorpActor*>(n)) teams_seen.push_back(z->team_id);
+        if (auto* z = dynamic_cast<ZorpActor*>(n)) teams_seen.push_back(z->team_id());
     });
     // Long enough for a few turns even when each settle runs to its 10 s cap.
     tree.step(60 * 45);
@@ -156,10 +156,10 @@ TEST_F(FirstScreen, ThePlayersCreatureWalksAndJumpsOnTheKeyboardOnItsTurn) {
     ASSERT_NE(tm, nullptr);
     // The computer may open: its turn passes by itself.
     const auto active = [tm] { return tm->active_zorp_as<ZorpActor>(); };
-    for (int i = 0; i < 1500 && (active() == nullptr || active()->team_id != 0); ++i) tree.step(1);
+    for (int i = 0; i < 1500 && (active() == nullptr || active()->team_id() != 0); ++i) tree.step(1);
     ZorpActor* z = active();
     ASSERT_NE(z, nullptr);
-    ASSERT_EQ(z->team_id, 0);
+    ASSERT_EQ(z->team_id(), 0);
     EXPECT_TRUE(z->input_enabled);
     tree.step(20);
 

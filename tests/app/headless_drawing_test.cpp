@@ -70,7 +70,7 @@ MatchRecord play(bool drawn, int frames) {
             if (!text.starts_with("I/boot")) out.log.push_back(text);
         }
         for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
-            out.creatures.push_back(z->zorp_name + " " + std::to_string(z->global_position().x) + " " +
+            out.creatures.push_back(z->zorp_name() + " " + std::to_string(z->global_position().x) + " " +
                                     std::to_string(z->global_position().y) + " " + std::to_string(z->health()));
         }
     }

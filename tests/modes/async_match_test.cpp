@@ -150,7 +150,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     EXPECT_TRUE(am->your_turn);
     ZorpActor* shooter = active();
     ASSERT_NE(shooter, nullptr);
-    EXPECT_EQ(shooter->team_id, ann_team);
+    EXPECT_EQ(shooter->team_id(), ann_team);
     EXPECT_TRUE(am->local_controls_team(ann_team));
     shooter->aim_angle = 20.0;
     const std::vector<std::uint8_t> before_shot = match()->terrain()->image()->bytes();
@@ -172,7 +172,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     std::vector<std::pair<int, std::string>> started;
     match()->turn_machine()->turn_started.connect([&](Node* n) {
         if (const auto* z = dynamic_cast<ZorpActor*>(n); z != nullptr && driver()->replaying)
-            started.emplace_back(z->team_id, z->zorp_name);
+            started.emplace_back(z->team_id(), z->zorp_name());
     });
     std::vector<std::uint8_t> replayed;
     ASSERT_TRUE(step_until([&] {
@@ -194,7 +194,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     EXPECT_TRUE(am->your_turn);
     ZorpActor* bob_zorp = active();
     ASSERT_NE(bob_zorp, nullptr);
-    EXPECT_EQ(bob_zorp->team_id, am->local_team_id);
+    EXPECT_EQ(bob_zorp->team_id(), am->local_team_id);
     EXPECT_FALSE(match()->results_shown());
     am->record_skip(bob_zorp, "skip");
     match()->turn_machine()->skip_turn();
@@ -229,10 +229,10 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     const int bob_team = am->local_team_id;
     bob_zorp = active();
     ASSERT_NE(bob_zorp, nullptr);
-    ASSERT_EQ(bob_zorp->team_id, bob_team);
+    ASSERT_EQ(bob_zorp->team_id(), bob_team);
     const Vec2 at = bob_zorp->global_position();
     for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
-        if (z->team_id == bob_team || !z->is_alive()) continue;
+        if (z->team_id() == bob_team || !z->is_alive()) continue;
         z->set_health(1.0);
         z->set_global_position(at + Vec2{bob_zorp->facing * 40.0, 0.0});
     }
@@ -276,12 +276,12 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
     am = visit();
     ASSERT_NE(am, nullptr);
     const int bob_team = am->local_team_id;
-    ASSERT_EQ(active()->team_id, bob_team);
+    ASSERT_EQ(active()->team_id(), bob_team);
     const std::string next_name = match()->match_teams()[static_cast<std::size_t>(ann_team)].zorp_names.at(1);
     ZorpActor* next_shooter = AsyncSnapshot::_find_zorp(*match(), ann_team, next_name);
     ASSERT_NE(next_shooter, nullptr);
     for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
-        if (z->team_id != bob_team) continue;
+        if (z->team_id() != bob_team) continue;
         z->set_health(1.0);
         z->set_global_position(next_shooter->global_position() + Vec2{next_shooter->facing * 40.0, 0.0});
     }
@@ -331,7 +331,7 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
     EXPECT_EQ(match()->match_winner_id(), TurnMachine::NO_RESULT);
     ZorpActor* mine = active();
     ASSERT_NE(mine, nullptr);
-    EXPECT_EQ(mine->team_id, bob_team);
+    EXPECT_EQ(mine->team_id(), bob_team);
     EXPECT_TRUE(mine->is_alive());
     EXPECT_TRUE(driver()->local_controls_team(bob_team)) << "his turn, as the checkpoint says";
     for (int i = 0; i < 60; ++i) tree.step(1);
@@ -396,7 +396,7 @@ TEST_F(AsyncMatchPlay, LocalKeysActOnlyWhileTheDriverHandsTheTurn) {
     ASSERT_TRUE(step_until([&] { return match()->turn_machine()->state == TurnMachine::State::ACTIVE; }));
     ZorpActor* mine = active();
     ASSERT_NE(mine, nullptr);
-    ASSERT_EQ(mine->team_id, ann_team);
+    ASSERT_EQ(mine->team_id(), ann_team);
 
     SkipEveryStep keys;
     match()->set_team_intent_source(ann_team, &keys);

@@ -141,7 +141,7 @@ TEST_F(AsyncSnapshotMatch, HealthAboveACreaturesMostIsTakenAsItsMost) {
     ZorpActor* z = zorps()[1];
     json cp = AsyncSnapshot::export_checkpoint(*mc);
     for (json& entry : cp["zorps"])
-        if (entry["team"] == z->team_id && entry["name"] == z->zorp_name) entry["hp"] = 1e308;
+        if (entry["team"] == z->team_id() && entry["name"] == z->zorp_name()) entry["hp"] = 1e308;
     apply(mc, cp);
     EXPECT_EQ(z->health(), z->max_health());
     EXPECT_EQ(ZorpLook::of(*z)->health_text(), std::to_string(static_cast<int>(z->max_health())));
@@ -205,10 +205,10 @@ TEST_F(AsyncSnapshotMatch, RestoreWithADeadActiveCreatureStartsTheNextTurn) {
     const std::vector<ZorpActor*> all = zorps();
     ZorpActor* gone = all[0];
     json cp = AsyncSnapshot::export_checkpoint(*mc);
-    cp["active_team_id"] = gone->team_id;
-    cp["active_zorp_name"] = gone->zorp_name;
+    cp["active_team_id"] = gone->team_id();
+    cp["active_zorp_name"] = gone->zorp_name();
     for (json& z : cp["zorps"])
-        if (z["name"] == gone->zorp_name && z["team"] == gone->team_id) z["alive"] = false;
+        if (z["name"] == gone->zorp_name() && z["team"] == gone->team_id()) z["alive"] = false;
 
     AsyncSnapshot::restore_turn_machine(*mc, cp, testing::MatchProbe::resolved_scheme(*mc));
     EXPECT_EQ(started, 1);
@@ -220,8 +220,8 @@ TEST_F(AsyncSnapshotMatch, RestoreWithADeadActiveCreatureStartsTheNextTurn) {
 
     // A living creature named resumes its own turn, with a full clock and no turn-start event.
     ZorpActor* living = all[1];
-    cp["active_team_id"] = living->team_id;
-    cp["active_zorp_name"] = living->zorp_name;
+    cp["active_team_id"] = living->team_id();
+    cp["active_zorp_name"] = living->zorp_name();
     tm->_time_remaining = 3.0;
     AsyncSnapshot::restore_turn_machine(*mc, cp, testing::MatchProbe::resolved_scheme(*mc));
     EXPECT_EQ(started, 1);

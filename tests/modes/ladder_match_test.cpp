@@ -26,7 +26,7 @@ TEST_F(LadderMatch, TopRankPlaysFiveTeams) {
     std::map<int, int> per_team;
     std::set<std::pair<int, int>> spots;
     for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
-        ++per_team[z->team_id];
+        ++per_team[z->team_id()];
         spots.insert({static_cast<int>(z->position().x), static_cast<int>(z->position().y)});
     }
     EXPECT_EQ(per_team, (std::map<int, int>{{0, 2}, {1, 5}, {2, 5}, {3, 5}, {4, 5}}));

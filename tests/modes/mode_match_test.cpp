@@ -132,9 +132,9 @@ TEST_F(ModeMatch, LessonsSelectTheirWeaponShowTheirTipAndPlaceTheirTargets) {
         EXPECT_EQ(tip->text().rfind(c.title + "\n", 0), 0u) << tip->text();
         std::vector<std::string> names;
         for (ZorpActor* z : mc->creatures())
-            if (z->team_id == 1) {
-                EXPECT_TRUE(z->turn_exempt) << z->zorp_name;
-                names.push_back(z->zorp_name);
+            if (z->team_id() == 1) {
+                EXPECT_TRUE(z->turn_exempt) << z->zorp_name();
+                names.push_back(z->zorp_name());
             }
         EXPECT_EQ(names.size(), c.targets) << c.id;
         if (c.targets == 2) {

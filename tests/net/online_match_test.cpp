@@ -57,7 +57,7 @@ struct Peer {
     ZorpActor* active() const { return tm() ? tm()->active_zorp_as<ZorpActor>() : nullptr; }
     ZorpActor* zorp(int team, const std::string& name) const {
         for (ZorpActor* z : match()->creatures())
-            if (z->team_id == team && z->zorp_name == name) return z;
+            if (z->team_id() == team && z->zorp_name() == name) return z;
         return nullptr;
     }
 
@@ -165,8 +165,8 @@ protected:
         // Every client shows the server's turn before the test starts.
         ASSERT_TRUE(pump([&] {
             for (auto& c : clients)
-                if (c->active() == nullptr || c->active()->zorp_name != server->active()->zorp_name ||
-                    c->active()->team_id != server->active()->team_id || c->tm()->state != State::ACTIVE)
+                if (c->active() == nullptr || c->active()->zorp_name() != server->active()->zorp_name() ||
+                    c->active()->team_id() != server->active()->team_id() || c->tm()->state != State::ACTIVE)
                     return false;
             return true;
         }));
@@ -210,8 +210,8 @@ protected:
     }
     // The active client's steps come from `script`, through its own match and bridge.
     Peer* script_active_client(Script& script) {
-        Peer* owner = client_of_team(server->active()->team_id);
-        if (owner != nullptr) owner->match()->set_team_intent_source(server->active()->team_id, &script);
+        Peer* owner = client_of_team(server->active()->team_id());
+        if (owner != nullptr) owner->match()->set_team_intent_source(server->active()->team_id(), &script);
         return owner;
     }
     bool terrains_equal() const {
@@ -223,7 +223,7 @@ protected:
     bool clients_agree_on_creatures() const {
         for (auto& c : clients)
             for (ZorpActor* z : server->match()->creatures()) {
-                ZorpActor* seen = c->zorp(z->team_id, z->zorp_name);
+                ZorpActor* seen = c->zorp(z->team_id(), z->zorp_name());
                 if (seen == nullptr || seen->global_position().distance_to(z->global_position()) > 0.01 ||
                     seen->is_alive() != z->is_alive())
                     return false;
@@ -248,7 +248,7 @@ TEST_P(OnlineMatch, OnlyTheServerSimulatesForTheWholeMatch) {
         EXPECT_FALSE(c->tm()->is_physics_processing());
         // The intro drops are over: nothing a client shows moves by its own physics.
         for (ZorpActor* z : c->match()->creatures()) {
-            EXPECT_FALSE(z->is_physics_processing()) << z->zorp_name;
+            EXPECT_FALSE(z->is_physics_processing()) << z->zorp_name();
             EXPECT_FALSE(z->get_meta<bool>("intro_drop", false));
         }
     }
@@ -281,7 +281,7 @@ TEST_P(OnlineMatch, TheActiveClientsIntentsWalkItsCreatureOnTheServerAndEveryCli
     Script script;
     Peer* owner = script_active_client(script);
     ASSERT_NE(owner, nullptr);
-    Peer* other = client_not_of_team(walker->team_id);
+    Peer* other = client_not_of_team(walker->team_id());
     const int others_sent = other->bridge()->intents_sent();
     // The keys go down after the turn began, as a player's do.
     script.steps.resize(5);
@@ -301,7 +301,7 @@ TEST_P(OnlineMatch, TheActiveClientsIntentsWalkItsCreatureOnTheServerAndEveryCli
 
 TEST_P(OnlineMatch, AWatchersAndAWrongTeamsIntentsChangeNothing) {
     ZorpActor* active = server->active();
-    Peer* other = client_not_of_team(active->team_id);
+    Peer* other = client_not_of_team(active->team_id());
     const nlohmann::json walk{{"move", 1.0}, {"aim_up", true}, {"aim_down", false}, {"face", 1},
                               {"weapon", "culture_grenade"}, {"aim_x", 300.0}, {"aim_y", 300.0}, {"jump", true},
                               {"skip", true}};
@@ -326,7 +326,7 @@ TEST_P(OnlineMatch, AWatchersAndAWrongTeamsIntentsChangeNothing) {
     }
     run_frames_of(without_owner, 20);
     EXPECT_EQ(server->bridge()->intents_taken(), taken);
-    EXPECT_EQ(server->bridge()->remote_intents().queued(active->team_id), 0u);
+    EXPECT_EQ(server->bridge()->remote_intents().queued(active->team_id()), 0u);
     EXPECT_LT(active->global_position().distance_to(at), 1.0);
     EXPECT_DOUBLE_EQ(active->aim_angle, aim);
     EXPECT_EQ(server->match()->selected_weapon_id(), weapon);
@@ -334,7 +334,7 @@ TEST_P(OnlineMatch, AWatchersAndAWrongTeamsIntentsChangeNothing) {
 
 TEST_P(OnlineMatch, IntentsWithBadNumbersAreDroppedOnTheServer) {
     const ZorpActor* active = server->active();
-    Peer* owner = client_of_team(active->team_id);
+    Peer* owner = client_of_team(active->team_id());
     const int peer_id = owner->net->local_peer_id();
     const nlohmann::json good{{"move", 0.0}, {"aim_up", false}, {"aim_down", false}, {"face", 0},
                               {"weapon", server->match()->selected_weapon_id()}, {"aim_x", 100.0}, {"aim_y", 100.0}};
@@ -493,14 +493,14 @@ TEST_P(OnlineMatch, AClientKeepsItsOwnAimAndWeaponWhileTheServersSnapshotsLagBeh
     // Everything else comes from the snapshot: the other client shows the server's aim.
     script.idle = {};
     run_frames(30);
-    ZorpActor* on_server = server->zorp(mine->team_id, mine->zorp_name);
+    ZorpActor* on_server = server->zorp(mine->team_id(), mine->zorp_name());
     // A busy link may still hold the last intents: the server catches up, then agrees.
     EXPECT_TRUE(pump([&] { return std::abs(on_server->aim_angle - mine->aim_angle) <= 2.0; }))
         << "server " << on_server->aim_angle << ", client " << mine->aim_angle;
     EXPECT_EQ(server->match()->selected_weapon_id(), "culture_grenade");
-    Peer* other = client_not_of_team(mine->team_id);
+    Peer* other = client_not_of_team(mine->team_id());
     ASSERT_TRUE(pump([&] {
-        return std::abs(other->zorp(mine->team_id, mine->zorp_name)->aim_angle - on_server->aim_angle) < 1e-9;
+        return std::abs(other->zorp(mine->team_id(), mine->zorp_name())->aim_angle - on_server->aim_angle) < 1e-9;
     }));
 }
 
@@ -511,7 +511,7 @@ TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
     ASSERT_NE(victim, nullptr);
     std::vector<int> died(clients.size(), 0);
     for (std::size_t i = 0; i < clients.size(); ++i)
-        clients[i]->zorp(victim->team_id, victim->zorp_name)->died.connect([&died, i](ZorpActor*) { ++died[i]; });
+        clients[i]->zorp(victim->team_id(), victim->zorp_name())->died.connect([&died, i](ZorpActor*) { ++died[i]; });
     victim->take_damage(victim->max_health());
     ASSERT_TRUE(pump([&] {
         for (int d : died)
@@ -520,7 +520,7 @@ TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
     }));
     run_frames(30);
     for (std::size_t i = 0; i < clients.size(); ++i) {
-        ZorpActor* seen = clients[i]->zorp(victim->team_id, victim->zorp_name);
+        ZorpActor* seen = clients[i]->zorp(victim->team_id(), victim->zorp_name());
         EXPECT_EQ(died[i], 1);
         EXPECT_EQ(seen->state, ZorpActor::State::DEAD);
         EXPECT_FALSE(seen->is_alive());
@@ -528,18 +528,18 @@ TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
 }
 
 TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
-    const int loser = server->active()->team_id;
+    const int loser = server->active()->team_id();
     // A score only the server kept: the clients' creatures run no rules.
     ZorpActor* scorer = nullptr;
     for (ZorpActor* z : server->match()->creatures())
-        if (z->team_id != loser) scorer = z;
+        if (z->team_id() != loser) scorer = z;
     ASSERT_NE(scorer, nullptr);
     ZorpActor::Stats scored = scorer->stats();
     scored.kills = 2;
     scored.damage_dealt = 150.0;
     scorer->set_stats(scored);
     for (ZorpActor* z : server->match()->creatures())
-        if (z->team_id == loser) z->take_damage(z->max_health());
+        if (z->team_id() == loser) z->take_damage(z->max_health());
     ASSERT_TRUE(pump([&] {
         for (auto& c : clients)
             if (!c->match()->results_shown()) return false;
@@ -548,7 +548,7 @@ TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
     const int winner = server->match()->match_winner_id();
     EXPECT_GE(winner, 0);
     const std::vector<std::string>& awards = server->match()->match_results().awards;
-    EXPECT_NE(std::find(awards.begin(), awards.end(), "Biggest killer: " + scorer->zorp_name + " (2)"), awards.end());
+    EXPECT_NE(std::find(awards.begin(), awards.end(), "Biggest killer: " + scorer->zorp_name() + " (2)"), awards.end());
     EXPECT_NE(winner, loser);
     run_frames(60);  // five more snapshots with the same state
     for (auto& c : clients) {

@@ -114,7 +114,7 @@ private:
     void _on_turn_started(Node* node) {
         if (_options.on_turn_started) _options.on_turn_started(*this, node);
         auto* z = dynamic_cast<ZorpActor*>(node);
-        if (z == nullptr || mc == nullptr || testing::MatchProbe::team_is_ai(*mc, z->team_id)) return;
+        if (z == nullptr || mc == nullptr || testing::MatchProbe::team_is_ai(*mc, z->team_id())) return;
         // As the turn hooks hand a computer team its turn: once the turn change has finished.
         tree.call_deferred(*mc, [this, ref = NodeRef<ZorpActor>(z)] {
             if (ZorpActor* zz = ref.get(); zz != nullptr && ZorpAI::of(*mc) != nullptr)

@@ -19,7 +19,7 @@ public:
     void physics_process(double /*dt*/) override {
         ZorpActor* z = zorp.get();
         if (z == nullptr || source == nullptr) return;
-        last = source->next_intent(z->team_id);
+        last = source->next_intent(z->team_id());
         z->take_intent(last);
     }
 

@@ -54,7 +54,7 @@ inline SeededMatchOutcome play_seeded_match(const std::filesystem::path& folder,
         out.end_tick = m.tree.physics_frame_count();
         out.end_digest = match_state_digest(*m.mc);
         for (ZorpActor* z : m.tree.nodes_in_group_as<ZorpActor>("zorps"))
-            out.health[std::to_string(z->team_id) + "/" + z->zorp_name] = z->health();
+            out.health[std::to_string(z->team_id()) + "/" + z->zorp_name()] = z->health();
     };
     HeadlessMatchOptions options;
     options.audio = audio;

@@ -52,8 +52,7 @@ SyntheticWorld::SyntheticWorld(const Image& img, double water_line_y) : Syntheti
 
 ZorpActor* SyntheticWorld::add_zorp(Vec2 pos, int team_id, const char* name) {
     auto made = std::make_unique<ZorpActor>(name);
-    made->team_id = team_id;
-    made->zorp_name = name;
+    made->set_identity({.team_id = team_id, .zorp_name = name});
     made->set_position(pos);
     // As the spawner does: the creature keeps its own copy of the water line.
     if (terrain) made->water_line_y = terrain->water_line_y;

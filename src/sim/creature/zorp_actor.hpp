@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,13 @@ public:
     // What holds the creature in place of its own walking, one at a time: entered by the tool or
     // weapon that holds it (rope, dive, warp, tunnel, parachute, jet pack) and left by the same.
     enum class Mode : int { WALK = 0, ROPE, KAMIKAZE, WARP, TUNNEL, PARACHUTE, JET };
+
+    // Who the creature is, given when it is made, before it enters a scene.
+    struct Identity {
+        int team_id = 0;
+        std::string zorp_name = "Zorp";
+        Color team_color = colors::WHITE;
+    };
 
     // What it did in this match, for the closing awards.
     struct Stats {
@@ -75,9 +83,6 @@ public:
     ~ZorpActor() override;
 
     // --- public fields ---
-    int team_id = 0;
-    std::string zorp_name = "Zorp";
-    Color team_color = colors::WHITE;
     double water_line_y = 620.0;
     bool input_enabled = true;
     bool turn_exempt = false;
@@ -100,6 +105,12 @@ public:
     Signal<ZorpActor*, double> damaged;     // each hit: the health it took
     Signal<std::string, double> acted;      // an action to show (fire, throw, …), held this long
     Signal<double> landed;                  // met the ground, falling this fast
+
+    // --- identity ---
+    void set_identity(Identity identity) { _identity = std::move(identity); }
+    int team_id() const { return _identity.team_id; }
+    const std::string& zorp_name() const { return _identity.zorp_name; }
+    Color team_color() const { return _identity.team_color; }
 
     // --- health: every change announces itself on health_changed ---
     double health() const { return _health; }
@@ -180,8 +191,8 @@ public:
     void drown();
 
     // --- TurnCreature ---
-    int turn_team_id() const override { return team_id; }
-    std::string turn_zorp_name() const override { return zorp_name; }
+    int turn_team_id() const override { return _identity.team_id; }
+    std::string turn_zorp_name() const override { return _identity.zorp_name; }
     bool is_turn_exempt() const override { return turn_exempt; }
     void release_input() override {
         input_enabled = false;
@@ -223,6 +234,7 @@ private:
     void _play_sfx(const std::string& key, double pitch = 1.0) const;
     void _arm_spawn_grace();
 
+    Identity _identity;
     int _body_id = 1;
     bool _body_only = false;
     double _max_health = 100.0;

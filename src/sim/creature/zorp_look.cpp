@@ -175,7 +175,7 @@ void ZorpLook::_apply_body_frames() {
 }
 
 void ZorpLook::_apply_team_tint() {
-    const Color team = _body.team_color;
+    const Color team = _body.team_color();
     const Color tint{0.35 + 0.9 * team.r, 0.35 + 0.9 * team.g, 0.35 + 0.9 * team.b, 1.0};
     if (_anim_sprite) _anim_sprite->set_modulate(tint);
     if (_still_sprite) _still_sprite->set_modulate(tint);
@@ -194,8 +194,8 @@ ZorpLook::Shown ZorpLook::_shown_now() const {
     s.alive = _body.is_alive();
     s.mascot = _body.is_menu_figure();
     s.body_id = std::clamp(_body.body_id(), 1, 3);
-    s.team_color = _body.team_color;
-    s.name = _body.zorp_name;
+    s.team_color = _body.team_color();
+    s.name = _body.zorp_name();
     s.state = static_cast<int>(_body.state);
     return s;
 }
@@ -367,7 +367,7 @@ void ZorpLook::_update_claim_marker() {
 
 Color ZorpLook::health_color(double ratio) const {
     if (ratio < 0.0) ratio = _body.health_ratio();
-    const Color base = _body.team_color.lightened(0.15);
+    const Color base = _body.team_color().lightened(0.15);
     if (ratio > 0.55) return base;
     if (ratio > 0.28) return base.lerp(Color{0.98, 0.86, 0.22, base.a}, 0.55);
     return base.lerp(Color{0.95, 0.28, 0.22, base.a}, 0.75);
@@ -385,9 +385,9 @@ void ZorpLook::_refresh_labels() {
     const bool alive = _shown.alive;
     // A menu figure keeps its labels hidden, also when it was made one before its parts existed.
     const bool mascot = _shown.mascot;
-    const Color team = _body.team_color;
+    const Color team = _body.team_color();
     if (_name_label) {
-        _name_label->set_text(_body.zorp_name);
+        _name_label->set_text(_body.zorp_name());
         _name_label->set_color(colors::WHITE);
         if (mascot) _name_label->hide();
     }
@@ -454,13 +454,13 @@ Node2D* ZorpLook::part(const std::string& name) const {
 void ZorpLook::draw(Canvas& canvas) {
     const ZorpActor& b = _body;
     if (!b.is_alive()) return;
-    if (!_anim_sprite) canvas.draw_circle({0, -4}, 11, b.team_color);
-    canvas.draw_circle({0, -6}, 15, with_alpha(b.team_color, 0.22));
+    if (!_anim_sprite) canvas.draw_circle({0, -4}, 11, b.team_color());
+    canvas.draw_circle({0, -6}, 15, with_alpha(b.team_color(), 0.22));
     if (b.state != State::ACTIVE) return;
 
     const Vec2 d = b.get_aim_dir();
     const Vec2 m = ZorpActor::MUZZLE_LOCAL;
-    canvas.draw_line(m, m + d * 42.0, with_alpha(b.team_color.lightened(0.45), 0.95), 2.5);
+    canvas.draw_line(m, m + d * 42.0, with_alpha(b.team_color().lightened(0.45), 0.95), 2.5);
     canvas.draw_circle(m + d * 42.0, 3, Color{1.0, 0.95, 0.4});
     const Vec2 p{d.y, -d.x};
     for (int i = 0; i < 4; ++i) {
@@ -485,7 +485,7 @@ void ZorpLook::draw_held_weapon(Canvas& canvas, Vec2 d, Vec2 m) const {
     };
     if (is({"spore_bazooka", "homing_antibody"})) {
         canvas.draw_line(grip, tip + d * 8.0, STEEL, 3.5);
-        canvas.draw_circle(tip + d * 8.0, 3, _body.team_color);
+        canvas.draw_circle(tip + d * 8.0, 3, _body.team_color());
     } else if (is({"culture_grenade", "petrol_bomb", "holy_hand_culture", "spore_cluster"})) {
         const Vec2 bomb = grip + d * 8.0;
         canvas.draw_circle(bomb, 4.5, Color{0.2, 0.55, 0.25});

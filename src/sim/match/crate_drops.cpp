@@ -126,9 +126,9 @@ void CrateDrops::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) {
             std::string id = utility ? "pilus_rope" : "dynamite";
             if (weapons != nullptr)
                 id = utility ? weapons->pick_crate_utility(_mc._rng) : weapons->pick_crate_weapon(_mc._rng);
-            const int stock = _mc._weapon_runtime.get_ammo(zorp->team_id, id);
+            const int stock = _mc._weapon_runtime.get_ammo(zorp->team_id(), id);
             // An unlimited stock stays unlimited; anything else gains one use.
-            if (!AmmoTable::is_unlimited(stock)) _mc._weapon_runtime.ammo_by_team[zorp->team_id].set(id, stock + 1);
+            if (!AmmoTable::is_unlimited(stock)) _mc._weapon_runtime.ammo_by_team[zorp->team_id()].set(id, stock + 1);
             const WeaponRecord rec = weapons != nullptr ? weapons->get_weapon(id) : WeaponRecord{};
             text = !rec.display_name.empty() ? rec.display_name : (utility ? "Utility" : "Weapon");
             break;
@@ -136,7 +136,7 @@ void CrateDrops::_on_crate_picked(SupplyCrate* crate, ZorpActor* zorp) {
     }
     VFX::speech(&_mc, zorp->global_position(), text);
     _mc._flash(upper(text), 1.35);
-    if (zorp->team_id == 0) {
+    if (zorp->team_id() == 0) {
         _mc._mission_flags["crate_collected"] = true;
         MatchController::ObjectiveData data;
         data.match = &_mc;
@@ -172,7 +172,7 @@ void CrateDrops::_say(ZorpActor* zorp, const std::string& event) {
     const bool urgent = event == "death" || event == "drown" || event == "victory";
     if (!urgent && now < _speech_cool_msec) return;
     _speech_cool_msec = now + (urgent ? URGENT_SPEECH_HOLD_MSEC : SPEECH_HOLD_MSEC);
-    const TeamRecord team = _mc._team_data(zorp->team_id);
+    const TeamRecord team = _mc._team_data(zorp->team_id());
     const std::string bank = team.speech_bank.empty() ? std::string("british_lab") : team.speech_bank;
     const std::string line = Teams::speech_line(bank, event);
     if (!line.empty()) VFX::speech(&_mc, zorp->global_position(), line);
@@ -191,7 +191,7 @@ std::string CrateDrops::_team_health_summary() const {
         double total = 0.0;
         int count = 0;
         for (const ZorpActor* z : living) {
-            if (z->team_id != team.id) continue;
+            if (z->team_id() != team.id) continue;
             total += z->health();
             ++count;
         }
@@ -224,8 +224,8 @@ void CrateDrops::_update_hud() {
     if (tm == nullptr || tm->state == TurnMachine::State::MATCH_OVER) return;
 
     const ZorpActor* z = _mc.active_creature();
-    const std::string name = z != nullptr ? _mc._team_name(z->team_id) + " \u00b7 " + z->zorp_name : std::string("...");
-    const Color color = z != nullptr ? z->team_color : BETWEEN_TURNS_COLOR;
+    const std::string name = z != nullptr ? _mc._team_name(z->team_id()) + " \u00b7 " + z->zorp_name() : std::string("...");
+    const Color color = z != nullptr ? z->team_color() : BETWEEN_TURNS_COLOR;
     const std::string& weapon_id = _mc._aiming.selected_weapon_id();
     const Weapons* weapons = services::weapons(_mc);
     const WeaponRecord rec = weapons != nullptr ? weapons->get_weapon(weapon_id) : WeaponRecord{};
@@ -233,7 +233,7 @@ void CrateDrops::_update_hud() {
     // Between turns no team holds the weapon: its name alone, not a count of nobody's stock.
     std::string weapon_text = weapon_name;
     if (z != nullptr) {
-        const int stock = _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
+        const int stock = _mc._weapon_runtime.get_ammo(z->team_id(), weapon_id);
         weapon_text += "  \u00d7" + (stock < 0 ? std::string("\u221e") : std::to_string(stock));
     }
     hud->update_match(name, static_cast<int>(std::ceil(tm->_time_remaining)), wind, weapon_text,

@@ -81,7 +81,7 @@ void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, doub
     PixelTerrain* terrain = mc._terrain.get();
 
     if (ZorpActor* src = source_ref.get()) {
-        const int team = src->team_id;
+        const int team = src->team_id();
         for (ZorpActor* z : mc._living_zorps())
             if (z->global_position().distance_to(position) <= radius * ATTACKER_REACH) mc.note_attacker(z, team, src);
     }

@@ -92,7 +92,7 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
     }
     _selected_weapon_id = weapon_id;
     if (ZorpActor* z = _mc.active_creature()) {
-        _remember_team_weapon(z->team_id, weapon_id);
+        _remember_team_weapon(z->team_id(), weapon_id);
         z->held_weapon_id = weapon_id;
         if (!_mc._input.charging()) z->aim_preview_charge = 0.55;
         z->queue_redraw();
@@ -154,7 +154,7 @@ void MatchAiming::_sync_weapon_tip(const std::string& weapon_id) {
 }
 
 int MatchAiming::_ammo_for_panel(const std::string& weapon_id) const {
-    if (const ZorpActor* z = _mc.active_creature()) return _mc._weapon_runtime.get_ammo(z->team_id, weapon_id);
+    if (const ZorpActor* z = _mc.active_creature()) return _mc._weapon_runtime.get_ammo(z->team_id(), weapon_id);
     return _mc._weapon_runtime.get_ammo(_mc._teams.match_teams().empty() ? 0 : _mc._teams.match_teams().front().id, weapon_id);
 }
 
@@ -235,7 +235,7 @@ void MatchAiming::begin_girder_placement() {
     if (!_mc._player_controls_active_zorp() && !_mc._is_ai_turn_active()) return;
     ZorpActor* z = _mc.active_creature();
     if (z == nullptr || !z->is_alive()) return;
-    if (!_mc._weapon_runtime.can_use(z->team_id, "scaffold")) {
+    if (!_mc._weapon_runtime.can_use(z->team_id(), "scaffold")) {
         _mc._flash("NO GIRDERS LEFT", 0.9);
         return;
     }
@@ -289,7 +289,7 @@ void MatchAiming::cancel_strike_targeting() {
     _leave_click_mark();
     if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._steering.hands_controls(z->team_id);
+        z->input_enabled = _mc._steering.hands_controls(z->team_id());
     _mc._request_camera_recenter(false);
 }
 
@@ -331,7 +331,7 @@ void MatchAiming::cancel_teleport_targeting() {
     _leave_click_mark();
     if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._steering.hands_controls(z->team_id);
+        z->input_enabled = _mc._steering.hands_controls(z->team_id());
     _mc._request_camera_recenter(false);
 }
 

@@ -45,7 +45,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
         const AttackerNote note = it->second;
         _last_attackers.erase(it);
         if (ZorpActor* killer = note.zorp.get(); killer != nullptr && killer != z) killer->count_kill();
-        if (note.team_id != z->team_id) {
+        if (note.team_id != z->team_id()) {
             MatchController::ObjectiveData data;
             data.source_team_id = note.team_id;
             data.match = &_mc;
@@ -67,7 +67,7 @@ void MatchDeaths::_on_zorp_died(ZorpActor* z) {
             tm->begin_settle(TurnMachine::SETTLE_DEFAULT);
         }
     }
-    if (z->team_id == _mc._end._local_player_team_id()) _pending_elim_check = true;
+    if (z->team_id() == _mc._end._local_player_team_id()) _pending_elim_check = true;
 }
 
 void MatchDeaths::note_attacker(ZorpActor* target, int team_id, ZorpActor* source) {
@@ -88,14 +88,14 @@ int MatchDeaths::last_attacker_team(const ZorpActor& zorp) const {
 int MatchDeaths::_team_living_count(int team_id) const {
     int n = 0;
     for (const ZorpActor* z : _mc._living_zorps())
-        if (z->team_id == team_id && !z->turn_exempt) ++n;
+        if (z->team_id() == team_id && !z->turn_exempt) ++n;
     return n;
 }
 
 int MatchDeaths::_surviving_team_count_except(int team_id) const {
     std::set<int> teams;
     for (const ZorpActor* z : _mc._living_zorps())
-        if (z->team_id != team_id && !z->turn_exempt) teams.insert(z->team_id);
+        if (z->team_id() != team_id && !z->turn_exempt) teams.insert(z->team_id());
     return static_cast<int>(teams.size());
 }
 

@@ -62,8 +62,8 @@ private:
 };
 
 void creature(Digest& d, const ZorpActor& z) {
-    d.word(static_cast<std::uint64_t>(z.team_id));
-    d.text(z.zorp_name);
+    d.word(static_cast<std::uint64_t>(z.team_id()));
+    d.text(z.zorp_name());
     d.vec(z.global_position());
     d.vec(z.velocity);
     d.real(z.health());

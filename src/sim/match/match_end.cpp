@@ -189,24 +189,24 @@ std::vector<std::string> MatchEnd::compute_match_awards(const std::vector<Node*>
     const auto whole = [](double v) { return static_cast<long>(std::lround(v)); };
     char line[256];
     if (killer != nullptr) {
-        std::snprintf(line, sizeof line, "Biggest killer: %s (%d)", killer->zorp_name.c_str(), killer->stats().kills);
+        std::snprintf(line, sizeof line, "Biggest killer: %s (%d)", killer->zorp_name().c_str(), killer->stats().kills);
         out.emplace_back(line);
     }
     if (damager->stats().damage_dealt >= 1.0) {
-        std::snprintf(line, sizeof line, "Most damage: %s (%ld)", damager->zorp_name.c_str(),
+        std::snprintf(line, sizeof line, "Most damage: %s (%ld)", damager->zorp_name().c_str(),
                       whole(damager->stats().damage_dealt));
         out.emplace_back(line);
     }
-    std::snprintf(line, sizeof line, "Most useless: %s (%ld dmg)", useless->zorp_name.c_str(),
+    std::snprintf(line, sizeof line, "Most useless: %s (%ld dmg)", useless->zorp_name().c_str(),
                   whole(useless->stats().damage_dealt));
     out.emplace_back(line);
     if (bag->stats().damage_taken >= 1.0 && bag != useless) {
-        std::snprintf(line, sizeof line, "Punching bag: %s (%ld taken)", bag->zorp_name.c_str(),
+        std::snprintf(line, sizeof line, "Punching bag: %s (%ld taken)", bag->zorp_name().c_str(),
                       whole(bag->stats().damage_taken));
         out.emplace_back(line);
     }
-    if (first_dead != nullptr) out.push_back("First to die: " + first_dead->zorp_name);
-    if (swimmer != nullptr) out.push_back("Went for a swim: " + swimmer->zorp_name);
+    if (first_dead != nullptr) out.push_back("First to die: " + first_dead->zorp_name());
+    if (swimmer != nullptr) out.push_back("Went for a swim: " + swimmer->zorp_name());
     return out;
 }
 

@@ -69,7 +69,7 @@ bool MatchFiring::_fire_selected(ZorpActor* zorp, double charge) {
     const WeaponRecord weapon = weapons->get_weapon(mc._aiming.selected_weapon_id());
     if (weapon.empty()) return false;
     const bool mid_sequence = _turn_shots_left > 0 && mc._aiming.selected_weapon_id() == _turn_shot_weapon;
-    const int team = zorp->team_id;
+    const int team = zorp->team_id();
     if (!mid_sequence && !mc._weapon_runtime.can_use(team, weapon.id)) return false;
 
     const bool ends_turn = weapon.retreat_ends_turn;
@@ -114,7 +114,7 @@ void MatchFiring::_lock_firer(ZorpActor* zorp) {
 
 void MatchFiring::_input_on(ZorpActor* zorp) {
     if (zorp == nullptr) return;
-    zorp->input_enabled = _mc._steering.hands_controls(zorp->team_id) || _mc._is_ai_turn_active();
+    zorp->input_enabled = _mc._steering.hands_controls(zorp->team_id()) || _mc._is_ai_turn_active();
     zorp->charging = false;
 }
 
@@ -185,7 +185,7 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
         _firer_locked = false;
         if (active != nullptr) {
             active->charging = false;
-            active->input_enabled = mc._steering.hands_controls(active->team_id);
+            active->input_enabled = mc._steering.hands_controls(active->team_id());
             mc._frame_loop.lock_follow();
             if (cam != nullptr) cam->follow(active, 1.08, CameraFX::FollowMode::FULL, true);
         }
@@ -368,7 +368,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     mc._flash("BOOM!", 0.7);
     mc.explode_at(blast, record, zref.get());
     if (ZorpActor* diver = zref.get(); diver != nullptr && diver->is_alive()) {
-        mc.note_attacker(diver, diver->team_id);
+        mc.note_attacker(diver, diver->team_id());
         diver->take_damage(diver->health() + 1.0);
     }
     _firer_locked = true;
@@ -383,7 +383,7 @@ bool MatchFiring::fire_ai_weapon(ZorpActor* zorp, const std::string& weapon_id, 
     if (zorp == nullptr || tm == nullptr || tm->state != TurnMachine::State::ACTIVE) return false;
     if (tm->active_zorp.get() != zorp) return false;
     mc._aiming.select_weapon(weapon_id);
-    mc._remember_team_weapon(zorp->team_id, weapon_id);
+    mc._remember_team_weapon(zorp->team_id(), weapon_id);
     return _fire_selected(zorp, charge);
 }
 

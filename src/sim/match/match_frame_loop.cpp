@@ -137,7 +137,7 @@ void MatchFrameLoop::physics_step(double dt) {
             clear_homing_targeting();
             aim.cancel_teleport_targeting();
             if (_mc._firing.firer_locked()) _mc._lock_firer(z);
-            else z->input_enabled = _mc._steering.hands_controls(z->team_id);
+            else z->input_enabled = _mc._steering.hands_controls(z->team_id());
         } else if (tm->state == TurnMachine::State::SETTLE) {
             z->strip_walk_control();
         }
@@ -269,7 +269,7 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
     if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._steering.hands_controls(z->team_id) || _mc._is_ai_turn_active();
+        z->input_enabled = _mc._steering.hands_controls(z->team_id()) || _mc._is_ai_turn_active();
     _request_camera_recenter(false);
 }
 
@@ -308,7 +308,7 @@ void MatchFrameLoop::_on_cancel_mark_pressed() {
         clear_homing_targeting();
         if (ZorpActor* z = _mc.active_creature();
             z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-            z->input_enabled = _mc._steering.hands_controls(z->team_id);
+            z->input_enabled = _mc._steering.hands_controls(z->team_id());
         _request_camera_recenter(false);
     } else if (aim.teleport_targeting()) {
         aim.cancel_teleport_targeting();

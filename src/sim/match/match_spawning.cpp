@@ -153,9 +153,7 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
 
     auto made = std::make_unique<ZorpActor>(name);
     ZorpActor* z = made.get();
-    z->team_id = team.id;
-    z->zorp_name = name;
-    z->team_color = Teams::get_color(team);
+    z->set_identity({.team_id = team.id, .zorp_name = name, .team_color = Teams::get_color(team)});
     const SchemeRecord scheme = _mc._resolved_scheme();
     z->set_max_health(static_cast<double>(scheme.health));
     z->set_health(z->max_health());

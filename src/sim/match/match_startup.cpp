@@ -397,7 +397,7 @@ Task<void> MatchStartup::_run_start_up() {
         const ZorpActor* active = _mc.active_creature();
         char line[160];
         std::snprintf(line, sizeof line, "live_zorps=%d active=%s", _mc._living_zorp_count(),
-                      active != nullptr ? active->zorp_name.c_str() : "none");
+                      active != nullptr ? active->zorp_name().c_str() : "none");
         _mc._log_info("spawn", line);
     }
 

@@ -95,10 +95,10 @@ void MatchSteering::step(double dt) {
         _last = {};
         return;
     }
-    PlayerIntent in = _next(z->team_id);
+    PlayerIntent in = _next(z->team_id());
     // Keys pressed while the service holds the turn elsewhere are dropped, not kept for later.
-    if (steering_of(z->team_id) == Steering::LOCAL && !local_input_drives(z->team_id)) in = PlayerIntent{};
-    _intent_taken.emit(z->team_id, in);
+    if (steering_of(z->team_id()) == Steering::LOCAL && !local_input_drives(z->team_id())) in = PlayerIntent{};
+    _intent_taken.emit(z->team_id(), in);
     // A client shows what the server sends; its own intents only travel.
     if (!_mc._simulates()) return;
     _last = in;
@@ -141,7 +141,7 @@ void MatchSteering::_apply(ZorpActor& z, const PlayerIntent& in, double dt) {
             _mc._input._handle_weapon_input(in, dt);
         }
     }
-    if ((active || retreat) && steering_of(z.team_id) == Steering::LOCAL)
+    if ((active || retreat) && steering_of(z.team_id()) == Steering::LOCAL)
         _mc._frame_loop._maybe_lock_camera_from_zorp_input(in);
     if (tm.state == TurnMachine::State::SETTLE && in.fire_pressed) _mc._input.try_detonate_walkers();
 }
@@ -222,7 +222,7 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
     if ((in.cancel || in.skip) && on) {
         frame.clear_homing_targeting();
         if (in.cancel && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-            if (ZorpActor* z = _mc.active_creature()) z->input_enabled = hands_controls(z->team_id);
+            if (ZorpActor* z = _mc.active_creature()) z->input_enabled = hands_controls(z->team_id());
         frame._request_camera_recenter(false);
         return true;
     }

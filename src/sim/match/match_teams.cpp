@@ -135,12 +135,12 @@ bool MatchTeams::_team_is_ai(int team_id) const {
 
 bool MatchTeams::_human_controls_active_zorp() const {
     const ZorpActor* z = _active_zorp();
-    return z != nullptr && _mc._steering.local_input_drives(z->team_id);
+    return z != nullptr && _mc._steering.local_input_drives(z->team_id());
 }
 
 bool MatchTeams::_player_controls_active_zorp() const {
     const ZorpActor* z = _active_zorp();
-    return z != nullptr && _mc._steering.steering_of(z->team_id) != Steering::COMPUTER;
+    return z != nullptr && _mc._steering.steering_of(z->team_id()) != Steering::COMPUTER;
 }
 
 bool MatchTeams::_is_ai_turn_active() const {
@@ -149,7 +149,7 @@ bool MatchTeams::_is_ai_turn_active() const {
     const TurnMachine::State s = _mc._turn_machine->state;
     if (s != TurnMachine::State::ACTIVE && s != TurnMachine::State::RETREAT) return false;
     // A replay plays the recorded player's intents, tools included; nobody runs them for it.
-    const Steering steering = _mc._steering.steering_of(z->team_id);
+    const Steering steering = _mc._steering.steering_of(z->team_id());
     return steering == Steering::COMPUTER || steering == Steering::REMOTE;
 }
 

@@ -269,7 +269,7 @@ void ShotSpawner::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecor
         ZorpActor* src = firer_ref.get();
         const double damage = weapon.damage;
         NodeRef<ZorpActor> target_ref(target);
-        mc.note_attacker(target, src != nullptr ? src->team_id : -1, src);
+        mc.note_attacker(target, src != nullptr ? src->team_id() : -1, src);
         target->take_damage(damage, src);
         if (!spray_pellet || frame % 2 == 0) VFX::damage_number(&mc, target->global_position(), damage);
         const double push = spray_pellet ? 180.0 : (pistol ? 220.0 : 320.0);

@@ -62,9 +62,9 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     // Who steers: the team's intents drive the creature; the computer opponent switches its
     // creature's controls on itself.
-    const Steering steering = _mc._steering.steering_of(z->team_id);
+    const Steering steering = _mc._steering.steering_of(z->team_id());
     const bool remote = steering == Steering::COMPUTER || steering == Steering::REMOTE;
-    z->input_enabled = _mc._steering.hands_controls(z->team_id);
+    z->input_enabled = _mc._steering.hands_controls(z->team_id());
 
     // Camera.
     z->block_move_input();
@@ -75,22 +75,22 @@ void TurnHooks::_on_turn_started(Node* node) {
     }
 
     // Weapon.
-    _mc._aiming.select_weapon(_mc._weapon_for_team(z->team_id));
+    _mc._aiming.select_weapon(_mc._weapon_for_team(z->team_id()));
     z->held_weapon_id = _mc._aiming.selected_weapon_id();
     z->aim_preview_charge = 0.55;
     z->queue_redraw();
     _mc._sync_weapon_tip(_mc._aiming.selected_weapon_id());
 
     // Banner.
-    const TeamRecord team = _mc._team_data(z->team_id);
-    const Color banner_color = z->team_color.lightened(0.35);
-    const std::string zorp_up = upper(z->zorp_name);
+    const TeamRecord team = _mc._team_data(z->team_id());
+    const Color banner_color = z->team_color().lightened(0.35);
+    const std::string zorp_up = upper(z->zorp_name());
     if (steering == Steering::COMPUTER)
         _mc._flash("CPU TURN \u00b7 " + zorp_up, 1.35, banner_color);
     else if (steering == Steering::LOCAL)
         _mc._flash("YOUR TURN! \u00b7 " + zorp_up, 1.55, banner_color);
     else
-        _mc._flash(upper(_mc._end._team_name(z->team_id)) + " \u00b7 " + zorp_up, 1.1, banner_color);
+        _mc._flash(upper(_mc._end._team_name(z->team_id())) + " \u00b7 " + zorp_up, 1.1, banner_color);
 
     _mc._crate_drops._say_by_chance(z, "ready", CrateDrops::READY_SPEECH_CHANCE);
 
@@ -101,15 +101,15 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     if (_mc._turn_machine) {
         char line[200];
-        std::snprintf(line, sizeof line, "turn %d: %s of %s (%s)", _mc._turn_machine->turn_count, z->zorp_name.c_str(),
-                      _mc._end._team_name(z->team_id).c_str(), steering_name(steering));
+        std::snprintf(line, sizeof line, "turn %d: %s of %s (%s)", _mc._turn_machine->turn_count, z->zorp_name().c_str(),
+                      _mc._end._team_name(z->team_id()).c_str(), steering_name(steering));
         _mc._log_info("turn", line);
     }
 
     // A computer turn starts once the turn change has finished.
     if (steering == Steering::COMPUTER && _mc.opponent() != nullptr) {
         const Game* game = _mc._game();
-        const int level = std::clamp(team.id == z->team_id ? team.ai_difficulty : (game ? game->local_ai_difficulty : 3),
+        const int level = std::clamp(team.id == z->team_id() ? team.ai_difficulty : (game ? game->local_ai_difficulty : 3),
                                      1, 5);
         if (SceneTree* st = _mc.tree())
             st->call_deferred(_mc, [this, ref = NodeRef<ZorpActor>(z), level] {
@@ -129,7 +129,7 @@ void TurnHooks::_on_retreat(double /*seconds*/) {
         _mc._flash("RETREAT!", 0.55);
         z->block_move_input();
         if (!z->is_knocked()) z->velocity.x = 0.0;
-        z->input_enabled = _mc._steering.hands_controls(z->team_id);
+        z->input_enabled = _mc._steering.hands_controls(z->team_id());
         z->block_move_input();
     }
     _mc._frame_loop.lock_camera_follow(true);
@@ -153,7 +153,7 @@ void TurnHooks::_on_turn_ended(Node* node) {
     auto* z = dynamic_cast<ZorpActor*>(node);
     if (z != nullptr) z->strip_walk_control();
     MatchController::ObjectiveData data;
-    data.team_id = z != nullptr ? z->team_id : -1;
+    data.team_id = z != nullptr ? z->team_id() : -1;
     data.match = &_mc;
     const NodeRef<ZorpActor> ended = z;
     _mc.objective_updated.emit("turn_ended", data);

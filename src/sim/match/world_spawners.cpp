@@ -26,7 +26,7 @@ ZorpTool* WorldSpawners::activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor
     added->setup(&zorp, _mc._terrain.get(), &_mc, weapon);
     const TurnMachine* tm = _mc._turn_machine.get();
     if (tm != nullptr && tm->state == TurnMachine::State::ACTIVE) {
-        zorp.input_enabled = _mc._steering.hands_controls(zorp.team_id) || _mc._is_ai_turn_active();
+        zorp.input_enabled = _mc._steering.hands_controls(zorp.team_id()) || _mc._is_ai_turn_active();
         zorp.charging = false;
     }
     return added;

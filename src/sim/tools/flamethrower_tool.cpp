@@ -59,11 +59,11 @@ void FlamethrowerTool::burst() {
         if (st == nullptr) continue;
         for (Node* n : st->nodes_in_group("zorps")) {
             auto* target = dynamic_cast<ZorpActor*>(n);
-            if (target == nullptr || target == firer || !target->is_alive() || target->team_id == firer->team_id)
+            if (target == nullptr || target == firer || !target->is_alive() || target->team_id() == firer->team_id())
                 continue;
             const Vec2 torso = target->global_position() + Vec2{0.0, -ZorpActor::TORSO_HEIGHT};
             if (torso.distance_to(p) > FLAME_REACH) continue;
-            if (host != nullptr) host->tool_note_attacker(target, firer->team_id, firer);
+            if (host != nullptr) host->tool_note_attacker(target, firer->team_id(), firer);
             target->take_damage(FLAME_DAMAGE, firer);
             target->knockback(d * 40.0 + Vec2{0.0, -20.0});
         }

@@ -112,7 +112,7 @@ bool ScaffoldGirder::try_place() {
     _placed = true;
     ToolHost* host = controller();
     if (host != nullptr) {
-        if (WeaponRuntime* runtime = host->tool_weapon_runtime()) runtime->consume(z->team_id, WEAPON_ID);
+        if (WeaponRuntime* runtime = host->tool_weapon_runtime()) runtime->consume(z->team_id(), WEAPON_ID);
         host->tool_refresh_ammo();
         if (CameraFX* cam = host->tool_camera()) cam->shake(6.0);
     }

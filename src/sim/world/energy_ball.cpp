@@ -30,7 +30,7 @@ void EnergyBall::configure(ZorpActor* placer, WorldHost* match_controller, const
         return;
     }
     facing = placer->facing;
-    _source_team = placer->team_id;
+    _source_team = placer->team_id();
     set_global_position(placer->get_muzzle_position() + Vec2{16.0 * facing, -6.0});
     add_to_group("fuses");
     add_to_group("projectiles");
@@ -49,7 +49,7 @@ void EnergyBall::physics_process(double dt) {
         if (CameraFX* cam = mc->world_camera()) cam->follow(this, 0.9, CameraFX::FollowMode::SHOT);
         SceneTree* st = tree();
         for (ZorpActor* z : st != nullptr ? st->nodes_in_group_as<ZorpActor>("zorps") : std::vector<ZorpActor*>{}) {
-            if (!z->is_alive() || z == source.get() || z->team_id == _source_team) continue;
+            if (!z->is_alive() || z == source.get() || z->team_id() == _source_team) continue;
             const Vec2 torso = z->global_position() + Vec2{0.0, -ZorpActor::TORSO_HEIGHT};
             if (torso.distance_to(p) > HIT_RADIUS) continue;
             _strike(*z);

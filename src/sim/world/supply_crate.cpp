@@ -196,7 +196,7 @@ void SupplyCrate::_on_pickup_body(CollisionObject2D* body) {
     if (_collected) return;
     auto* zorp = dynamic_cast<ZorpActor*>(body);
     if (zorp == nullptr || !zorp->is_alive()) return;
-    if (allowed_team_id >= 0 && zorp->team_id != allowed_team_id) return;
+    if (allowed_team_id >= 0 && zorp->team_id() != allowed_team_id) return;
     // A crate still swinging down under its chute cannot be caught in the air.
     if (!_settled && velocity.length() > PICKUP_REFUSE_SPEED) return;
     _collected = true;

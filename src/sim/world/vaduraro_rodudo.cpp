@@ -84,7 +84,7 @@ void VaduraroRodudo::_crush(double from_y) {
         NodeRef<ZorpActor> victim = z;
         if (!victim || !victim->is_alive()) continue;
         if (WorldHost* host = controller(); host != nullptr && dropper != nullptr)
-            host->note_attacker(z, dropper->team_id, dropper);
+            host->note_attacker(z, dropper->team_id(), dropper);
         if (!victim) continue;
         z->take_damage(crush, source.get());
         if (!victim) continue;

@@ -41,7 +41,7 @@ void ZorpMine::configure(const WeaponRecord& definition, ZorpActor* placer, Worl
                          PixelTerrain* pixel_terrain, Vec2 initial_velocity, bool prearmed) {
     weapon = definition;
     source = placer;
-    owner_team_id = placer != nullptr ? placer->team_id : -1;
+    owner_team_id = placer != nullptr ? placer->team_id() : -1;
     _host = match_controller;
     _host_node = match_controller != nullptr ? &match_controller->world_host_node() : nullptr;
     terrain = pixel_terrain;
@@ -156,7 +156,7 @@ void ZorpMine::_on_body_entered(CollisionObject2D* body) {
     if (_exploded || !_armed) return;
     auto* z = dynamic_cast<ZorpActor*>(body);
     if (z == nullptr || !z->is_alive()) return;
-    if (_owner_grace_left > 0.0 && z->team_id == owner_team_id) return;
+    if (_owner_grace_left > 0.0 && z->team_id() == owner_team_id) return;
     detonate(z);
 }
 

@@ -307,10 +307,10 @@ void TeamEditor::_redraw_preview() {
     }
     const TeamRecord* team = _team();
     auto z = std::make_unique<ZorpActor>("PreviewZorp");
-    z->team_id = team ? team->id : 0;
-    z->team_color = team ? Teams::get_color(*team) : colors::WHITE;
+    ZorpActor::Identity who{.team_id = team ? team->id : 0, .team_color = team ? Teams::get_color(*team) : colors::WHITE};
     if (team && _zorp_index < static_cast<int>(team->zorp_names.size()))
-        z->zorp_name = team->zorp_names[static_cast<std::size_t>(_zorp_index)];
+        who.zorp_name = team->zorp_names[static_cast<std::size_t>(_zorp_index)];
+    z->set_identity(std::move(who));
     z->set_position({PREVIEW_W * 0.5, 70.0});
     LookRecord look;
     look.body_id = std::max(1, _body->selected() + 1);

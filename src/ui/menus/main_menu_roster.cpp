@@ -92,9 +92,9 @@ void MainMenu::_spawn_parade() {
         const TeamRecord team = has ? teams->teams[static_cast<std::size_t>(i)] : TeamRecord{};
         const Color color = has ? Teams::get_color(team) : Teams::TEAM_COLORS[static_cast<std::size_t>(i % 6)];
         auto figure = std::make_unique<ZorpActor>("Parade" + std::to_string(i));
-        figure->team_id = has ? team.id : i;
-        figure->team_color = color;
-        figure->zorp_name = team.name.empty() ? std::string("Zorp") : team.name;
+        figure->set_identity({.team_id = has ? team.id : i,
+                              .zorp_name = team.name.empty() ? std::string("Zorp") : team.name,
+                              .team_color = color});
         LookRecord look;
         look.body_id = (i % 3) + 1;
         figure->apply_look(look);

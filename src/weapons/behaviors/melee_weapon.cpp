@@ -36,7 +36,7 @@ Vec2 torso_of(const ZorpActor& z) { return z.global_position() + Vec2{0.0, -Zorp
 // the push in every case.
 void hit(WeaponHost& host, ZorpActor& attacker, ZorpActor& target, double damage, Vec2 impulse) {
     if (damage > 0.0) {
-        host.note_attacker(&target, attacker.team_id, &attacker);
+        host.note_attacker(&target, attacker.team_id(), &attacker);
         target.take_damage(damage, &attacker);
         if (TurnMachine* tm = host.world_turn_machine()) tm->apply_damage(&target, damage, &attacker);
         VFX::damage_number(&host.world_host_node(), target.global_position(), damage);
@@ -78,7 +78,7 @@ void MeleeWeapon::_fire_punch(ZorpActor& zorp, WeaponHost& host) const {
     const Vec2 fist = origin + Vec2{14.0 * f, -36.0};
     bool any = false;
     for (ZorpActor* other : creatures(host)) {
-        if (other == &zorp || !other->is_alive() || other->team_id == zorp.team_id) continue;
+        if (other == &zorp || !other->is_alive() || other->team_id() == zorp.team_id()) continue;
         const Vec2 off = torso_of(*other) - fist;
         if (std::abs(off.x) > PUNCH_REACH_X || off.y < -PUNCH_REACH_UP || off.y > PUNCH_REACH_DOWN ||
             off.length() > PUNCH_REACH)
@@ -105,7 +105,7 @@ void MeleeWeapon::_close_strike(ZorpActor& zorp, double power, Vec2 aim_dir, Wea
     ZorpActor* struck = nullptr;
     for (ZorpActor* other : creatures(host)) {
         if (other == &zorp || !other->is_alive()) continue;
-        if (!prod && other->team_id == zorp.team_id) continue;
+        if (!prod && other->team_id() == zorp.team_id()) continue;
         const Vec2 torso = torso_of(*other);
         if (torso.distance_to(strike_at) > reach) continue;
         if ((torso - origin).dot(d) < -BEHIND_SLACK) continue;

@@ -29,11 +29,11 @@ bool MetaWeapon::fire(ZorpActor& zorp, double /*power*/, Vec2 /*aim_dir*/, Weapo
 }
 
 void MetaWeapon::_surrender(ZorpActor& zorp, WeaponHost& host) {
-    const int team = zorp.team_id;
+    const int team = zorp.team_id();
     // The group is a snapshot, so creatures dying (and freeing) on the way are safe to pass. A
     // creature healed past its full health still goes: the whole team is out.
     for (ZorpActor* z : creatures(host))
-        if (z->team_id == team) z->take_damage(std::max(z->max_health(), z->health()), nullptr);
+        if (z->team_id() == team) z->take_damage(std::max(z->max_health(), z->health()), nullptr);
     if (TurnMachine* tm = host.world_turn_machine()) tm->begin_settle();
 }
 

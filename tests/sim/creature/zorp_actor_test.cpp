@@ -125,7 +125,7 @@ TEST(ZorpActor, AimGeometry) {
 
 TEST(ZorpActor, HealthColourBands) {
     ZorpActor z;
-    z.team_color = BLUE_TEAM;
+    z.set_identity({.team_color = BLUE_TEAM});
     const ZorpLook look(z);
     const Color base = BLUE_TEAM.lightened(0.15);
     expect_color(look.health_color(1.0), base);
@@ -148,8 +148,7 @@ TEST(ZorpActor, HealthColourBands) {
 TEST(ZorpActor, LabelsFollowHealth) {
     SyntheticWorld w;
     auto made = std::make_unique<ZorpActor>();
-    made->team_color = BLUE_TEAM;
-    made->zorp_name = "Tide";
+    made->set_identity({.zorp_name = "Tide", .team_color = BLUE_TEAM});
     ZorpActor* z = w.scene->add_child(std::move(made));
     auto* label = dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("HealthLabel"));
     auto* fill = dynamic_cast<zorp_parts::Part*>(ZorpLook::of(*z)->part("HealthBarFill"));
@@ -192,7 +191,7 @@ TEST(ZorpActor, TeamTint) {
     testing::ScopedHeroStrips strips;
     SyntheticWorld w;
     auto made = std::make_unique<ZorpActor>();
-    made->team_color = BLUE_TEAM;
+    made->set_identity({.team_color = BLUE_TEAM});
     ZorpActor* z = w.scene->add_child(std::move(made));
     ASSERT_NE(ZorpLook::of(*z)->anim_sprite(), nullptr);
     expect_color(ZorpLook::of(*z)->anim_sprite()->modulate(), {0.35 + 0.9 * 0.25, 0.35 + 0.9 * 0.55, 0.35 + 0.9 * 0.95, 1.0});
@@ -265,7 +264,7 @@ TEST(ZorpActor, IdleDrawsOnlyTheHaloAndActiveDrawsTheAim) {
     testing::ScopedHeroStrips strips;
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
-    z->team_color = BLUE_TEAM;
+    z->set_identity({.team_color = BLUE_TEAM});
     Canvas idle;
     ZorpLook::of(*z)->draw(idle);
     ASSERT_EQ(idle.commands().size(), 1u);

@@ -37,7 +37,7 @@ protected:
     }
     ZorpActor* add_zorp(Vec2 pos, int team) {
         auto made = std::make_unique<ZorpActor>();
-        made->team_id = team;
+        made->set_identity({.team_id = team});
         made->set_position(pos);
         ZorpActor* z = mc->add_child(std::move(made));
         z->add_to_group("zorps");

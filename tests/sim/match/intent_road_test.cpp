@@ -176,7 +176,7 @@ struct RoadRun {
 
     bool players_turn() const {
         const ZorpActor* z = mc->active_creature();
-        return z != nullptr && z->team_id == 0 && mc->turn_machine()->state == TurnMachine::State::ACTIVE;
+        return z != nullptr && z->team_id() == 0 && mc->turn_machine()->state == TurnMachine::State::ACTIVE;
     }
     Sample sample() {
         Sample s{player->global_position(), player->velocity, player->aim_angle, player->facing, false,

@@ -21,7 +21,7 @@ using testing::MatchProbe;
 class MatchArsenalTest : public FiringMatch {
 protected:
     void give(const std::string& weapon_id) {
-        mc->weapon_runtime().ammo_by_team[active()->team_id].set(weapon_id, 5);
+        mc->weapon_runtime().ammo_by_team[active()->team_id()].set(weapon_id, 5);
     }
     // Fires `weapon_id` on the current turn and plays the turn out; false when the turn never ends.
     bool play(const std::string& weapon_id) {
@@ -55,8 +55,8 @@ protected:
             for (ZorpActor* z : mc->creatures()) {
                 for (const ZorpActor::Mode m : {ZorpActor::Mode::ROPE, ZorpActor::Mode::JET, ZorpActor::Mode::PARACHUTE,
                                                 ZorpActor::Mode::TUNNEL})
-                    EXPECT_FALSE(z->in_mode(m)) << z->zorp_name;
-                EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name;
+                    EXPECT_FALSE(z->in_mode(m)) << z->zorp_name();
+                EXPECT_EQ(z->collision_mask(), ZorpActor::COLLISION_MASK) << z->zorp_name();
             }
         }
     }
@@ -72,13 +72,13 @@ TEST_F(MatchArsenalTest, EveryCloseStrikeTurnAndWalkerWeaponFiresInARealMatch) {
     };
     play_all(arsenal);
     if (state() != TurnMachine::State::MATCH_OVER) {
-        const int team = active()->team_id;
+        const int team = active()->team_id();
         give("surrender");
         fire("surrender");
         run_until_next_turn();
         for (ZorpActor* z : mc->creatures()) {
-            if (z->team_id != team) continue;
-            EXPECT_FALSE(z->is_alive()) << z->zorp_name;
+            if (z->team_id() != team) continue;
+            EXPECT_FALSE(z->is_alive()) << z->zorp_name();
         }
     }
 }
@@ -97,13 +97,13 @@ TEST_F(MatchArsenalTest, TheNuclearTestRaisesTheSeaForEveryCreature) {
     give("nuclear_test");
     ASSERT_TRUE(fire("nuclear_test"));
     EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, before - MetaWeapon::NUCLEAR_WATER_RISE);
-    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, mc->terrain()->water_line_y) << z->zorp_name;
+    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, mc->terrain()->water_line_y) << z->zorp_name();
 }
 
 TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
     start();
     ASSERT_EQ(state(), TurnMachine::State::ACTIVE);
-    mc->weapon_runtime().ammo_by_team[active()->team_id].set("scaffold", 0);
+    mc->weapon_runtime().ammo_by_team[active()->team_id()].set("scaffold", 0);
     mc->weapon_host().begin_girder_placement();
     EXPECT_EQ(mc->weapon_host().active_tool(), nullptr);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "NO GIRDERS LEFT");
@@ -115,7 +115,7 @@ TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
     ASSERT_NE(dynamic_cast<ScaffoldGirder*>(mc->weapon_host().active_tool()), nullptr);
     // Firing the girder while its preview is live changes nothing and spends nothing.
     EXPECT_TRUE(fire("scaffold"));
-    EXPECT_EQ(mc->weapon_runtime().get_ammo(active()->team_id, "scaffold"), 5);
+    EXPECT_EQ(mc->weapon_runtime().get_ammo(active()->team_id(), "scaffold"), 5);
     EXPECT_EQ(state(), TurnMachine::State::ACTIVE);
 }
 

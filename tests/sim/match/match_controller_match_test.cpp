@@ -89,12 +89,12 @@ TEST_F(MatchRun, MatchStreamDrawsThemeLayoutWeatherSaltWindThenSpawnSpotsInThatO
             ASSERT_EQ(zorps.size(), 8u);
             std::size_t li = 0, ri = 0;
             for (const ZorpActor* z : zorps) {
-                const bool on_right = z->team_id != 0;
+                const bool on_right = z->team_id() != 0;
                 const auto& xs = on_right ? right : left;
                 std::size_t& i = on_right ? ri : li;
                 const double x = mc->terrain()->find_dry_spawn_x(xs[std::min(i, xs.size() - 1)], on_right);
                 ++i;
-                EXPECT_NEAR(spawn_x[z], x, 1.0) << z->zorp_name;
+                EXPECT_NEAR(spawn_x[z], x, 1.0) << z->zorp_name();
             }
         } else {
             const auto spots = mc->terrain()->pick_mixed_spawn_spots(9, r, false, 0.0, 0.1);
@@ -143,9 +143,9 @@ TEST_F(MatchRun, TurnsGoRoundTheTeamsOnTheClock) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         ASSERT_NE(order[i], nullptr);
         if (i > 0) {
-            EXPECT_NE(order[i]->team_id, order[i - 1]->team_id) << "turn " << i;
+            EXPECT_NE(order[i]->team_id(), order[i - 1]->team_id()) << "turn " << i;
         }
-        by_team[order[i]->team_id].push_back(order[i]->zorp_name);
+        by_team[order[i]->team_id()].push_back(order[i]->zorp_name());
     }
     const std::vector<std::string> blaze{"Blaze", "Ember", "Crimson", "Flare"};
     const auto& humans = by_team[0];
@@ -167,21 +167,21 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     ASSERT_NE(tm, nullptr);
     // Hand the turn on until the computer's team plays.
     bool handed_on = false;
-    for (int i = 0; i < 4 && mc->active_creature() != nullptr && !testing::MatchProbe::team_is_ai(*mc, mc->active_creature()->team_id); ++i) {
+    for (int i = 0; i < 4 && mc->active_creature() != nullptr && !testing::MatchProbe::team_is_ai(*mc, mc->active_creature()->team_id()); ++i) {
         handed_on = true;
         tm->skip_turn();
         for (int f = 0; f < 1200 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
     }
     const ZorpActor* cpu = mc->active_creature();
     ASSERT_NE(cpu, nullptr);
-    ASSERT_TRUE(testing::MatchProbe::team_is_ai(*mc, cpu->team_id));
+    ASSERT_TRUE(testing::MatchProbe::team_is_ai(*mc, cpu->team_id()));
     // The opponent takes over at the end of the frame the turn began in, its first banner over
     // the turn's own.
     ZorpAI* ai = ZorpAI::of(*mc);
     ASSERT_NE(ai, nullptr);
     EXPECT_TRUE(ai->is_running());
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
-    EXPECT_EQ(mc->steering_of(cpu->team_id), Steering::COMPUTER) << "steered by its pad";
+    EXPECT_EQ(mc->steering_of(cpu->team_id()), Steering::COMPUTER) << "steered by its pad";
     EXPECT_TRUE(cpu->input_enabled);
 
     // Level 7 plays as 5: at most 0.4 s of thinking (level 1 thinks 1.25 s or more) before it
@@ -201,7 +201,7 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     for (int f = 0; f < 1800 && tm->state != TurnMachine::State::ACTIVE; ++f) tree.step(1);
     EXPECT_FALSE(ai->is_running());
     ASSERT_NE(mc->active_creature(), nullptr);
-    EXPECT_FALSE(testing::MatchProbe::team_is_ai(*mc, mc->active_creature()->team_id));
+    EXPECT_FALSE(testing::MatchProbe::team_is_ai(*mc, mc->active_creature()->team_id()));
 }
 
 // The computer opponent's homing pick and a player's confirmed mark both land here.
@@ -276,12 +276,12 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
         if (step != "drops_landed") return;
         for (const ZorpActor* z : mc->creatures()) {
             ++landed;
-            EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
+            EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name();
             const double foot = z->position().y + 18.0;
             const double floor = z->get_meta<double>("spawn_floor_y", 0.0);
             const double surface = mc->terrain()->surface_y_at(z->position().x);
             EXPECT_TRUE(foot >= floor - 24.5 || std::abs(foot - surface) <= 2.0)
-                << z->zorp_name << " foot " << foot << " floor " << floor << " surface " << surface;
+                << z->zorp_name() << " foot " << foot << " floor " << floor << " surface " << surface;
         }
     };
     run_start_up(mc, 3000);
@@ -290,7 +290,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     EXPECT_FALSE(has(steps, "drops_seated"));
     EXPECT_EQ(landed, 8);
     for (const ZorpActor* z : mc->creatures()) {
-        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
+        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name();
         EXPECT_TRUE(z->can_drown);
     }
     ASSERT_TRUE(mc->camera());

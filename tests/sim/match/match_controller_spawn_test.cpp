@@ -40,7 +40,7 @@ protected:
     std::vector<ZorpActor*> of_team(int id) const {
         std::vector<ZorpActor*> out;
         for (ZorpActor* z : zorps())
-            if (z->team_id == id) out.push_back(z);
+            if (z->team_id() == id) out.push_back(z);
         return out;
     }
 
@@ -76,8 +76,8 @@ TEST_F(MatchSpawn, TwoTeamSidesStandOnTheirBandsFromTheEdgeInwardFacingTheMiddle
         EXPECT_DOUBLE_EQ(z->health(), 100.0);
         EXPECT_DOUBLE_EQ(z->water_line_y, WATER);
     }
-    EXPECT_EQ(human[0]->zorp_name, "Blaze");
-    EXPECT_EQ(human[0]->team_color, Teams::TEAM_COLORS[0]);
+    EXPECT_EQ(human[0]->zorp_name(), "Blaze");
+    EXPECT_EQ(human[0]->team_color(), Teams::TEAM_COLORS[0]);
 }
 
 TEST_F(MatchSpawn, BothTeamsOnTheRightShareTheRightBand) {
@@ -109,7 +109,7 @@ TEST_F(MatchSpawn, SidesWithThreeTeamsScattersTheRosterInterleaved) {
     spawn();
     const auto all = zorps();
     ASSERT_EQ(all.size(), 9u);
-    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->team_id, mc->match_teams()[i % 3].id) << i;
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->team_id(), mc->match_teams()[i % 3].id) << i;
     EXPECT_TRUE(logged("mode=sides teams=3 zorps=9"));
     EXPECT_TRUE(logged("scatter n="));
 }
@@ -158,7 +158,7 @@ TEST_F(MatchSpawn, WildSeatsEveryCavernCreature) {
     for (ZorpActor* z : zorps()) {
         if (!z->get_meta<bool>("spawn_cave", false)) continue;
         ++caves;
-        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
+        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name();
         EXPECT_DOUBLE_EQ(z->position().y, z->get_meta<double>("spawn_floor_y", 0.0) - 18.0);
     }
     EXPECT_EQ(zorps().size(), 8u);
@@ -251,7 +251,7 @@ TEST_F(MatchPlacement, PlayerPlacesEachCreatureThenTheComputerDropsIn) {
     for (ZorpActor* z : all)
         if (z->get_meta<bool>("intro_drop", false)) ++dropping;
     EXPECT_EQ(dropping, 9);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)]->team_id, mc->match_teams()[0].id);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(all[static_cast<std::size_t>(i)]->team_id(), mc->match_teams()[0].id);
 }
 
 TEST_F(MatchPlacement, OtherInputIsLeftToTheMatch) {
@@ -349,7 +349,7 @@ TEST_P(MatchSpawnModes, SurfaceModesDropEveryoneOntoDryFloors) {
     const auto all = zorps();
     ASSERT_EQ(all.size(), 8u);
     for (ZorpActor* z : all) {
-        SCOPED_TRACE(z->zorp_name);
+        SCOPED_TRACE(z->zorp_name());
         EXPECT_FALSE(z->get_meta<bool>("spawn_cave", true));
         EXPECT_TRUE(z->get_meta<bool>("intro_drop", false));
         EXPECT_TRUE(z->get_meta<bool>("defer_drown", false));

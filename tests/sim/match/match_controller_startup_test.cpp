@@ -52,9 +52,9 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
     ASSERT_TRUE(mc->turn_machine());
     EXPECT_EQ(mc->turn_machine()->state, TurnMachine::State::ACTIVE);
     for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
-        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name;
-        EXPECT_FALSE(z->get_meta<bool>("defer_drown", true)) << z->zorp_name;
-        EXPECT_TRUE(z->can_drown) << z->zorp_name;
+        EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name();
+        EXPECT_FALSE(z->get_meta<bool>("defer_drown", true)) << z->zorp_name();
+        EXPECT_TRUE(z->can_drown) << z->zorp_name();
     }
 }
 

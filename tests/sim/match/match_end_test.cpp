@@ -35,7 +35,7 @@ std::vector<std::string> awards_for(const std::vector<Stats>& rows) {
     std::vector<Node*> list;
     for (const Stats& r : rows) {
         auto z = std::make_unique<ZorpActor>();
-        z->zorp_name = r.name;
+        z->set_identity({.zorp_name = r.name});
         z->set_stats({r.kills, r.dealt, r.taken, r.death, r.drowned});
         list.push_back(z.get());
         keep.push_back(std::move(z));
@@ -91,12 +91,12 @@ protected:
     std::vector<ZorpActor*> team(MatchController* mc, int team_id) const {
         std::vector<ZorpActor*> out;
         for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc))
-            if (z->team_id == team_id) out.push_back(z);
+            if (z->team_id() == team_id) out.push_back(z);
         return out;
     }
     // `by` shoots `victim` dead, as the explosion routine would report it.
     void kill(MatchController* mc, ZorpActor* victim, ZorpActor* by = nullptr) {
-        if (by != nullptr) mc->weapon_host().note_attacker(victim, by->team_id, by);
+        if (by != nullptr) mc->weapon_host().note_attacker(victim, by->team_id(), by);
         victim->take_damage(victim->health() + 1000.0, by);
     }
     void until_results(MatchController* mc, double seconds = 20.0) {
@@ -123,11 +123,11 @@ TEST_F(MatchEnding, TheLastTeamStandingWinsAndTheResultIsLogged) {
     EXPECT_EQ(ended_with, 0);
     EXPECT_EQ(mc->turn_machine()->state, TurnMachine::State::MATCH_OVER);
     ASSERT_FALSE(r.awards.empty());
-    EXPECT_EQ(r.awards.front(), "Biggest killer: " + shooter->zorp_name + " (4)");
-    EXPECT_NE(std::find(r.awards.begin(), r.awards.end(), "First to die: " + victims.front()->zorp_name), r.awards.end());
+    EXPECT_EQ(r.awards.front(), "Biggest killer: " + shooter->zorp_name() + " (4)");
+    EXPECT_NE(std::find(r.awards.begin(), r.awards.end(), "First to die: " + victims.front()->zorp_name()), r.awards.end());
     EXPECT_TRUE(logged("I/match match_over winner=0 mode=2"));
     EXPECT_TRUE(logged("I/match results VICTORY: "));
-    for (ZorpActor* z : mc->creatures()) EXPECT_FALSE(z->input_enabled) << z->zorp_name;
+    for (ZorpActor* z : mc->creatures()) EXPECT_FALSE(z->input_enabled) << z->zorp_name();
     // Nothing more happens: the results are shown once.
     testing::MatchProbe::on_match_over(*mc, 1);
     EXPECT_EQ(mc->match_results().title, "VICTORY");
@@ -269,8 +269,8 @@ TEST_F(MatchEnding, TurnsPassOverTheDead) {
     int survivor_turns = 0;
     for (const ZorpActor* z : turns) {
         ASSERT_NE(z, nullptr);
-        EXPECT_TRUE(z->is_alive()) << z->zorp_name;
-        if (z->team_id == 1) {
+        EXPECT_TRUE(z->is_alive()) << z->zorp_name();
+        if (z->team_id() == 1) {
             EXPECT_EQ(z, theirs[0]);
             ++survivor_turns;
         }
@@ -343,7 +343,7 @@ TEST_F(MatchEnding, AScriptedMatchBetweenTwoSidesEndsWithAWinnerAndItsAwards) {
             ZorpActor* s = ref.get();
             if (s == nullptr || tm->state != TurnMachine::State::ACTIVE) return;
             for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc))
-                if (z->team_id != s->team_id) {
+                if (z->team_id() != s->team_id()) {
                     kill(mc, z, s);
                     break;
                 }

@@ -53,10 +53,10 @@ TEST(MatchEvents, AWholeMatchAnnouncesItsTurnsShotsHitsDeathsAndResult) {
     EXPECT_GE(shots, 1);
     int dead_now = 0;
     for (ZorpActor* z : mc.creatures()) {
-        EXPECT_NEAR(hurt[z], z->stats().damage_taken - taken_before[z], 1e-9) << z->zorp_name;
+        EXPECT_NEAR(hurt[z], z->stats().damage_taken - taken_before[z], 1e-9) << z->zorp_name();
         if (!z->is_alive()) {
             ++dead_now;
-            EXPECT_EQ(std::count(dead.begin(), dead.end(), z), 1) << z->zorp_name;
+            EXPECT_EQ(std::count(dead.begin(), dead.end(), z), 1) << z->zorp_name();
         }
     }
     EXPECT_EQ(static_cast<int>(dead.size()), dead_now);

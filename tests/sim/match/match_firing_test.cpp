@@ -17,9 +17,9 @@ using testing::FiringMatch;
 class MatchFiringTest : public FiringMatch {
 protected:
     void set_ammo(const std::string& weapon_id, int count) {
-        mc->weapon_runtime().ammo_by_team[active()->team_id].set(weapon_id, count);
+        mc->weapon_runtime().ammo_by_team[active()->team_id()].set(weapon_id, count);
     }
-    int ammo(const std::string& weapon_id) const { return mc->weapon_runtime().get_ammo(active()->team_id, weapon_id); }
+    int ammo(const std::string& weapon_id) const { return mc->weapon_runtime().get_ammo(active()->team_id(), weapon_id); }
     std::string banner() const { return MatchHUD::of(*mc)->banner_text(); }
 };
 

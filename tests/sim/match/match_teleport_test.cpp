@@ -34,7 +34,7 @@ struct Warping {
     }
     ZorpActor* add(double x, int team, const char* name) {
         auto z = std::make_unique<ZorpActor>(name);
-        z->team_id = team;
+        z->set_identity({.team_id = team});
         z->set_position({x, FLOOR - ZorpActor::FLOOR_OFFSET});
         z->water_line_y = WATER;
         return mc->add_child(std::move(z));

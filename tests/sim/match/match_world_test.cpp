@@ -52,7 +52,7 @@ protected:
     // A creature of `team` (its first).
     ZorpActor* zorp_of(MatchController* mc, int team) const {
         for (ZorpActor* z : mc->creatures())
-            if (z->team_id == team) return z;
+            if (z->team_id() == team) return z;
         return nullptr;
     }
     // Stands the crate on the creature, resting, so the next physics tick hands it over.
@@ -190,21 +190,21 @@ TEST_F(MatchBetweenShots, AWeaponCrateAddsOneUseButNeverLimitsAnUnlimitedWeapon)
         RandomNumberGenerator peek = MatchProbe::crate_rng(*mc);
         const std::string id =
             k.type == CrateType::UTILITY ? weapons->pick_crate_utility(peek) : weapons->pick_crate_weapon(peek);
-        mc->weapon_runtime().ammo_by_team[z->team_id].set(id, k.before);
+        mc->weapon_runtime().ammo_by_team[z->team_id()].set(id, k.before);
         SupplyCrate* c = testing::MatchProbe::spawn_crate_at(*mc, z->global_position() + Vec2{0, -200}, k.type, -1);
         hand_over(c, z);
-        EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id, id), k.after) << id << " from " << k.before;
+        EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id(), id), k.after) << id << " from " << k.before;
         std::string name = weapons->get_weapon(id).display_name;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::toupper(ch); });
         EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), name);
     }
     // A team without a table of its own starts from the weapon's default stock.
-    mc->weapon_runtime().ammo_by_team.erase(z->team_id);
+    mc->weapon_runtime().ammo_by_team.erase(z->team_id());
     RandomNumberGenerator peek = MatchProbe::crate_rng(*mc);
     const std::string id = weapons->pick_crate_weapon(peek);
     const int stock = weapons->get_weapon(id).default_ammo;
     hand_over(testing::MatchProbe::spawn_crate_at(*mc, z->global_position(), CrateType::WEAPON, -1), z);
-    EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id, id), stock < 0 ? stock : stock + 1);
+    EXPECT_EQ(mc->weapon_runtime().get_ammo(z->team_id(), id), stock < 0 ? stock : stock + 1);
 }
 
 TEST_F(MatchBetweenShots, OnlyTeamZeroPickupsCountAsTheMissionsCrate) {
@@ -236,7 +236,7 @@ TEST_F(MatchBetweenShots, SuddenDeathWaterRisesEightPixelsASecondUpToItsStopLine
     tree.step(60);
     const double after = mc->terrain()->water_line_y;
     EXPECT_NEAR(start - after, 8.0, 1e-6);
-    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, after) << z->zorp_name;
+    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, after) << z->zorp_name();
     ASSERT_TRUE(kept);
     EXPECT_DOUBLE_EQ(crate->water_line_y, after);
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, after);
@@ -334,9 +334,9 @@ TEST_F(MatchBetweenShots, TopBarNamesTheTurnAndSumsEveryTeamsHealth) {
     ASSERT_NE(z, nullptr);
     testing::MatchProbe::update_hud(*mc);
     const MatchHUD* hud = MatchHUD::of(*mc);
-    EXPECT_EQ(hud->active_name(), testing::MatchProbe::team_name(*mc, z->team_id) + " \u00b7 " + z->zorp_name);
+    EXPECT_EQ(hud->active_name(), testing::MatchProbe::team_name(*mc, z->team_id()) + " \u00b7 " + z->zorp_name());
     const std::string weapon = mc->selected_weapon_id();
-    const int stock = mc->weapon_runtime().get_ammo(z->team_id, weapon);
+    const int stock = mc->weapon_runtime().get_ammo(z->team_id(), weapon);
     const std::string ammo = stock < 0 ? "\u221e" : std::to_string(stock);
     EXPECT_EQ(hud->weapon_text(), weapons->get_weapon(weapon).display_name + "  \u00d7" + ammo);
 
@@ -390,7 +390,7 @@ TEST_F(MatchBetweenShots, TheRetreatBannerSaysLockedOnceTheFirerIsLocked) {
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "RETREAT!");
     ZorpActor* z = mc->active_creature();
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->input_enabled, !testing::MatchProbe::team_is_ai(*mc, z->team_id));
+    EXPECT_EQ(z->input_enabled, !testing::MatchProbe::team_is_ai(*mc, z->team_id()));
     MatchProbe::firer_locked(*mc) = true;
     testing::MatchProbe::on_retreat(*mc, 5.0);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "LOCKED");
@@ -566,9 +566,9 @@ TEST_F(MatchBetweenShots, AQuakePulseShovesCreaturesAndCratesTheWayItLeans) {
     testing::MatchProbe::quake_shove_world(*mc, 1.0, 1.0);
     for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
         if (z == frozen) continue;
-        EXPECT_GE(z->velocity.x, 70.0) << z->zorp_name;   // 140..260 one way, +-70 of wobble
-        EXPECT_LE(z->velocity.x, 330.0) << z->zorp_name;
-        EXPECT_LT(z->velocity.y, 0.0) << z->zorp_name;
+        EXPECT_GE(z->velocity.x, 70.0) << z->zorp_name();   // 140..260 one way, +-70 of wobble
+        EXPECT_LE(z->velocity.x, 330.0) << z->zorp_name();
+        EXPECT_LT(z->velocity.y, 0.0) << z->zorp_name();
     }
     EXPECT_EQ(frozen->velocity, frozen_v);
     // From 40 px behind and 8 px below it, inside 2.05 x 52: thrown forward and up.

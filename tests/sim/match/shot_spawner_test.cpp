@@ -23,7 +23,7 @@ protected:
     }
     ZorpActor* add_zorp(Vec2 pos, int team = 0) {
         auto made = std::make_unique<ZorpActor>();
-        made->team_id = team;
+        made->set_identity({.team_id = team});
         made->set_position(pos);
         ZorpActor* z = mc->add_child(std::move(made));
         z->set_physics_process(false);

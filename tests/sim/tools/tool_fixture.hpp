@@ -128,8 +128,7 @@ struct ToolStage {
     // An ACTIVE creature with its input on, at `pos`.
     ZorpActor* add_zorp(Vec2 pos, int team_id = 0, const char* name = "Zorp") {
         auto made = std::make_unique<ZorpActor>(name);
-        made->team_id = team_id;
-        made->zorp_name = name;
+        made->set_identity({.team_id = team_id, .zorp_name = name});
         made->set_position(pos);
         made->water_line_y = terrain->water_line_y;
         ZorpActor* z = host->add_child(std::move(made));

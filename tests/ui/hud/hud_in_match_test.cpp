@@ -36,11 +36,11 @@ protected:
         for (Node* mine : tree.nodes_in_group("mines")) mine->queue_free();
         tm = mc->turn_machine();
         mc->events.shot_fired.connect(mc->handle(), [this](ZorpActor* z, const std::string&, double) {
-            shots.push_back(z != nullptr ? z->team_id : -1);
+            shots.push_back(z != nullptr ? z->team_id() : -1);
         });
         game->scene_change_requested.connect(game->handle(), [this](const std::string& path) { left_to = path; });
         for (int i = 0; i < 1200 && !team_up(0) && !team_up(1); ++i) tree.step(1);
-        first = mc->active_creature() != nullptr ? mc->active_creature()->team_id : -1;
+        first = mc->active_creature() != nullptr ? mc->active_creature()->team_id() : -1;
         EXPECT_TRUE(team_up(first));
         other = 1 - first;
         if (!second_local) mc->set_team_intent_source(other, &mc->fed_intents());
@@ -50,7 +50,7 @@ protected:
     }
     bool team_up(int team) const {
         const ZorpActor* z = mc->active_creature();
-        return z != nullptr && z->team_id == team && tm->state == TurnMachine::State::ACTIVE;
+        return z != nullptr && z->team_id() == team && tm->state == TurnMachine::State::ACTIVE;
     }
     void press(std::int32_t code, bool down) { tree.push_input(InputEvent::key(code, down)); }
     void tap(std::int32_t code) {
@@ -173,7 +173,7 @@ TEST_F(HudInMatch, AnOpenWeaponPanelShowsTheCountLeftAfterAShot) {
     play();
     // A weapon that goes off at the press, from a counted stock.
     const std::string id = "dynamite";
-    const int team = mc->active_creature()->team_id;
+    const int team = mc->active_creature()->team_id();
     while (mc->weapon_runtime().get_ammo(team, id) >= 0 && mc->weapon_runtime().get_ammo(team, id) < 3)
         mc->weapon_runtime().grant(team, id);
     const int before = mc->weapon_runtime().get_ammo(team, id);
