@@ -16,6 +16,8 @@ namespace zorps {
 
 namespace {
 constexpr double deg(double d) { return d * std::numbers::pi / 180.0; }
+// A fire's hop leaves at about 90 px/s; faster than this, the creature is falling, not hopping.
+constexpr double FIRE_HOP_SPEED_MAX = 200.0;
 }  // namespace
 
 ZorpActor::ZorpActor(std::string name) : CharacterBody2D(std::move(name)) {
@@ -149,11 +151,14 @@ void ZorpActor::set_active(bool value) {
 bool ZorpActor::is_physically_busy() const {
     if (!is_alive()) return false;
     if (_mode == Mode::WARP || _mode == Mode::TUNNEL || _mode == Mode::PARACHUTE || _mode == Mode::JET) return true;
+    const bool grounded = is_on_floor() || _pixel_grounded();
+    if (can_drown && global_position().y > water_line_y - 10.0 && !grounded) return true;
+    // Burning ground hops whoever stands in it every burn for as long as it burns; the turn never
+    // waits for a fire, so a hop is business only once it has turned into a fall.
+    if (_fire_hop) return velocity.length() > FIRE_HOP_SPEED_MAX;
     if (_knock_air_left > 0.05) return true;
     if (velocity.length() > 40.0) return true;
-    const bool grounded = is_on_floor() || _pixel_grounded();
     if (!grounded && (std::abs(velocity.y) > 18.0 || std::abs(velocity.x) > 18.0 || _fall_speed > 40.0)) return true;
-    if (can_drown && global_position().y > water_line_y - 10.0 && !grounded) return true;
     return false;
 }
 
@@ -165,6 +170,7 @@ void ZorpActor::finish_warp_at(Vec2 world_pos) {
     _fall_speed = 90.0;
     _landed = false;
     _knock_air_left = 0.12;
+    _fire_hop = false;
     can_drown = true;
     play_action("jump", 0.45);
     if (const PixelTerrain* t = _find_terrain()) {

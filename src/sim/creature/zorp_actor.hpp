@@ -98,6 +98,8 @@ public:
 
     // Seconds left of the free flight after a knock-back; the controller reads it.
     double _knock_air_left = 0.0;
+    // The last knock was a fire's hop and the creature has not come to rest since.
+    bool _fire_hop = false;
 
     // --- signals ---
     Signal<double, double> health_changed;  // current, maximum
@@ -188,6 +190,9 @@ public:
     // --- damage (zorp_actor_damage.cpp) ---
     void take_damage(double amount, ZorpActor* source = nullptr);
     void knockback(Vec2 impulse);
+    // Burning ground's hop: a knock-back whose motion, while it is all the creature does, is no
+    // business of the turn's (the fire burns on its own clock).
+    void fire_hop(Vec2 impulse);
     void drown();
 
     // --- TurnCreature ---

@@ -34,6 +34,7 @@ void ZorpActor::take_damage(double amount, ZorpActor* source) {
 
 void ZorpActor::knockback(Vec2 impulse) {
     if (!is_alive() || !impulse.is_finite()) return;
+    _fire_hop = false;
     can_drown = true;
     double vy = impulse.y < 0.0 ? std::min(impulse.y, -80.0) : impulse.y;
     const double strength = impulse.length();
@@ -41,6 +42,12 @@ void ZorpActor::knockback(Vec2 impulse) {
     velocity = {impulse.x, vy};
     _knock_air_left = std::max(_knock_air_left, std::clamp(strength / 700.0, 0.35, 0.85));
     _landed = false;
+}
+
+void ZorpActor::fire_hop(Vec2 impulse) {
+    if (!is_alive() || !impulse.is_finite()) return;
+    knockback(impulse);
+    _fire_hop = true;
 }
 
 void ZorpActor::drown() {

@@ -313,6 +313,7 @@ void ZorpActor::_tick_normal(double dt) {
         !knocked && _mode != Mode::ROPE && (is_on_floor() || _pixel_grounded_on(terrain) || _safe_to_stick(terrain));
     _land(landed_now);
     _landed = landed_now;
+    if (!knocked && landed_now && velocity.length() <= 40.0) _fire_hop = false;
     _check_drowning();
 }
 

@@ -46,7 +46,7 @@ void FirePatch::_burn() {
         if (torso.distance_to(centre) > radius + REACH_MARGIN) continue;
         const bool rising_fast = z->velocity.y <= -40.0;
         z->take_damage(dps * BURN_INTERVAL, nullptr);
-        if (!rising_fast && z->is_alive() && _rng != nullptr) z->knockback({_rng->randf_range(-40.0, 40.0), -60.0});
+        if (!rising_fast && z->is_alive() && _rng != nullptr) z->fire_hop({_rng->randf_range(-40.0, 40.0), -60.0});
     }
 }
 

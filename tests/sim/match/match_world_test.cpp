@@ -546,6 +546,37 @@ TEST_F(SinkingIntoTheSea, BombletsScatteredUnderTheSeaEndTheTurnAfterTheBlastsOw
     EXPECT_FALSE(logged("settle timeout"));
 }
 
+// Burning ground burns on its own clock and the turn never waits for it: a creature hopping in a
+// fire lets the settle end after its quiet second, while the fire burns on. Before, each hop
+// made the creature busy, so the turn waited until it had hopped out or the settle's cap.
+TEST_F(MatchBetweenShots, ACreatureHoppingInAFireLetsTheTurnEnd) {
+    MatchController* mc = started_by_hand();
+    TurnMachine* tm = mc->turn_machine();
+    ASSERT_EQ(tm->state, TurnMachine::State::ACTIVE);
+    const ZorpActor* active = tm->active_zorp_as<ZorpActor>();
+    ASSERT_NE(active, nullptr);
+    ZorpActor* z = zorp_of(mc, active->team_id() == 0 ? 1 : 0);
+    ASSERT_NE(z, nullptr);
+    // The start-up's last landings and camera holds first.
+    for (int i = 0; i < 600 && (tm->_world_busy() || MatchProbe::frame_loop(*mc).should_hold_settle()); ++i)
+        tree.step(1);
+    ASSERT_FALSE(tm->_world_busy());
+    MatchProbe::spawn_fire_patch(*mc, z->global_position(), 20.0, 26.0);
+    tree.step(1);
+    const double burned_once = z->health();
+    ASSERT_LT(burned_once, z->max_health()) << "the fire reaches it";
+    tm->begin_settle();
+    int steps = 0;
+    while (tm->state == TurnMachine::State::SETTLE && steps < 900) {
+        tree.step(1);
+        ++steps;
+    }
+    // The settle's quiet second (60 steps) and no more.
+    EXPECT_LE(steps, 62);
+    EXPECT_LE(z->health(), burned_once - 2 * 4.9) << "it burned on meanwhile";
+    EXPECT_FALSE(logged("settle timeout"));
+}
+
 TEST_F(MatchBetweenShots, TheEarthquakeStopsWhenTheMatchEnds) {
     MatchController* mc = started_by_hand();
     mc->weapon_host().start_earthquake(nullptr);
