@@ -81,8 +81,6 @@ void push_unique(std::vector<int>& list, int id) {
     if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
 }
 
-const char* bool_text(bool b) { return b ? "true" : "false"; }
-
 }  // namespace
 
 TurnMachine::TurnMachine(std::string name) : Node(std::move(name)) {}
@@ -102,6 +100,7 @@ void TurnMachine::start_match(std::vector<TurnTeam> teams, const SchemeRecord& m
     sudden_death = false;
     turn_count = 0;
     _pending_winner = NO_RESULT;
+    _pending_since = 0.0;
     _settle_left = 0.0;
     _settle_elapsed = 0.0;
     _settle_was_busy = false;
@@ -130,7 +129,10 @@ void TurnMachine::begin_retreat() {
 
 void TurnMachine::begin_settle(double min_seconds) {
     if (state == State::MATCH_OVER) return;
-    if (state != State::SETTLE) _settle_elapsed = 0.0;
+    if (state != State::SETTLE) {
+        _settle_elapsed = 0.0;
+        _pending_since = 0.0;
+    }
     state = State::SETTLE;
     _settle_left = std::max(_settle_left, std::min(min_seconds, SETTLE_REQUEST_MAX));
     _world_busy();
@@ -172,7 +174,7 @@ void TurnMachine::_tick_round_clock(double dt) {
 }
 
 double TurnMachine::_settle_cap() const {
-    if (_pending_winner != NO_RESULT) return SETTLE_WIPEOUT_CAP;
+    if (_pending_winner != NO_RESULT) return _pending_since + SETTLE_WIPEOUT_CAP;
     if (const SceneTree* t = tree()) {
         for (Node* n : t->nodes_in_group("walkers"))
             if (!gone(n)) return SETTLE_WALKER_CAP;
@@ -184,11 +186,19 @@ void TurnMachine::_settle_step(double dt) {
     _settle_elapsed += dt;
     const double cap = _settle_cap();
     if (_settle_elapsed >= cap - CLOCK_EPSILON) {
+        // The cap ends the settle either way; it is a timeout only when something still moves. A
+        // quiet world here is only short of the rest of its quiet time or of a camera hold.
         const bool busy = _world_busy();
         char line[128];
-        std::snprintf(line, sizeof line, "settle timeout after %.1fs pending_winner=%s busy=%s", _settle_elapsed,
-                      std::to_string(_pending_winner).c_str(), bool_text(busy));
-        engine_log(LogLevel::Warning, LOG_TAG, line);
+        if (busy) {
+            std::snprintf(line, sizeof line, "settle timeout after %.1fs pending_winner=%s busy=true", _settle_elapsed,
+                          std::to_string(_pending_winner).c_str());
+            engine_log(LogLevel::Warning, LOG_TAG, line);
+        } else {
+            std::snprintf(line, sizeof line, "settle ends at its %.1fs cap with the world quiet pending_winner=%s",
+                          _settle_elapsed, std::to_string(_pending_winner).c_str());
+            engine_log(LogLevel::Info, LOG_TAG, line);
+        }
         _finish_settle();
         return;
     }
@@ -396,6 +406,7 @@ void TurnMachine::_check_for_match_over() {
                "wipeout pending winner=" + std::to_string(_pending_winner) +
                    " state=" + std::to_string(static_cast<int>(state)));
     if (TurnCreature* c = active_creature()) c->release_input();
+    _pending_since = state == State::SETTLE ? _settle_elapsed : 0.0;
     if (state == State::ACTIVE || state == State::RETREAT || state == State::SETTLE)
         begin_settle(SETTLE_DEFAULT);
     else

@@ -42,6 +42,7 @@ public:
     static constexpr double SETTLE_DEFAULT = 1.05;
     static constexpr double QUIET_BEAT = 1.15;
     static constexpr double SETTLE_HARD_CAP = 10.0;
+    // Counted from the moment the result was decided, so what the deciding blast set going may land.
     static constexpr double SETTLE_WIPEOUT_CAP = 4.0;
     static constexpr double SETTLE_WALKER_CAP = 20.0;
     // A settle request never asks for more quiet time than this.
@@ -74,6 +75,8 @@ public:
     std::vector<NodeRef<Node>> _turn_order;
     int _order_cursor = -1;
     int _pending_winner = NO_RESULT;
+    // How far into the current settle the pending result was decided: its cap counts from there.
+    double _pending_since = 0.0;
 
     // --- operations ---
     // Keeps copies of both, sets the clocks from the scheme, builds the order and starts the

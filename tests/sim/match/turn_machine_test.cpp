@@ -474,6 +474,101 @@ TEST_F(TurnMachineTest, SettleCapsDependOnWalkersAndAPendingResult) {
     }
 }
 
+// A bare match of two creatures a (team 0) and b (team 1) on its own tree, for the tables below.
+struct BareMatch {
+    BareMatch() {
+        host = tree.root().add_child(std::make_unique<TurnFakeHost>());
+        machine = host->add_child(std::make_unique<TurnMachine>());
+        a = host->add_child(std::make_unique<TurnFakeCreature>(0, "a"));
+        b = host->add_child(std::make_unique<TurnFakeCreature>(1, "b"));
+        machine->match_over.connect([this](int w) { winners.push_back(w); });
+        machine->start_match({{0, {"a"}}, {1, {"b"}}}, make_scheme());
+    }
+    // Steps until the settle has ended (at most `limit` steps), calling `each` with the step's number
+    // before it; returns the steps taken.
+    int settle(const std::function<void(int)>& each, int limit = 2000) {
+        int frames = 0;
+        while (machine->state == State::SETTLE && frames < limit) {
+            each(frames);
+            tree.step(1);
+            ++frames;
+        }
+        return frames;
+    }
+    SceneTree tree;
+    TurnFakeHost* host = nullptr;
+    TurnMachine* machine = nullptr;
+    TurnFakeCreature* a = nullptr;
+    TurnFakeCreature* b = nullptr;
+    std::vector<int> winners;
+};
+
+// The cap ends a settle whatever still holds it, but only something busy there makes it a
+// timeout: a quiet beat or a camera hold running past the cap ends without the warning. Before,
+// both logged "settle timeout ... busy=false".
+TEST(TurnMachineSettleCap, OnlyABusyWorldAtTheCapIsATimeout) {
+    struct Case {
+        const char* name;
+        int busy_steps;  // the charge in "fuses" goes off after these
+        bool hold;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"busy to the cap", 1000, false, true},
+        {"busy until 9.5 s, its quiet beat running past the cap", 570, false, false},
+        {"quiet, with a camera hold running past the cap", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BareMatch m;
+        Node* charge = m.host->add_child(std::make_unique<Node>("Charge"));
+        charge->add_to_group("fuses");
+        m.host->hold = c.hold;
+        LogCapture log;
+        m.machine->skip_turn();
+        const int steps = m.settle([&](int step) {
+            if (step == c.busy_steps) charge->remove_from_group("fuses");
+        });
+        EXPECT_NEAR(steps, 600, 1) << "the cap ends it either way";
+        EXPECT_EQ(m.machine->state, State::ACTIVE);
+        EXPECT_EQ(log.has("W/turn settle timeout after 10.0s pending_winner=-2 busy=true"), c.warned);
+        EXPECT_FALSE(log.has("busy=false"));
+    }
+}
+
+// A match decided late in a settle still lets what is in flight come down: its 4 s count from the
+// decision. Before, they counted from the settle's start, so a match decided 5 s into a settle
+// ended on the next step with a shell still in the air.
+TEST(TurnMachineSettleCap, ADecidedMatchWaitsAtMostFourSecondsFromTheDecision) {
+    struct Case {
+        const char* name;
+        int decided_at;  // the step the last enemy falls in
+        int lands_at;    // the step the shell is spent in; -1 never
+        int steps;       // from the settle's start to the match's end
+    };
+    const Case cases[] = {
+        {"decided at the start, the shell never lands", 0, -1, 240},
+        {"decided 5 s in, the shell landing 1 s later", 300, 360, 360 + 69},
+        {"decided 5 s in, the shell never landing", 300, -1, 300 + 240},
+        {"decided 9 s in, the shell never landing", 540, -1, 540 + 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BareMatch m;
+        auto* shell = m.host->add_child(std::make_unique<TurnFakeProjectile>(true));
+        m.machine->skip_turn();
+        const int steps = m.settle([&](int step) {
+            if (step == c.decided_at) {
+                m.b->alive = false;
+                m.machine->apply_damage(m.b, 100.0);
+            }
+            if (step == c.lands_at) shell->live = false;
+        });
+        EXPECT_NEAR(steps, c.steps, 2);
+        EXPECT_EQ(m.winners, std::vector<int>{0});
+    }
+}
+
 TEST_F(TurnMachineTest, CameraHoldKeepsAQuietWorldFromEndingTheTurn) {
     two_teams();
     tm->start_match(teams, make_scheme());
