@@ -14,25 +14,32 @@ namespace {
 
 using Packer = msgpack::packer<msgpack::sbuffer>;
 
+// Big-endian, after its msgpack tag: the bytes of one real.
+template <typename Bits>
+void write_tagged(msgpack::sbuffer& out, char tag, Bits bits) {
+    char bytes[1 + sizeof(Bits)];
+    bytes[0] = tag;
+    for (std::size_t i = 0; i < sizeof(Bits); ++i)
+        bytes[1 + i] = static_cast<char>((bits >> (8 * (sizeof(Bits) - 1 - i))) & 0xFF);
+    out.write(bytes, sizeof bytes);
+}
+
 // A real always stays a real (the packer's own pack_double writes whole values as integers): in
-// 32 bits when they hold it exactly, else in 64.
+// 32 bits when they hold it exactly, else in 64. Only a value inside float's range is narrowed:
+// converting one beyond it is undefined.
 void pack_real(msgpack::sbuffer& out, double d) {
-    const float f = static_cast<float>(d);
-    if (static_cast<double>(f) == d) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        char bytes[5];
-        bytes[0] = static_cast<char>(0xCA);
-        for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<char>((bits >> (24 - 8 * i)) & 0xFF);
-        out.write(bytes, sizeof bytes);
-        return;
+    if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
+        const float f = static_cast<float>(d);
+        if (static_cast<double>(f) == d) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            write_tagged(out, static_cast<char>(0xCA), bits);
+            return;
+        }
     }
     std::uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
-    char bytes[9];
-    bytes[0] = static_cast<char>(0xCB);
-    for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>((bits >> (56 - 8 * i)) & 0xFF);
-    out.write(bytes, sizeof bytes);
+    write_tagged(out, static_cast<char>(0xCB), bits);
 }
 
 void pack_text(Packer& pk, const std::string& s) {

@@ -54,7 +54,7 @@ TEST(ValueCodec, ARealTakesThirtyTwoBitsWhenTheyHoldItExactly) {
     } cases[] = {
         {3.0, 5},       {-0.25, 5},   {1040.0, 5},  {static_cast<double>(412.3456f), 5}, {-0.0, 5},
         {0.1, 9},       {412.3456, 9}, {1e300, 9},   {std::numeric_limits<double>::denorm_min(), 9},
-        {16777217.0, 9},
+        {16777217.0, 9}, {static_cast<double>(std::numeric_limits<float>::max()), 5}, {-1e39, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
