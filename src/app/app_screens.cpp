@@ -7,6 +7,7 @@
 #include "sim/match/match_controller.hpp"
 #include "ai/zorp_ai.hpp"
 #include "modes/match_companions.hpp"
+#include "net/online_companion.hpp"
 #include "net/online_link_maker.hpp"
 #include "ui/editors/map_editor.hpp"
 #include "ui/editors/scheme_editor.hpp"
@@ -30,7 +31,12 @@ void register_match_players() {
     MatchHUD::register_view();
     ZorpAI::register_opponent();
     register_online_link();
-    register_match_companions();
+    // Who steers the teams is chosen here, once per match: the machines of an online session,
+    // else the mode's companion, else the teams' own records (local keys or the computer).
+    MadeFace<MatchCompanion>::set_maker([](MatchController& mc) -> MatchCompanion* {
+        if (MatchCompanion* online = OnlineCompanion::make_for(mc)) return online;
+        return make_mode_companion(mc);
+    });
 }
 
 void register_screens() {

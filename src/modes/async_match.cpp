@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <vector>
 
@@ -50,9 +51,39 @@ std::string text_at(const json& obj, const char* key, const std::string& fallbac
     return it != obj.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+std::optional<int> integer_in(const nlohmann::json& obj, const char* key) {
+    if (!obj.is_object()) return std::nullopt;
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_number_integer()) return std::nullopt;
+    const auto v = it->get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+// The team that opens an asynchronous match: the host's, else the record's active team.
+std::optional<int> async_opening_team(const nlohmann::json& record) {
+    if (const auto host = record.is_object() ? record.find("host_user_id") : record.end();
+        host != record.end() && host->is_number_integer()) {
+        if (const auto teams = record.find("teams"); teams != record.end() && teams->is_array())
+            for (const auto& t : *teams)
+                if (t.is_object() && t.contains("user_id") && t["user_id"] == *host)
+                    if (const auto id = integer_in(t, "id")) return id;
+    }
+    return integer_in(record, "active_team_id");
+}
+
 }  // namespace
 
 AsyncMatch::AsyncMatch() : Node(NAME) {}
+
+std::optional<int> AsyncMatch::opening_team() const {
+    // The order is rebuilt on every visit while the checkpoint's cursor indexes the order of the
+    // first one, so the opener must not follow the team to move now: the host's team opens
+    // whenever the record names one, the active team only where it does not.
+    const Game* game = services::game(*this);
+    if (game == nullptr) return std::nullopt;
+    return async_opening_team(game->async_match_data).value_or(-1);
+}
 
 bool AsyncMatch::resumes_checkpoint() const {
     const Game* game = services::game(*this);

@@ -52,6 +52,7 @@ public:
     Task<void> begin_match() override { return begin_session(); }
     int local_team() const override { return local_team_id; }
     bool replays_turn() const override { return replaying; }
+    std::optional<int> opening_team() const override;
     bool hands_turn(int team_id) const override { return local_controls_team(team_id); }
     // Ending during play is submitted here; a replay's outcome is the checkpoint after it.
     bool take_match_over(int winner_id) override;

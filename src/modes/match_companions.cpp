@@ -10,22 +10,20 @@
 
 namespace zorps {
 
-void register_match_companions() {
-    MadeFace<MatchCompanion>::set_maker([](MatchController& mc) -> MatchCompanion* {
-        const Game* game = services::game(mc);
-        if (game == nullptr) return nullptr;
-        switch (game->mode) {
-            case Game::Mode::TRAINING: return mc.emplace_child<TrainingMode>();
-            case Game::Mode::CAMPAIGN: return mc.emplace_child<Campaign>();
-            case Game::Mode::DEATHMATCH: return mc.emplace_child<LadderCompanion>();
-            case Game::Mode::ASYNC: {
-                AsyncMatch* am = mc.emplace_child<AsyncMatch>();
-                am->setup(&mc);
-                return am;
-            }
-            default: return nullptr;
+MatchCompanion* make_mode_companion(MatchController& mc) {
+    const Game* game = services::game(mc);
+    if (game == nullptr) return nullptr;
+    switch (game->mode) {
+        case Game::Mode::TRAINING: return mc.emplace_child<TrainingMode>();
+        case Game::Mode::CAMPAIGN: return mc.emplace_child<Campaign>();
+        case Game::Mode::DEATHMATCH: return mc.emplace_child<LadderCompanion>();
+        case Game::Mode::ASYNC: {
+            AsyncMatch* am = mc.emplace_child<AsyncMatch>();
+            am->setup(&mc);
+            return am;
         }
-    });
+        default: return nullptr;
+    }
 }
 
 }  // namespace zorps

@@ -2,8 +2,11 @@
 
 namespace zorps {
 
-// Makes every match of a mode with a companion (training, campaign, ladder, asynchronous) field
-// it: called once at start-up, before any match starts.
-void register_match_companions();
+class MatchCompanion;
+class MatchController;
+
+// The companion of a match of a mode that has one (training, campaign, ladder, asynchronous),
+// made under the match; nothing for the other modes.
+MatchCompanion* make_mode_companion(MatchController& mc);
 
 }  // namespace zorps

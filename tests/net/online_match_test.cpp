@@ -14,6 +14,7 @@
 
 #include "engine/io/paths.hpp"
 #include "engine/scene/scene_tree.hpp"
+#include "net/online_companion.hpp"
 #include "net/online_match_bridge.hpp"
 #include "net/online_wire.hpp"
 #include "net/remote_world_view.hpp"
@@ -238,6 +239,18 @@ protected:
 
 TEST_P(OnlineMatch, OnlyTheServerSimulatesForTheWholeMatch) {
     ASSERT_TRUE(server->bridge()->is_authority());
+    // Each machine's role was chosen once at its start-up: only the server's rules decide.
+    const auto* server_side = dynamic_cast<const OnlineCompanion*>(server->match()->companion());
+    ASSERT_NE(server_side, nullptr);
+    EXPECT_EQ(server_side->role(), OnlineCompanion::Role::SERVER);
+    EXPECT_TRUE(server_side->decides_match());
+    for (auto& c : clients) {
+        const auto* client_side = dynamic_cast<const OnlineCompanion*>(c->match()->companion());
+        ASSERT_NE(client_side, nullptr);
+        EXPECT_EQ(client_side->role(), OnlineCompanion::Role::CLIENT);
+        EXPECT_FALSE(client_side->decides_match());
+        EXPECT_EQ(client_side->local_team(), c->net->local_team_id());
+    }
     EXPECT_EQ(server->bridge()->local_team_id, -1) << "a server without a display plays no team";
     EXPECT_FALSE(server->bridge()->local_controls_team(1));
     for (auto& c : clients) {

@@ -64,7 +64,7 @@ void ExplosionRoutine::show_blast(Vec2 position, double radius, bool light) {
     if (WorldBackdrop* backdrop = mc._backdrop.get()) backdrop->kick_dust(position, radius);
     if (SoftProps* props = mc._soft_props.get()) props->on_blast(position, radius);
     // A client has only the picture of the server's blast: the camera looks at it all the same.
-    if (!mc._simulates()) _aim_camera_after(position, nullptr);
+    if (!mc._decides_match()) _aim_camera_after(position, nullptr);
 }
 
 void ExplosionRoutine::on_projectile_exploded(Vec2 position, double damage, double radius, ZorpActor* source,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,12 @@
 
 namespace zorps {
 
-// What the rules core asks of a mode's companion in its match (a campaign mission, a training
-// lesson, a ladder rank, an asynchronous match's driver): the few things a mode decides. It hears
-// everything else from the match's events. One at most per match, made at the start of the
-// start-up by the maker the modes register (MadeFace<MatchCompanion>::set_maker); it is a node
-// under the match and ends with it.
+// What the rules core asks of the companion of its match (an online session's machine, a
+// campaign mission, a training lesson, a ladder rank, an asynchronous match's driver): who steers
+// the teams and the few things a mode decides. It hears everything else from the match's events.
+// One at most per match, chosen once and made at the start of the start-up by the maker the
+// program registers (MadeFace<MatchCompanion>::set_maker); it is a node under the match and ends
+// with it. Without one, the teams' records say who steers (local keys or the computer).
 class MatchCompanion {
 public:
     virtual ~MatchCompanion() = default;
@@ -37,6 +39,15 @@ public:
         (void)team_id;
         return true;
     }
+    // This machine's rules decide the match. False: it shows what another machine decided (an
+    // online client follows the server) and its own intents only travel.
+    virtual bool decides_match() const { return true; }
+    // Other machines play this match: the link to them is made once the creatures stand, and
+    // every team but the local player's is steered from there.
+    virtual bool links_machines() const { return false; }
+    // The team that opens as the mode's record fixes it (-1: the order as listed), none when the
+    // order is drawn.
+    virtual std::optional<int> opening_team() const { return std::nullopt; }
     // A recorded turn plays back: it brings its own wind.
     virtual bool replays_turn() const { return false; }
     // The match is over. True: the companion takes it from here and no results are shown.
@@ -71,6 +82,9 @@ public:
     // The match shows its results when it ends (a lesson has none: its player leaves through
     // the pause action).
     virtual bool shows_results() const { return true; }
+    // The results' continue. True: the companion leads on from here (an online match leaves its
+    // session for the lobby).
+    virtual bool take_results_continue() { return false; }
     // The screen the results' continue leads to, empty for the main menu.
     virtual std::string results_exit_scene() const { return {}; }
     // The line under the results' title, in the mode's words.

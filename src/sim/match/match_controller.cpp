@@ -77,8 +77,7 @@ bool MatchController::_team_is_ai(int team_id) const { return _teams._team_is_ai
 bool MatchController::_human_controls_active_zorp() const { return _teams._human_controls_active_zorp(); }
 bool MatchController::_is_ai_turn_active() const { return _teams._is_ai_turn_active(); }
 ZorpActor* MatchController::active_creature() const { return _teams._active_zorp(); }
-bool MatchController::_is_online() const { return _teams._is_online(); }
-bool MatchController::_simulates() const { return _teams._simulates(); }
+bool MatchController::_decides_match() const { return _teams._decides_match(); }
 TeamRecord MatchController::_team_data(int team_id) const { return _teams._team_data(team_id); }
 std::string MatchController::_resolve_spawn_mode() const { return _teams._resolve_spawn_mode(); }
 std::vector<SpawnRosterEntry> MatchController::_build_spawn_roster() const { return _teams._build_spawn_roster(); }

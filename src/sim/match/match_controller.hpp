@@ -163,7 +163,7 @@ public:
     // The players and companions of the match, each null unless the layer above registered its
     // maker (MadeFace<Face>::set_maker): what shows the match (made at start-up), the computer
     // opponent (made with the turn machine), the link to other machines (made online once the
-    // creatures stand) and the mode's companion (made first).
+    // creatures stand) and the companion, an online session's or the mode's (made first).
     MatchView* view() const { return _view.get(); }
     MatchOpponent* opponent() const { return _opponent.get(); }
     MatchLink* link() const { return _link.get(); }
@@ -315,6 +315,9 @@ private:
     // --- what the turn machine and the creatures ask ---
     bool should_hold_settle() override;
     RandomSource& turn_random() override { return _rng; }
+    std::optional<int> opening_team() const override {
+        return _companion.get() != nullptr ? _companion.get()->opening_team() : std::nullopt;
+    }
     PixelTerrain* match_terrain() const override;
     WindService* match_wind_service() const override;
 
@@ -419,9 +422,8 @@ private:
     TeamRecord _team_data(int team_id) const;
     // The raw scheme of scheme_id (no match terms).
     SchemeRecord _raw_scheme() const;
-    // This machine simulates the match: offline, or the online server.
-    bool _simulates() const;
-    bool _is_online() const;
+    // This machine's rules decide the match, as its companion answers (all but an online client).
+    bool _decides_match() const;
     std::vector<SpawnSpot> _classic_side_spots(const std::vector<SpawnRosterEntry>& roster);
     static int _count_cave_spots(const std::vector<SpawnSpot>& spots);
     Task<void> _run_pick_placement(std::vector<SpawnRosterEntry> roster);

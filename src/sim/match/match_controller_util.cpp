@@ -65,11 +65,6 @@ double fit_image_to_world(Image& image, double water_line_y, int width, int heig
     return water_line_y * static_cast<double>(height) / static_cast<double>(src_h);
 }
 
-bool net_is_server(const Node& from) {
-    const Net* net = services::net(from);
-    return net != nullptr && net->is_server;
-}
-
 void leave_online_game(Node& from, Game& game) {
     // Clearing the session alone would leave the transport open and the peers waiting.
     if (Net* net = services::net(from); net != nullptr && (net->peer || game.is_online))

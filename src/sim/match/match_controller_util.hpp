@@ -36,8 +36,6 @@ std::uint32_t hash32(std::string_view text);
 // water keeps its place against the land.
 double fit_image_to_world(Image& image, double water_line_y, int width, int height);
 
-// Whether this machine hosts the simulation of an online match.
-bool net_is_server(const Node& from);
 // Leaves the online game, if any: closes the connection and clears Game's online session.
 void leave_online_game(Node& from, Game& game);
 

@@ -103,7 +103,7 @@ void MatchDeaths::_try_prompt_local_elimination() {
     const auto drop = [this] { _pending_elim_check = false; };
     if (_local_elim_prompted || _mc._end.results_shown() || _elimination_hold) return drop();
     const MatchCompanion* companion = _mc.companion();
-    if (_mc._is_online() || (companion != nullptr && !companion->offers_elimination_card())) return drop();
+    if (companion != nullptr && !companion->offers_elimination_card()) return drop();
     if (_mc._teams.match_teams().size() < 3) return drop();
     const TurnMachine* tm = _mc._turn_machine.get();
     if (tm == nullptr) return;
@@ -144,7 +144,7 @@ void MatchDeaths::_on_elimination_watch() {
     if (!_elimination_hold) return;
     _elimination_hold = false;
     // An online client's turn machine and computer opponent stay off: the server plays on.
-    if (_mc._simulates()) {
+    if (_mc._decides_match()) {
         if (TurnMachine* tm = _mc._turn_machine.get()) tm->set_physics_process(true);
         if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(false);
     }

@@ -106,20 +106,17 @@ void MatchEnd::complete_mission(const std::string& text) {
 void MatchEnd::_on_results_continue() {
     Game* game = _mc._game();
     if (game == nullptr) return;
-    if (game->is_online) {
-        match_util::leave_online_game(_mc, *game);
-        game->open_lobby();
-        return;
-    }
-    const MatchCompanion* companion = _mc.companion();
+    MatchCompanion* companion = _mc.companion();
+    if (companion != nullptr && companion->take_results_continue()) return;
     const std::string exit = companion != nullptr ? companion->results_exit_scene() : std::string();
     if (exit.empty()) game->open_main_menu();
     else game->go_to(exit);
 }
 
 int MatchEnd::_local_player_team_id() const {
-    if (_mc._is_online()) return _mc.link() != nullptr ? _mc.link()->local_team() : -1;
-    if (const MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->local_team() >= 0)
+    // Linked machines say it even when this one plays no team (a spectator, the server).
+    if (const MatchCompanion* companion = _mc.companion();
+        companion != nullptr && (companion->links_machines() || companion->local_team() >= 0))
         return companion->local_team();
     for (const TeamRecord& team : _mc._teams.match_teams())
         if (!team.is_ai) return team.id;

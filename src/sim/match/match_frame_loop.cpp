@@ -143,7 +143,7 @@ void MatchFrameLoop::physics_step(double dt) {
         }
     }
 
-    if (tm->sudden_death && _mc._simulates()) _mc._crate_drops._rise_water(dt);
+    if (tm->sudden_death && _mc._decides_match()) _mc._crate_drops._rise_water(dt);
     // The camera's holds keep a settle open, so they run down with the rules.
     _death_cam_left = std::max(0.0, _death_cam_left - dt);
     _action_cam_left = std::max(0.0, _action_cam_left - dt);

@@ -361,7 +361,7 @@ void MatchSpawning::_release_intro_drops(bool snap_to_floor) {
         if (!z->get_meta<bool>("intro_drop", false)) continue;
         z->can_drown = false;
         // An online client's creatures stand where the server's snapshots put them.
-        z->set_physics_process(_mc._simulates());
+        z->set_physics_process(_mc._decides_match());
         if (snap_to_floor) {
             const double x = z->position().x;
             const double floor = z->get_meta<double>("spawn_floor_y", _mc._terrain ? _mc._terrain->spawn_y_at(x) : z->position().y);
@@ -398,7 +398,7 @@ void MatchSpawning::_ensure_living_roster_or_rescue() {
         if (ZorpActor* z = _spawn_zorp_entry(roster[i], spot, false, true)) {
             z->can_drown = false;
             z->set_meta("intro_drop", false);
-            z->set_physics_process(_mc._simulates());
+            z->set_physics_process(_mc._decides_match());
         }
     }
 }

@@ -121,7 +121,7 @@ Task<void> MatchStartup::_run_start_up() {
     // Offline the terrain must not follow from the previous match's draws.
     const MatchCompanion* companion = _mc.companion();
     const bool shared_world = companion != nullptr && companion->builds_shared_world();
-    if (game && !_mc._is_online() && !shared_world) {
+    if (game && !shared_world) {
         const std::uint32_t salt = _mc._rng.randi();
         const std::uint32_t hash = match_util::hash32(layout.id.empty() ? std::string("layout") : layout.id);
         game->rng.set_seed(static_cast<std::uint64_t>(hash ^ salt) ^ entropy_seed());
@@ -145,7 +145,7 @@ Task<void> MatchStartup::_run_start_up() {
     // shared seed (each machine holds its own cache, and the pick itself draws from that seed).
     bool prebaked = false;
     MapPool* pool = services::find<MapPool>(_mc, MapPool::NAME);
-    if (!layout.use_bitmap.value_or(false) && !_mc._is_online() && !shared_world && pool != nullptr &&
+    if (!layout.use_bitmap.value_or(false) && !shared_world && pool != nullptr &&
         pool->has_any() && game != nullptr) {
         const BakedMapEntry entry =
             pool->pick_random(game->rng, layout.id, layout.island_mode.value_or(std::string()));
@@ -242,7 +242,7 @@ Task<void> MatchStartup::_run_start_up() {
     // Wind, rolled only where the match is simulated.
     WindService* ws = _mc.emplace_child<WindService>("Wind");
     _mc._wind = ws;
-    if (_mc._simulates()) ws->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
+    if (_mc._decides_match()) ws->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
     _mc._step("wind");
 
     // Backdrop, behind everything.
@@ -338,9 +338,9 @@ Task<void> MatchStartup::_run_start_up() {
     // A checkpoint to restore means the match is already under way.
     const bool has_checkpoint = _mc.companion() != nullptr && _mc.companion()->resumes_checkpoint();
 
-    // Online: the bridge; clients only show what the server sends.
-    const bool online = _mc._is_online();
-    const bool client = online && !match_util::net_is_server(_mc);
+    // Other machines: the link; a machine whose rules do not decide only shows what it is sent.
+    const bool online = _mc.companion() != nullptr && _mc.companion()->links_machines();
+    const bool client = !_mc._decides_match();
     if (online) {
         _mc._link.make(_mc);
         if (client) {
@@ -353,8 +353,7 @@ Task<void> MatchStartup::_run_start_up() {
         }
         _mc._step("online_bridge");
     }
-    _mc._steering.choose(_mc.link() != nullptr ? _mc.link()->local_team() : -1,
-                         _mc.companion() != nullptr ? _mc.companion()->local_team() : -1);
+    _mc._steering.choose(_mc.companion() != nullptr ? _mc.companion()->local_team() : -1);
 
     // The opening reveal, or everyone seated at once.
     if (!has_checkpoint && !client && _reveal_allowed()) {
@@ -411,7 +410,7 @@ Task<void> MatchStartup::_run_start_up() {
 
     // The match banner replaces the first turn's.
     const std::string own_head = _mc.companion() != nullptr ? _mc.companion()->banner_head() : std::string();
-    const std::string head = online ? "DIVEZUV" : (own_head.empty() ? "FIGHT!" : own_head);
+    const std::string head = own_head.empty() ? "FIGHT!" : own_head;
     _mc._flash(head + "  \u00b7  " + variant, 1.6);
     if (MatchView* hud = _mc.view()) hud->set_map_theme_label(variant);
     _mc._step("match_banner");

@@ -11,15 +11,16 @@
 
 namespace zorps {
 
-void MatchSteering::choose(int online_team, int async_team) {
-    const Game* game = _mc._game();
-    const bool online = game != nullptr && game->is_online;
-    const bool async = _mc.companion() != nullptr && _mc.companion()->replays_others();
+void MatchSteering::choose(int local_team) {
+    const MatchCompanion* companion = _mc.companion();
+    const bool remote = companion != nullptr && companion->links_machines();
+    const bool replay = companion != nullptr && companion->replays_others();
     _steering.clear();
     for (const TeamRecord& team : _mc._teams.match_teams()) {
         Steering s = team.is_ai ? Steering::COMPUTER : Steering::LOCAL;
-        if (online) s = online_team >= 0 && online_team == team.id ? Steering::LOCAL : Steering::REMOTE;
-        else if (async) s = async_team >= 0 && async_team == team.id ? Steering::LOCAL : Steering::REPLAY;
+        const bool local = local_team >= 0 && local_team == team.id;
+        if (remote) s = local ? Steering::LOCAL : Steering::REMOTE;
+        else if (replay) s = local ? Steering::LOCAL : Steering::REPLAY;
         _steering[team.id] = s;
     }
     std::string line = "steering:";
@@ -43,9 +44,9 @@ bool MatchSteering::local_input_drives(int team_id) const {
 bool MatchSteering::hands_controls(int team_id) const {
     switch (steering_of(team_id)) {
         case Steering::COMPUTER: return false;
-        case Steering::LOCAL: return local_input_drives(team_id) && _mc._simulates();
+        case Steering::LOCAL: return local_input_drives(team_id) && _mc._decides_match();
         case Steering::REMOTE:
-        case Steering::REPLAY: return _mc._simulates();
+        case Steering::REPLAY: return _mc._decides_match();
     }
     return false;
 }
@@ -100,7 +101,7 @@ void MatchSteering::step(double dt) {
     if (steering_of(z->team_id()) == Steering::LOCAL && !local_input_drives(z->team_id())) in = PlayerIntent{};
     _intent_taken.emit(z->team_id(), in);
     // A client shows what the server sends; its own intents only travel.
-    if (!_mc._simulates()) return;
+    if (!_mc._decides_match()) return;
     _last = in;
     z->take_intent(in);
     _apply(*z, in, dt);

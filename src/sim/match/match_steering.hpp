@@ -22,9 +22,9 @@ class MatchSteering {
 public:
     explicit MatchSteering(MatchController& mc) : _mc(mc) {}
 
-    // Once, when the teams are known: the team this machine plays online (-1: none, a
-    // spectator or the dedicated server) and in an asynchronous match (-1: none).
-    void choose(int online_team, int async_team);
+    // Once, when the teams are known: the team this machine's player plays (-1: none, a
+    // spectator or the dedicated server); the companion says who steers the others.
+    void choose(int local_team);
     Steering steering_of(int team_id) const;
     // Whether a creature of the team gets its controls at its turn's start and in its retreat;
     // the computer opponent switches its own on for the moves of its turn.

@@ -159,13 +159,10 @@ ZorpActor* MatchTeams::_active_zorp() const {
     return z != nullptr && !z->is_queued_for_deletion() ? z : nullptr;
 }
 
-bool MatchTeams::_is_online() const {
-    const Game* game = _mc._game();
-    return game != nullptr && game->is_online;
+bool MatchTeams::_decides_match() const {
+    const MatchCompanion* companion = _mc.companion();
+    return companion == nullptr || companion->decides_match();
 }
-
-
-bool MatchTeams::_simulates() const { return !_is_online() || match_util::net_is_server(_mc); }
 
 TeamRecord MatchTeams::_team_data(int team_id) const {
     for (const TeamRecord& t : _match_teams)
@@ -180,7 +177,6 @@ std::string MatchTeams::_resolve_spawn_mode() const {
         std::string own = companion->spawn_mode(_match_teams.size());
         if (!own.empty()) return own;
     }
-    if (game->is_online) return _match_teams.size() <= 2 ? "sides" : "scatter";
     if (game->spawn_mode == "random") return "scatter";
     for (std::string_view m : Game::SPAWN_MODES)
         if (game->spawn_mode == m) return std::string(m);

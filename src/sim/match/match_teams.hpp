@@ -32,9 +32,8 @@ public:
     bool _player_controls_active_zorp() const;
     bool _is_ai_turn_active() const;
     ZorpActor* _active_zorp() const;
-    bool _is_online() const;
-    // This machine simulates the match: offline, or the online server.
-    bool _simulates() const;
+    // This machine's rules decide the match, as its companion answers (all but an online client).
+    bool _decides_match() const;
     // The match team with that id, an empty record when none.
     TeamRecord _team_data(int team_id) const;
     std::string _resolve_spawn_mode() const;

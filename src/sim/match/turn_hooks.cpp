@@ -46,7 +46,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     const bool replaying = _mc.companion() != nullptr && _mc.companion()->replays_turn();
 
     // A fresh wind, rolled only where the match is simulated.
-    if (!replaying && _mc._simulates() && _mc._wind) _mc._wind->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
+    if (!replaying && _mc._decides_match() && _mc._wind) _mc._wind->randomize_wind(_mc._rng, _mc._raw_scheme().wind_max);
 
     // Nothing of the last turn carries over.
     if (_mc._aiming.clear_marks_for_turn()) {

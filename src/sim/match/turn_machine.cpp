@@ -11,7 +11,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/scene/scene_tree.hpp"
-#include "services/game.hpp"
 #include "sim/match/turn_crate.hpp"
 #include "sim/match/turn_creature.hpp"
 #include "sim/match/turn_machine_host.hpp"
@@ -35,27 +34,6 @@ double run_down(double value, double dt) {
 bool gone(const Node* n) { return n == nullptr || n->is_queued_for_deletion(); }
 
 TurnCreature* creature_of(Node* n) { return gone(n) ? nullptr : dynamic_cast<TurnCreature*>(n); }
-
-std::optional<int> integer_in(const nlohmann::json& obj, const char* key) {
-    if (!obj.is_object()) return std::nullopt;
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_number_integer()) return std::nullopt;
-    const auto v = it->get<std::int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(v);
-}
-
-// The team that opens an asynchronous match: the host's, else the record's active team.
-std::optional<int> async_opening_team(const nlohmann::json& record) {
-    if (const auto host = record.is_object() ? record.find("host_user_id") : record.end();
-        host != record.end() && host->is_number_integer()) {
-        if (const auto teams = record.find("teams"); teams != record.end() && teams->is_array())
-            for (const auto& t : *teams)
-                if (t.is_object() && t.contains("user_id") && t["user_id"] == *host)
-                    if (const auto id = integer_in(t, "id")) return id;
-    }
-    return integer_in(record, "active_team_id");
-}
 
 std::vector<int> tree_position(const Node* n) {
     std::vector<int> pos;
@@ -334,19 +312,13 @@ void TurnMachine::_build_turn_order() {
 
 bool TurnMachine::_reverse_team_list(const std::vector<int>& team_ids) {
     if (team_ids.size() < 2) return false;
-    Game* game = tree() != nullptr ? tree()->root().get_node<Game>(Game::NAME) : nullptr;
-    if (game != nullptr && game->mode == Game::Mode::ASYNC) {
-        // The asynchronous record says which team opens; no draw is made. The order is rebuilt
-        // on every visit while the checkpoint's cursor indexes the order of the first one, so
-        // the opener must not follow the team to move now: the host's team opens whenever the
-        // record names one, the active team only where it does not.
-        const int opener = async_opening_team(game->async_match_data).value_or(team_ids.front());
-        return opener != team_ids.front() &&
-               std::find(team_ids.begin(), team_ids.end(), opener) != team_ids.end();
-    }
     // Without a host (a bare machine) the order stays as listed.
     TurnMachineHost* host = _host();
-    return host != nullptr && host->turn_random().randf() < 0.5;
+    if (host == nullptr) return false;
+    // A mode's record says which team opens; no draw is made.
+    if (const std::optional<int> opener = host->opening_team())
+        return *opener != team_ids.front() && std::find(team_ids.begin(), team_ids.end(), *opener) != team_ids.end();
+    return host->turn_random().randf() < 0.5;
 }
 
 void TurnMachine::_next_turn() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace zorps {
 
 class RandomSource;
@@ -14,6 +16,9 @@ public:
     virtual bool should_hold_settle() = 0;
     // The match's seeded gameplay stream; the turn order takes one draw from it.
     virtual RandomSource& turn_random() = 0;
+    // The team that opens as the mode's record fixes it (-1: the order as listed), none when
+    // the order is drawn.
+    virtual std::optional<int> opening_team() const { return std::nullopt; }
 };
 
 }  // namespace zorps

@@ -83,7 +83,7 @@ protected:
         EXPECT_TRUE(mc->startup_finished());
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
         // Who steers is chosen at start-up; here every team is this machine's.
-        MatchProbe::steering(*mc).choose(-1, -1);
+        MatchProbe::steering(*mc).choose(-1);
         if (ZorpAI* ai = ZorpAI::of(*mc)) ai->queue_free();
         tree.step(1);
         return mc;

@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(mc->startup_finished());
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
         // Who steers is chosen at start-up; here every team is this machine's.
-        MatchProbe::steering(*mc).choose(-1, -1);
+        MatchProbe::steering(*mc).choose(-1);
         tm = mc->turn_machine();
         // The turn holds still while the hands are tested: no clock, no landscape mine under a foot.
         tm->set_physics_process(false);

@@ -31,7 +31,7 @@ protected:
         run_start_up(mc);
         EXPECT_TRUE(mc->startup_finished());
         for (TeamRecord& t : MatchProbe::match_teams(*mc)) t.is_ai = false;
-        MatchProbe::steering(*mc).choose(-1, -1);
+        MatchProbe::steering(*mc).choose(-1);
         if (ZorpAI* ai = ZorpAI::of(*mc)) ai->queue_free();
         for (Node* mine : tree.nodes_in_group("mines")) mine->queue_free();
         tm = mc->turn_machine();
