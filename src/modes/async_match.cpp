@@ -60,7 +60,8 @@ std::optional<int> integer_in(const nlohmann::json& obj, const char* key) {
     return static_cast<int>(v);
 }
 
-// The team that opens an asynchronous match: the host's, else the record's active team.
+}  // namespace
+
 std::optional<int> async_opening_team(const nlohmann::json& record) {
     if (const auto host = record.is_object() ? record.find("host_user_id") : record.end();
         host != record.end() && host->is_number_integer()) {
@@ -71,8 +72,6 @@ std::optional<int> async_opening_team(const nlohmann::json& record) {
     }
     return integer_in(record, "active_team_id");
 }
-
-}  // namespace
 
 AsyncMatch::AsyncMatch() : Node(NAME) {}
 

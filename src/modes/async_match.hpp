@@ -22,6 +22,10 @@ class ZorpActor;
 // second player, the finished view, a fresh start, the opponent's last action replayed, the local
 // turn or waiting on the opponent), records the local turn's last action and sends it with the
 // checkpoint after it, once per visit, then returns to the asynchronous match screen.
+// The team that opens an asynchronous match as its record says: the host's, else the record's
+// active team; none when the record names neither.
+std::optional<int> async_opening_team(const nlohmann::json& record);
+
 class AsyncMatch : public Node, public MatchCompanion {
 public:
     static constexpr const char* NAME = "AsyncMatch";

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -116,6 +117,30 @@ protected:
     ZorpsAPI* api = nullptr;
     std::string uid;
 };
+
+TEST(AsyncRecord, TheHostsTeamOpensElseTheRecordsActiveTeam) {
+    struct Case {
+        json data;
+        std::optional<int> opener;
+    };
+    const char* teams_of_7_and_8 = R"("teams": [{"id": 0, "user_id": 7}, {"id": 1, "user_id": 8}])";
+    const auto with_teams = [&](const std::string& keys) { return json::parse("{" + keys + ", " + teams_of_7_and_8 + "}"); };
+    const Case cases[] = {
+        // Every visit rebuilds the order; whoever is to move now, the host's team opens it.
+        {with_teams(R"("host_user_id": 7, "active_team_id": 1)"), 0},
+        {with_teams(R"("host_user_id": 8, "active_team_id": 0)"), 1},
+        {with_teams(R"("host_user_id": 9, "active_team_id": 1)"), 1},  // a host without a team
+        {json::parse(R"({"active_team_id": 1})"), 1},
+        {json::object(), std::nullopt},
+        {json::parse(R"({"active_team_id": 9})"), 9},  // the turn machine passes over a stranger
+        {json::parse(R"({"active_team_id": "one"})"), std::nullopt},
+        {json::parse(R"({"active_team_id": 4294967296})"), std::nullopt},  // out of range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.dump());
+        EXPECT_EQ(async_opening_team(c.data), c.opener);
+    }
+}
 
 TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     be("bob");

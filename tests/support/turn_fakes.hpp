@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,7 @@ class TurnFakeHost : public Node, public TurnMachineHost {
 public:
     TurnFakeHost() : Node("Match") {}
     RandomSource& turn_random() override { return rng; }
+    std::optional<int> opening_team() const override { return opener; }
     bool should_hold_settle() override {
         ++hold_questions;
         return hold;
@@ -25,6 +27,7 @@ public:
     bool hold = false;
     int hold_questions = 0;
     RandomNumberGenerator rng;
+    std::optional<int> opener;
 };
 
 // A creature that records what the turn machine did to it. Joins "zorps" when added.

@@ -149,31 +149,21 @@ TEST_F(TurnMachineTest, OrderTakesOneDrawOfTheMatchStream) {
     EXPECT_EQ(order_names(), (std::vector<std::string>{"a1", "a2", "a3"}));
 }
 
-TEST_F(TurnMachineTest, AsyncMatchOpensWithTheHostsTeamElseTheRecordsActiveTeamWithoutDrawing) {
+TEST_F(TurnMachineTest, AnOpenerTheModeFixesOpensWithoutDrawing) {
     struct Case {
-        nlohmann::json data;
+        int opener;
         std::string first;
     };
-    const char* teams_of_7_and_8 = R"("teams": [{"id": 0, "user_id": 7}, {"id": 1, "user_id": 8}])";
-    const auto with_teams = [&](const std::string& keys) {
-        return nlohmann::json::parse("{" + keys + ", " + teams_of_7_and_8 + "}");
-    };
     const Case cases[] = {
-        // Every visit rebuilds the order; whoever is to move now, the host's team opens it.
-        {with_teams(R"("host_user_id": 7, "active_team_id": 1)"), "a1"},
-        {with_teams(R"("host_user_id": 8, "active_team_id": 0)"), "b1"},
-        {with_teams(R"("host_user_id": 9, "active_team_id": 1)"), "b1"},  // a host without a team
-        {nlohmann::json::parse(R"({"active_team_id": 1})"), "b1"},
-        {nlohmann::json::parse(R"({"active_team_id": 0})"), "a1"},
-        {nlohmann::json::object(), "a1"},                               // absent: the first team opens
-        {nlohmann::json::parse(R"({"active_team_id": 9})"), "a1"},      // not a team of the match
-        {nlohmann::json::parse(R"({"active_team_id": "one"})"), "a1"},  // not a number
+        {0, "a1"},
+        {1, "b1"},
+        {-1, "a1"},  // the order as listed
+        {9, "a1"},   // not a team of the match
     };
     two_teams();
-    game->mode = Game::Mode::ASYNC;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.data.dump());
-        game->async_match_data = c.data;
+        SCOPED_TRACE(c.opener);
+        host->opener = c.opener;
         const std::uint64_t before = host->rng.state();
         tm->start_match(teams, make_scheme());
         EXPECT_EQ(active_name(), c.first);
