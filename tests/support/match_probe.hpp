@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.hpp"
@@ -59,9 +60,9 @@ struct MatchProbe {
     static bool& pending_elim_check(MatchController& mc) { return mc._deaths._pending_elim_check; }
 
     // Gives a started match the companion a match of another mode would have made.
-    template <class Companion>
-    static Companion* add_companion(MatchController& mc) {
-        Companion* c = mc.emplace_child<Companion>();
+    template <class Companion, class... A>
+    static Companion* add_companion(MatchController& mc, A&&... args) {
+        Companion* c = mc.emplace_child<Companion>(std::forward<A>(args)...);
         mc._companion.take(c);
         return c;
     }

@@ -9,6 +9,7 @@
 #include "modes/async_match.hpp"
 #include "modes/campaign.hpp"
 #include "modes/training_mode.hpp"
+#include "net/online_companion.hpp"
 
 namespace zorps {
 namespace {
@@ -204,6 +205,7 @@ TEST_F(MatchTeams, SpawnModeByMode) {
         if (r.mode == Game::Mode::TRAINING) MatchProbe::add_companion<TrainingMode>(*mc);
         if (r.mode == Game::Mode::CAMPAIGN) MatchProbe::add_companion<Campaign>(*mc);
         if (r.mode == Game::Mode::ASYNC) MatchProbe::add_companion<AsyncMatch>(*mc);
+        if (r.online) MatchProbe::add_companion<OnlineCompanion>(*mc, *mc, OnlineCompanion::Role::CLIENT);
         for (int i = 0; i < r.teams; ++i) MatchProbe::match_teams(*mc).push_back(team(i, "T", {"z"}));
         EXPECT_EQ(testing::MatchProbe::resolve_spawn_mode(*mc), r.expected) << r.chosen << " teams " << r.teams;
     }
