@@ -38,6 +38,18 @@ SchemeRecord make_scheme(int turn_time = 45, int retreat_time = 5, int round_min
 // Captures log lines for the life of the object.
 using testing::LogCapture;
 
+// Steps the tree until `done` holds, at most `limit` steps, calling `before` with the step's number
+// (from 0) ahead of each; returns the steps taken, limit + 1 when `done` never held.
+int steps_until(SceneTree& tree, const std::function<bool()>& done, int limit,
+                const std::function<void(int)>& before = {}) {
+    for (int i = 1; i <= limit; ++i) {
+        if (before) before(i - 1);
+        tree.step(1);
+        if (done()) return i;
+    }
+    return limit + 1;
+}
+
 class TurnMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,14 +86,7 @@ protected:
 
     std::string active_name() const { return tm->active_zorp ? tm->active_zorp->name() : ""; }
 
-    // Steps frames until pred holds; returns the frames stepped (limit + 1 when it never held).
-    int frames_until(const std::function<bool()>& pred, int limit) {
-        for (int i = 1; i <= limit; ++i) {
-            tree.step(1);
-            if (pred()) return i;
-        }
-        return limit + 1;
-    }
+    int frames_until(const std::function<bool()>& pred, int limit) { return steps_until(tree, pred, limit); }
 
     // Two teams: A (team 0) a1 a2 a3, B (team 1) b1 b2.
     void two_teams() {
@@ -474,16 +479,10 @@ struct BareMatch {
         machine->match_over.connect([this](int w) { winners.push_back(w); });
         machine->start_match({{0, {"a"}}, {1, {"b"}}}, make_scheme());
     }
-    // Steps until the settle has ended (at most `limit` steps), calling `each` with the step's number
-    // before it; returns the steps taken.
+    // Steps until the settle has ended, calling `each` with the step's number before it; returns
+    // the steps taken.
     int settle(const std::function<void(int)>& each, int limit = 2000) {
-        int frames = 0;
-        while (machine->state == State::SETTLE && frames < limit) {
-            each(frames);
-            tree.step(1);
-            ++frames;
-        }
-        return frames;
+        return steps_until(tree, [this] { return machine->state != State::SETTLE; }, limit, each);
     }
     SceneTree tree;
     TurnFakeHost* host = nullptr;
