@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
                 put(out, "async_checkpoint", "mines_and_crate", AsyncSnapshot::export_checkpoint(*mc).dump());
                 auto* am = mc->add_child(std::make_unique<AsyncMatch>());
                 am->setup(mc);
-                zorps[0]->aim_angle = -30.0;
+                zorps[0]->aim_at(-30.0);
                 am->record_fire(zorps[0], "spore_bazooka", 0.7);
                 put(out, "async_action", "fire", am->pending_action.dump());
                 am->record_skip(zorps[1], "skip");
@@ -411,7 +411,7 @@ int main(int argc, char** argv) {
             m->tree.step(30);
             const TurnMachine* tm = m->mc->turn_machine();
             if (ZorpActor* z = tm != nullptr ? tm->active_zorp_as<ZorpActor>() : nullptr) {
-                z->aim_angle = -40.0;
+                z->aim_at(-40.0);
                 m->mc->fire_ai_weapon(z, "spore_bazooka", 0.8);
             }
             m->tree.step(240);

@@ -96,7 +96,7 @@ ShotPlan ShotPlanner::_solve_for_weapon(ZorpActor& zorp, const ZorpActor& target
         _host.set_aim_point(target_pos + Vec2{0.0, -8.0});
         double score = 120.0;
         if (weapon.id == "seismic_quake") score = _probes._near_edge(target_pos) ? 90.0 + 40.0 : 90.0 - 30.0;
-        return {weapon.id, zorp.aim_angle, 1.0, score};
+        return {weapon.id, zorp.aim().angle, 1.0, score};
     }
     if (weapon.homing) {
         const Vec2 mark = target_pos + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT};
@@ -118,7 +118,7 @@ ShotPlan ShotPlanner::_ballistic(ZorpActor& zorp, const ZorpActor& target, const
     const Vec2 target_pos = target.global_position();
     const BallisticSolver::Solution s = _solver._solve_ballistic(
         zorp.global_position(), target_pos, weapon, level, _probes._near_edge(target_pos), _rng);
-    zorp.facing = s.facing;
+    zorp.face(s.facing);
     return {weapon.id, s.aim_angle, s.charge, s.score};
 }
 
@@ -126,7 +126,7 @@ ShotPlan ShotPlanner::_solve_direct_angle(ZorpActor& zorp, const ZorpActor& targ
     const Vec2 muzzle = zorp.get_muzzle_position();
     const Vec2 v = target.global_position() + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT} - muzzle;
     const int face = v.x >= 0.0 ? 1 : -1;
-    zorp.facing = face;
+    zorp.face(face);
     const double noise = AiDifficulty::aim_noise_deg(level);
     double angle = det_math::det_atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
     angle = std::clamp(angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);

@@ -45,8 +45,8 @@ ZorpActor* ShotRehearsal::_stand_in(const Figure& f) {
 ShotRehearsal::Burst ShotRehearsal::fly(const WeaponRecord& weapon, double charge, double aim_angle, int facing,
                                         Vec2 homing_mark) {
     ++_flights;
-    _firer->aim_angle = aim_angle;
-    _firer->facing = facing;
+    _firer->aim_at(aim_angle);
+    _firer->face(facing);
     const Vec2 dir = _firer->get_aim_dir();
     const ShotSpawner::Launch launch = ShotSpawner::launch_for(_weapons, weapon, charge, false);
     std::unique_ptr<Projectile> made = ShotSpawner::make_weapon_shell(*_firer, weapon, launch, dir);

@@ -102,7 +102,7 @@ ZorpActor* TargetChoice::_pick_target(const ZorpActor& zorp, std::span<ZorpActor
         if (e->health() <= 0.35 * e->max_health()) score += 40.0 + 35.0 * level;
         if (_probes._near_edge(ep)) score += 90.0 + 35.0 * level;
         if (ep.y > pos.y + 40.0) score += 20.0 + 12.0 * level;
-        if (ep.y > e->water_line_y - 70.0) score += 30.0 + 18.0 * level;
+        if (ep.y > e->water_line_y() - 70.0) score += 30.0 + 18.0 * level;
         if (score > best_score) {
             best_score = score;
             best = e;

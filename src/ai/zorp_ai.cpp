@@ -82,19 +82,19 @@ Task<void> ZorpAI::_wait(double seconds) {
 bool ZorpAI::_can_act(const ZorpActor* zorp) const { return _host != nullptr && _host->can_act(zorp); }
 
 void ZorpAI::_begin_ai_drive(ZorpActor& zorp) {
-    zorp.input_enabled = true;
+    zorp.enable_input(true);
     pad.clear();
 }
 
 void ZorpAI::_clear_ai_drive(ZorpActor* zorp) {
     pad.clear();
     if (zorp == nullptr) return;
-    zorp->input_enabled = false;
+    zorp->enable_input(false);
 }
 
 void ZorpAI::_face(ZorpActor& zorp, Vec2 delta) {
     const int f = delta.x >= 0.0 ? 1 : -1;
-    zorp.facing = f;
+    zorp.face(f);
     pad.face = f;
 }
 
@@ -117,7 +117,7 @@ Task<void> ZorpAI::_ease_aim(NodeRef<ZorpActor> zorp, double target_angle, doubl
     SceneTree& t = *tree();
     ZorpActor* z = zorp.get();
     if (z == nullptr) co_return;
-    const double start = z->aim_angle;
+    const double start = z->aim().angle;
     double elapsed = 0.0;
     for (bool first = true;; first = false) {
         z = zorp.get();
@@ -125,7 +125,7 @@ Task<void> ZorpAI::_ease_aim(NodeRef<ZorpActor> zorp, double target_angle, doubl
         if (!first) elapsed += SceneTree::PHYSICS_DT;
         double u = duration > 0.0 ? std::clamp(elapsed / duration, 0.0, 1.0) : 1.0;
         u = u * u * (3.0 - 2.0 * u);
-        z->aim_angle = start + (target_angle - start) * u;
+        z->aim_at(start + (target_angle - start) * u);
         z->queue_redraw();
         if (elapsed >= duration) co_return;
         co_await next_physics_frame(t);
@@ -188,7 +188,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
     {
         const Vec2 from = z->global_position(), to = target->global_position();
         _face(*z, to - from);
-        z->aim_angle = std::clamp(_angle_to(from, to, 0.35), ZorpActor::AIM_MIN / 2.0, ZorpActor::AIM_MAX / 2.0);
+        z->aim_at(std::clamp(_angle_to(from, to, 0.35), ZorpActor::AIM_MIN / 2.0, ZorpActor::AIM_MAX / 2.0));
         z->queue_redraw();
         _focus_camera(z);
         co_await _wait(0.35 + U(0.0, 0.2));
@@ -241,8 +241,8 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
 
     const double charge = plan.charge;
     host.select_weapon(plan.weapon_id);
-    z->held_weapon_id = plan.weapon_id;
-    z->aim_preview_charge = std::clamp(charge, 0.05, 1.0);
+    z->hold_weapon(plan.weapon_id);
+    z->show_charge(std::clamp(charge, 0.05, 1.0));
     z->queue_redraw();
     _focus_camera(z);
 
@@ -265,8 +265,7 @@ Task<void> ZorpAI::_run_turn(NodeRef<ZorpActor> zorp, int level) {
             const Vec2 aim_at = enemy->global_position() + Vec2{0.0, -BallisticSolver::TARGET_MARK_HEIGHT};
             _face(*z, aim_at - muzzle);
             const double exact = std::clamp(_angle_to(muzzle, aim_at), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
-            z->aim_angle =
-                std::clamp(exact + U(-further_noise, further_noise), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+            z->aim_at(exact + U(-further_noise, further_noise));
             z->queue_redraw();
         }
         host.fire_ai_weapon(*z, plan.weapon_id, charge);

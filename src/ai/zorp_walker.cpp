@@ -59,11 +59,11 @@ Task<void> ZorpWalker::_walk_to_point(NodeRef<ZorpActor> zorp, Vec2 goal, int le
         if (z->is_on_floor()) stand_y = pos.y;
         const int direction = sign_of(goal.x - pos.x);
         if (pos.distance_to(goal) <= arrive_dist || direction == 0 ||
-            _probes._step_is_suicide({pos.x, stand_y}, direction, z->water_line_y)) {
+            _probes._step_is_suicide({pos.x, stand_y}, direction, z->water_line_y())) {
             _halt_move(z);
             co_return;
         }
-        z->facing = direction;
+        z->face(direction);
         _pad.face = direction;
         _pad.move_axis = direction;
         _host.focus_camera(*z, false);

@@ -279,7 +279,7 @@ void AsyncMatch::record_skip(ZorpActor* zorp, const std::string& reason) {
 
 void AsyncMatch::on_turn_started(ZorpActor* zorp) {
     if (!_session_ready || replaying || submitting || zorp == nullptr) return;
-    if (zorp->team_id() == local_team_id && your_turn) zorp->input_enabled = true;
+    if (zorp->team_id() == local_team_id && your_turn) zorp->enable_input(true);
 }
 
 void AsyncMatch::on_turn_ended(ZorpActor* zorp) {
@@ -327,8 +327,8 @@ Task<void> AsyncMatch::_play_action(json action) {
     p.x = real_at(action, "pos_x", p.x);
     p.y = real_at(action, "pos_y", p.y);
     z->set_global_position(p);
-    if (const auto f = integer_at(action, "facing", 0); f != 0) z->facing = f < 0 ? -1 : 1;
-    z->aim_angle = std::clamp(real_at(action, "aim", z->aim_angle), -170.0, 85.0);
+    if (const auto f = integer_at(action, "facing", 0); f != 0) z->face(f < 0 ? -1 : 1);
+    z->aim_at(real_at(action, "aim", z->aim().angle));
     z->set_active(true);
     TurnMachine* tm = mc->turn_machine();
     if (tm != nullptr) {
@@ -341,7 +341,7 @@ Task<void> AsyncMatch::_play_action(json action) {
     const std::string weapon = text_at(action, "weapon_id", mc->selected_weapon_id());
     if (type == "fire" && weapon != "skip_go") {
         mc->set_selected_weapon_id(weapon);
-        z->held_weapon_id = weapon;
+        z->hold_weapon(weapon);
         if (action.contains("aim_x"))
             mc->set_aim_reticle_world({real_at(action, "aim_x", 0.0), real_at(action, "aim_y", 0.0)});
         if (action.contains("homing_x"))
@@ -439,7 +439,7 @@ void AsyncMatch::_enable_local_control() {
     if (!your_turn || tm == nullptr) return;
     ZorpActor* z = tm->active_zorp_as<ZorpActor>();
     if (z == nullptr || z->team_id() != local_team_id) return;
-    z->input_enabled = true;
+    z->enable_input(true);
     tm->set_physics_process(true);
     if (CameraFX* cam = mc->camera()) cam->follow(z, 1.08, CameraFX::FollowMode::FULL, true);
 }
@@ -448,7 +448,7 @@ void AsyncMatch::_freeze_world() {
     MatchController* mc = match_controller.get();
     if (mc == nullptr) return;
     if (TurnMachine* tm = mc->turn_machine()) tm->set_physics_process(false);
-    for (ZorpActor* z : mc->creatures()) z->input_enabled = false;
+    for (ZorpActor* z : mc->creatures()) z->enable_input(false);
 }
 
 void AsyncMatch::_banner(const std::string& text) {

@@ -122,8 +122,8 @@ json zorp_entry(const ZorpActor& z) {
     const Vec2 p = z.global_position();
     return json{{"team", z.team_id()},       {"name", z.zorp_name()},          {"x", p.x},
                 {"y", p.y},                {"vx", z.velocity.x},           {"vy", z.velocity.y},
-                {"hp", z.health()},          {"alive", z.is_alive()},        {"facing", z.facing},
-                {"aim", z.aim_angle},      {"state", static_cast<int>(z.state)}};
+                {"hp", z.health()},          {"alive", z.is_alive()},        {"facing", z.aim().facing},
+                {"aim", z.aim().angle},      {"state", static_cast<int>(z.state())}};
 }
 
 // A crate's payload is carried through unchanged, except that a weapon it names must be one the
@@ -171,16 +171,12 @@ void restore_zorps(MatchController& mc, const json& list) {
         const double hp = number_or(mc, entry, "hp", z->health());
         if (hp > z->max_health()) warn(mc, "Checkpoint health above the creature's most; taken as its most");
         z->set_health(std::clamp(hp, 0.0, z->max_health()));
-        if (const auto f = int_at(mc, entry, "facing")) z->facing = *f < 0 ? -1 : 1;
-        z->aim_angle = std::clamp(number_or(mc, entry, "aim", z->aim_angle), -170.0, 85.0);
-        z->charging = false;
-        z->input_enabled = false;
-        if (bool_at(entry, "alive") == std::optional<bool>(false)) {
-            z->set_health(0.0);
-            z->state = ZorpActor::State::DEAD;
-        } else if (z->state == ZorpActor::State::DEAD) {
-            z->state = ZorpActor::State::IDLE;
-        }
+        if (const auto f = int_at(mc, entry, "facing")) z->face(*f < 0 ? -1 : 1);
+        z->aim_at(number_or(mc, entry, "aim", z->aim().angle));
+        z->release_input();
+        const bool alive = bool_at(entry, "alive") != std::optional<bool>(false);
+        if (!alive) z->set_health(0.0);
+        z->restore_life(alive);
     }
 }
 
@@ -259,9 +255,9 @@ void restore_turn_state(MatchController& mc, const json& state) {
     ZorpActor* active = AsyncSnapshot::_find_zorp(mc, int_or(mc, state, "active_team_id", -1),
                                                   text_at(state, "active_zorp_name").value_or(""));
     for (ZorpActor* z : mc.creatures()) {
-        if (z->state == ZorpActor::State::DEAD) continue;
-        z->state = (z == active && z->is_alive()) ? ZorpActor::State::ACTIVE : ZorpActor::State::IDLE;
-        z->input_enabled = false;
+        if (z->state() == ZorpActor::State::DEAD) continue;
+        z->show_turn(z == active && z->is_alive());
+        z->enable_input(false);
     }
     tm->active_zorp = active;
 }
@@ -275,8 +271,8 @@ json AsyncSnapshot::export_action(const ZorpActor* zorp, const std::string& acti
     a["team_id"] = zorp != nullptr ? zorp->team_id() : -1;
     a["zorp_name"] = zorp != nullptr ? zorp->zorp_name() : "";
     a["weapon_id"] = weapon_id;
-    a["aim"] = zorp != nullptr ? zorp->aim_angle : 0.0;
-    a["facing"] = zorp != nullptr ? zorp->facing : 1;
+    a["aim"] = zorp != nullptr ? zorp->aim().angle : 0.0;
+    a["facing"] = zorp != nullptr ? zorp->aim().facing : 1;
     a["charge"] = charge;
     a["pos_x"] = zorp != nullptr ? zorp->global_position().x : 0.0;
     a["pos_y"] = zorp != nullptr ? zorp->global_position().y : 0.0;

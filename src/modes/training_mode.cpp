@@ -57,8 +57,8 @@ void TrainingMode::_spawn_targets(MatchController* mc, int count) {
         target->set_identity({.team_id = 1,
                               .zorp_name = "Target " + std::to_string(i + 1),
                               .team_color = Color{0.95, 0.35, 0.25}});
-        target->turn_exempt = true;
-        if (const PixelTerrain* terrain = mc->terrain()) target->water_line_y = terrain->water_line_y;
+        target->exempt_from_turns();
+        if (const PixelTerrain* terrain = mc->terrain()) target->set_water_line(terrain->water_line_y);
         target->set_position(mc->mode_host().spawn_position(2 * i + 3, 7));
         ZorpActor* t = mc->add_child(std::move(target));
         t->died.connect(mc->handle(), [mc](ZorpActor* z) { mc->mode_host().handle_death(z); });

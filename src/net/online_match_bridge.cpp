@@ -160,7 +160,7 @@ void OnlineMatchBridge::_on_intent_taken(int team_id, const PlayerIntent& in) {
         // The player sees their own choice and aim at once; the server's copy follows.
         if (!in.weapon.empty() && in.weapon != mc->selected_weapon_id()) mc->link_host().select_weapon(in.weapon);
         z->steer_aim(in, dt);
-        if (in.move_axis != 0.0) z->facing = in.move_axis > 0.0 ? 1 : -1;
+        if (in.move_axis != 0.0) z->face(in.move_axis > 0.0 ? 1 : -1);
     }
     PlayerIntent sent = in;
     sent.weapon = mc->selected_weapon_id();
@@ -250,10 +250,10 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
                          {"vy", shown(z->velocity.y)},
                          {"hp", z->health()},
                          {"alive", z->is_alive()},
-                         {"facing", z->facing},
-                         {"aim", z->aim_angle},
-                         {"state", static_cast<int>(z->state)},
-                         {"charging", z->charging}});
+                         {"facing", z->aim().facing},
+                         {"aim", z->aim().angle},
+                         {"state", static_cast<int>(z->state())},
+                         {"charging", z->aim().charging}});
     }
     const Vec2 aim = mc->aim_reticle_world();
     nlohmann::json snap{{"type", "snap"},
@@ -320,11 +320,11 @@ void OnlineMatchBridge::_apply_creature(ZorpActor& z, const nlohmann::json& e, b
     z.set_global_position({number_or(e, "x", at.x), number_or(e, "y", at.y)});
     z.velocity = {number_or(e, "vx", 0.0), number_or(e, "vy", 0.0)};
     if (!keep_aim) {
-        if (const std::optional<int> f = int_of(e, "facing")) z.facing = *f < 0 ? -1 : 1;
-        z.aim_angle = std::clamp(number_or(e, "aim", z.aim_angle), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+        if (const std::optional<int> f = int_of(e, "facing")) z.face(*f < 0 ? -1 : 1);
+        z.aim_at(number_or(e, "aim", z.aim().angle));
     }
-    z.charging = bool_or(e, "charging", false);
-    z.input_enabled = false;
+    z.set_charging(bool_or(e, "charging", false));
+    z.enable_input(false);
     // A death on the server plays here as any death does: animation, signal, the match's handling.
     if (!bool_or(e, "alive", true) && z.is_alive()) z.take_damage(z.max_health());
     z.set_health(number_or(e, "hp", z.health()));
@@ -405,12 +405,12 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
     for (ZorpActor* z : mc->creatures()) {
         if (z == active) {
             if (z->is_alive()) {
-                z->state = ZorpActor::State::ACTIVE;
-                z->input_enabled = local_controls_team(z->team_id());
+                z->show_turn(true);
+                z->enable_input(local_controls_team(z->team_id()));
             }
-        } else if (z->state != ZorpActor::State::DEAD) {
-            z->state = ZorpActor::State::IDLE;
-            z->input_enabled = false;
+        } else if (z->state() != ZorpActor::State::DEAD) {
+            z->show_turn(false);
+            z->enable_input(false);
         }
     }
     tm->active_zorp = active;

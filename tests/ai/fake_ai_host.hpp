@@ -63,7 +63,7 @@ public:
     void focus_camera(ZorpActor&, bool snap) override { _log.focus_snaps += snap ? 1 : 0; }
     void fire_ai_weapon(ZorpActor& zorp, const std::string& weapon_id, double charge) override {
         if (!turn_is_active_for(zorp)) return;
-        _log.shots.push_back({weapon_id, charge, _tree.now(), zorp.aim_angle, zorp.facing, zorp.global_position()});
+        _log.shots.push_back({weapon_id, charge, _tree.now(), zorp.aim().angle, zorp.aim().facing, zorp.global_position()});
         if (shots_left > 0) {
             --shots_left;
         } else {

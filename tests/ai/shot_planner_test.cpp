@@ -127,7 +127,7 @@ TEST_F(ShotPlannerTest, DirectAimPointsAtTheTarget) {
     EXPECT_NEAR(p.score, 220.0 - 0.12 * std::hypot(120.0, 4.0) + 40.0, 1e-9);
     ZorpActor* behind = add(700.0, 1);
     planner._solve_direct_angle(*me, *behind, 1);
-    EXPECT_EQ(me->facing, -1);
+    EXPECT_EQ(me->aim().facing, -1);
 }
 
 TEST_F(ShotPlannerTest, WithoutAmmoTheShotgunOrThePunchIsTaken) {
@@ -138,7 +138,7 @@ TEST_F(ShotPlannerTest, WithoutAmmoTheShotgunOrThePunchIsTaken) {
     EXPECT_EQ(p.weapon_id, "serum_shotgun");
     EXPECT_EQ(p.charge, 1.0);
     EXPECT_EQ(p.score, 10.0);
-    EXPECT_EQ(me->facing, 1);
+    EXPECT_EQ(me->aim().facing, 1);
     host.only = {"no_such_weapon"};
     p = planner._plan_shot(*me, *target, 3);
     EXPECT_EQ(p.weapon_id, "enzyme_punch");
@@ -153,7 +153,7 @@ TEST_F(ShotPlannerTest, AFarTargetGetsABallisticShotThatLandsNearIt) {
     const WeaponRecord* w = weapons.find(p.weapon_id);
     ASSERT_NE(w, nullptr) << p.weapon_id;
     ASSERT_TRUE(w->behavior_type == "projectile" || w->behavior_type == "lobbed") << p.weapon_id;
-    EXPECT_EQ(me->facing, 1);
+    EXPECT_EQ(me->aim().facing, 1);
     const Vec2 impact = solver.simulate(me->get_muzzle_position(), p.aim_angle, 1, solver.launch_for(*w, p.charge));
     EXPECT_LT(impact.distance_to(target->position()), 60.0) << p.weapon_id;
 }

@@ -100,8 +100,8 @@ TEST_F(ShotRehearsalTest, AShellBurstsOnTheStageWhereItBurstsInTheWorld) {
                 for (const double charge : {0.6, 0.95}) {
                     const std::string what = std::string(id) + " facing " + std::to_string(facing) + " angle " +
                                              std::to_string(angle) + " charge " + std::to_string(charge);
-                    firer->aim_angle = angle;
-                    firer->facing = facing;
+                    firer->aim_at(angle);
+                    firer->face(facing);
                     const ShotRehearsal::Burst rehearsed = stage.fly(w, charge, angle, facing, mark);
                     const RealShot real = fire_for_real(world, *wind, weapons, *firer, w, charge, mark);
                     ASSERT_TRUE(real.burst) << what;
@@ -153,7 +153,7 @@ Fired plan_and_fire(SyntheticWorld& world, WindService& wind, const Weapons& wea
     const ShotPlan plan = planner._plan_shot(me, target, 5);
     const WeaponRecord* w = weapons.find(plan.weapon_id);
     if (plan.weapon_id != weapon || w == nullptr) return {plan.weapon_id, {}};
-    me.aim_angle = plan.aim_angle;
+    me.aim_at(plan.aim_angle);
     const RealShot shot = fire_for_real(world, wind, weapons, me, *w, plan.charge, target.global_position() + Vec2{0.0, -10.0});
     return {plan.weapon_id, shot.at};
 }

@@ -6,6 +6,7 @@
 #include "engine/core/random.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {
@@ -38,7 +39,7 @@ TEST_F(TargetChoiceTest, OnlyLivingEnemiesAreTargets) {
     add(1100.0, 0);
     ZorpActor* dead = add(1200.0, 1);
     dead->set_health(0.0);
-    dead->state = ZorpActor::State::DEAD;
+    testing::CreatureProbe::set_state(*dead, ZorpActor::State::DEAD);
     EXPECT_EQ(choice._pick_target(*me, zorps, 3), nullptr);
     ZorpActor* enemy = add(1900.0, 1);
     EXPECT_EQ(choice._pick_target(*me, zorps, 3), enemy);
@@ -60,7 +61,7 @@ TEST_F(TargetChoiceTest, HurtExposedAndLowEnemiesArePreferred) {
     const Case cases[] = {
         {"hurt", [](ZorpActor& z) { z.set_health(30.0); }},
         {"lower down", [](ZorpActor& z) { z.set_position(z.position() + Vec2{0.0, 60.0}); }},
-        {"near its water", [](ZorpActor& z) { z.water_line_y = z.position().y + 50.0; }},
+        {"near its water", [](ZorpActor& z) { z.set_water_line(z.position().y + 50.0); }},
     };
     for (const Case& c : cases) {
         for (const int level : {1, 5}) {

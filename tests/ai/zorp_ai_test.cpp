@@ -14,6 +14,7 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "tests/ai/fake_ai_host.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "tests/support/intent_feeder.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
@@ -73,7 +74,7 @@ TEST_F(ZorpAITest, EveryLevelThinksAimsAndFiresWithinItsWaits) {
         me->set_position({1000.0, FLOOR - 18.0});
         FakeHost* host = play(level);
         EXPECT_TRUE(ai->is_running());
-        EXPECT_TRUE(me->input_enabled);
+        EXPECT_TRUE(me->input_enabled());
         run(12.0);
         ASSERT_EQ(log.shots.size(), 1u);
         EXPECT_FALSE(ai->is_running());
@@ -103,12 +104,12 @@ TEST_F(ZorpAITest, EveryLevelThinksAimsAndFiresWithinItsWaits) {
         EXPECT_GE(shot.at - firing->at, lerp(0.70, 0.22) - FRAME);
         EXPECT_LE(shot.at - firing->at, lerp(0.70, 0.22) + lerp(0.25, 0.04) + FRAME);
         EXPECT_EQ(host->selected, shot.weapon);
-        EXPECT_EQ(me->held_weapon_id, shot.weapon);
-        EXPECT_DOUBLE_EQ(me->aim_preview_charge, std::clamp(shot.charge, 0.05, 1.0));
+        EXPECT_EQ(me->aim().weapon, shot.weapon);
+        EXPECT_DOUBLE_EQ(me->aim().preview_charge, std::clamp(shot.charge, 0.05, 1.0));
         EXPECT_EQ(shot.facing, 1);
         EXPECT_EQ(ai->_last_weapon_by_team.at(0), shot.weapon);
         // The drive ends with the pad clear and the controls off.
-        EXPECT_FALSE(me->input_enabled);
+        EXPECT_FALSE(me->input_enabled());
         EXPECT_EQ(ai->pad.move_axis, 0.0);
     }
 }
@@ -125,7 +126,7 @@ TEST_F(ZorpAITest, LevelsOutsideTheRangeAreClamped) {
             ai_stream.set_seed(77);
             ai->_last_weapon_by_team.clear();
             me->set_position({1000.0, FLOOR - 18.0});
-            me->aim_angle = -24.0;
+            me->aim_at(-24.0);
             world.tree.step(2);
             play(level);
             run(12.0);
@@ -167,20 +168,20 @@ TEST_F(ZorpAITest, ACreatureKilledWhileThinkingDoesNothingMore) {
     play(3);
     run(0.3);
     me->set_health(0.0);
-    me->state = ZorpActor::State::DEAD;
+    testing::CreatureProbe::set_state(*me, ZorpActor::State::DEAD);
     run(6.0);
     EXPECT_TRUE(log.shots.empty());
     ASSERT_EQ(log.banners.size(), 1u);
     EXPECT_EQ(log.banners.front().text, "THINKING\u2026");
     EXPECT_FALSE(ai->is_running());
-    EXPECT_FALSE(me->input_enabled);
+    EXPECT_FALSE(me->input_enabled());
     EXPECT_FALSE(ai->pad.jump);
     EXPECT_EQ(ai->pad.face, 0);
 }
 
 TEST_F(ZorpAITest, WithNoEnemyLeftTheRetreatIsAskedFor) {
     enemy->set_health(0.0);
-    enemy->state = ZorpActor::State::DEAD;
+    testing::CreatureProbe::set_state(*enemy, ZorpActor::State::DEAD);
     play(4);
     run(6.0);
     EXPECT_EQ(log.retreats, 1);
@@ -196,9 +197,9 @@ TEST_F(ZorpAITest, TheTurnClockRunningOutWhileAimingFiresNothing) {
     world.tree.step(6);
     host->active = false;
     world.tree.step(1);
-    const double frozen = me->aim_angle;
+    const double frozen = me->aim().angle;
     run(5.0);
-    EXPECT_EQ(me->aim_angle, frozen);
+    EXPECT_EQ(me->aim().angle, frozen);
     EXPECT_TRUE(log.shots.empty());
     EXPECT_EQ(banner("FIRING"), nullptr);
     EXPECT_FALSE(ai->is_running());

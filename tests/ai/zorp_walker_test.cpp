@@ -37,7 +37,7 @@ struct Stage {
         zorp = world.add_zorp({x, STAND}, 0);
         world.tree.step(20);
         zorp->set_active(true);
-        zorp->input_enabled = true;
+        zorp->enable_input(true);
         world.scene->add_child(std::make_unique<testing::IntentFeeder>(zorp, &pad));
         host.active_zorp = zorp;
     }
@@ -79,7 +79,7 @@ TEST(ZorpWalkerTest, FloorOnlyUnderTheWaterMarginIsNoFloor) {
     testing::fill_solid(img, 0, FLOOR, 1200, 800);
     testing::fill_solid(img, 1200, FLOOR + 40, 2000, 800);
     Stage s(img);
-    s.zorp->water_line_y = FLOOR + 45.0;
+    s.zorp->set_water_line(FLOOR + 45.0);
     s.walk_to({1400.0, STAND + 40.0});
     s.world.tree.step_seconds(3.2);
     EXPECT_LT(s.zorp->global_position().x, 1200.0);

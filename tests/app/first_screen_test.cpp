@@ -160,7 +160,7 @@ TEST_F(FirstScreen, ThePlayersCreatureWalksAndJumpsOnTheKeyboardOnItsTurn) {
     ZorpActor* z = active();
     ASSERT_NE(z, nullptr);
     ASSERT_EQ(z->team_id(), 0);
-    EXPECT_TRUE(z->input_enabled);
+    EXPECT_TRUE(z->input_enabled());
     tree.step(20);
 
     // A jump from the spawn floor.

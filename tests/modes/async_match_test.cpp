@@ -177,7 +177,7 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     ASSERT_NE(shooter, nullptr);
     EXPECT_EQ(shooter->team_id(), ann_team);
     EXPECT_TRUE(am->local_controls_team(ann_team));
-    shooter->aim_angle = 20.0;
+    shooter->aim_at(20.0);
     const std::vector<std::uint8_t> before_shot = match()->terrain()->image()->bytes();
     // Its bomblets fly off at random: the replay lands them where they landed only from the
     // seed the action carries.
@@ -259,9 +259,9 @@ TEST_F(AsyncMatchPlay, TwoPlayersPlayAWholeMatchTurnByTurn) {
     for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
         if (z->team_id() == bob_team || !z->is_alive()) continue;
         z->set_health(1.0);
-        z->set_global_position(at + Vec2{bob_zorp->facing * 40.0, 0.0});
+        z->set_global_position(at + Vec2{bob_zorp->aim().facing * 40.0, 0.0});
     }
-    bob_zorp->aim_angle = 10.0;
+    bob_zorp->aim_at(10.0);
     ASSERT_TRUE(match()->fire_ai_weapon(bob_zorp, "spore_bazooka", 0.3));
     ASSERT_TRUE(step_until([&] { return on_screen() || (driver() != nullptr && driver()->submitting); }));
     const int turn_before = 3;
@@ -308,7 +308,7 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
     for (ZorpActor* z : tree.nodes_in_group_as<ZorpActor>("zorps")) {
         if (z->team_id() != bob_team) continue;
         z->set_health(1.0);
-        z->set_global_position(next_shooter->global_position() + Vec2{next_shooter->facing * 40.0, 0.0});
+        z->set_global_position(next_shooter->global_position() + Vec2{next_shooter->aim().facing * 40.0, 0.0});
     }
     am->record_skip(active(), "skip");
     match()->turn_machine()->skip_turn();
@@ -322,7 +322,7 @@ TEST_F(AsyncMatchPlay, AReplayShowsNoOutcomeThatTheCheckpointAfterItDoesNotHold)
     am = visit();
     ASSERT_NE(am, nullptr);
     ASSERT_EQ(active(), AsyncSnapshot::_find_zorp(*match(), ann_team, next_name));
-    active()->aim_angle = 10.0;
+    active()->aim_at(10.0);
     ASSERT_TRUE(match()->fire_ai_weapon(active(), "spore_bazooka", 0.3));
     const json shot = am->pending_action;
     ASSERT_EQ(shot["type"], "fire");

@@ -15,6 +15,7 @@
 #include "sim/world/supply_crate.hpp"
 #include "sim/world/zorp_mine.hpp"
 #include "tests/sim/match/match_fixture.hpp"
+#include "tests/support/creature_probe.hpp"
 
 namespace zorps {
 namespace {
@@ -120,19 +121,19 @@ TEST_F(AsyncSnapshotMatch, DeadStaysDeadAndTheLivingAreRevivedWithTheirWrittenHe
     ZorpActor* dead = all[1];
     ZorpActor* alive = all[2];
     dead->set_health(0.0);
-    dead->state = ZorpActor::State::DEAD;
+    testing::CreatureProbe::set_state(*dead, ZorpActor::State::DEAD);
     alive->set_health(61.0);
     const json cp = AsyncSnapshot::export_checkpoint(*mc);
 
     dead->set_health(100.0);
-    dead->state = ZorpActor::State::IDLE;
+    testing::CreatureProbe::set_state(*dead, ZorpActor::State::IDLE);
     alive->set_health(0.0);
-    alive->state = ZorpActor::State::DEAD;
+    testing::CreatureProbe::set_state(*alive, ZorpActor::State::DEAD);
     apply(mc, cp);
 
-    EXPECT_EQ(dead->state, ZorpActor::State::DEAD);
+    EXPECT_EQ(dead->state(), ZorpActor::State::DEAD);
     EXPECT_EQ(dead->health(), 0.0);
-    EXPECT_EQ(alive->state, ZorpActor::State::IDLE);
+    EXPECT_EQ(alive->state(), ZorpActor::State::IDLE);
     EXPECT_EQ(alive->health(), 61.0);
 }
 
@@ -227,7 +228,7 @@ TEST_F(AsyncSnapshotMatch, RestoreWithADeadActiveCreatureStartsTheNextTurn) {
     EXPECT_EQ(started, 1);
     EXPECT_EQ(tm->active_zorp_as<ZorpActor>(), living);
     EXPECT_EQ(tm->_time_remaining, tm->turn_time);
-    EXPECT_EQ(living->state, ZorpActor::State::ACTIVE);
+    EXPECT_EQ(living->state(), ZorpActor::State::ACTIVE);
 }
 
 TEST_F(AsyncSnapshotMatch, TerrainTextThatIsNotAPngOfTheMatchSizeLeavesTheTerrain) {

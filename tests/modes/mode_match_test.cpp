@@ -133,7 +133,7 @@ TEST_F(ModeMatch, LessonsSelectTheirWeaponShowTheirTipAndPlaceTheirTargets) {
         std::vector<std::string> names;
         for (ZorpActor* z : mc->creatures())
             if (z->team_id() == 1) {
-                EXPECT_TRUE(z->turn_exempt) << z->zorp_name();
+                EXPECT_TRUE(z->is_turn_exempt()) << z->zorp_name();
                 names.push_back(z->zorp_name());
             }
         EXPECT_EQ(names.size(), c.targets) << c.id;

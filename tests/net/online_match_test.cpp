@@ -325,7 +325,7 @@ TEST_P(OnlineMatch, AWatchersAndAWrongTeamsIntentsChangeNothing) {
         return still > 20;
     }));
     const Vec2 at = active->global_position();
-    const double aim = active->aim_angle;
+    const double aim = active->aim().angle;
     const std::string weapon = server->match()->selected_weapon_id();
     // Over the wire from the team whose turn it is not, and as a watcher's (a peer id with no
     // team). The owner's machine is held still meanwhile, so nothing else reaches the server.
@@ -341,7 +341,7 @@ TEST_P(OnlineMatch, AWatchersAndAWrongTeamsIntentsChangeNothing) {
     EXPECT_EQ(server->bridge()->intents_taken(), taken);
     EXPECT_EQ(server->bridge()->remote_intents().queued(active->team_id()), 0u);
     EXPECT_LT(active->global_position().distance_to(at), 1.0);
-    EXPECT_DOUBLE_EQ(active->aim_angle, aim);
+    EXPECT_DOUBLE_EQ(active->aim().angle, aim);
     EXPECT_EQ(server->match()->selected_weapon_id(), weapon);
 }
 
@@ -438,7 +438,7 @@ TEST_P(OnlineMatch, ARemotePlayerWalksAwayInTheRetreatAfterDroppingDynamite) {
     // The keys go down again after the retreat began, and the creature runs.
     const double x = bomber->global_position().x;
     script.steps.resize(3);
-    script.idle.move_axis = -static_cast<double>(bomber->facing);
+    script.idle.move_axis = -static_cast<double>(bomber->aim().facing);
     script.idle.move_held = true;
     run_frames(40);
     EXPECT_EQ(server->tm()->state, State::RETREAT);
@@ -491,29 +491,29 @@ TEST_P(OnlineMatch, AClientKeepsItsOwnAimAndWeaponWhileTheServersSnapshotsLagBeh
     Peer* owner = script_active_client(script);
     ASSERT_NE(owner, nullptr);
     ZorpActor* mine = owner->active();
-    const double aim_before = mine->aim_angle;
+    const double aim_before = mine->aim().angle;
     // A snapshot from before the player touched anything, as a slow link brings it late.
     const nlohmann::json stale = server->bridge()->build_snapshot();
     script.select("culture_grenade");
     script.idle.aim_up = true;
     run_frames(20);
-    const double aimed = mine->aim_angle;
+    const double aimed = mine->aim().angle;
     EXPECT_LT(aimed, aim_before - 5.0) << "the client turns its aim at once";
     EXPECT_EQ(owner->match()->selected_weapon_id(), "culture_grenade");
     owner->bridge()->apply_snapshot(stale);
-    EXPECT_DOUBLE_EQ(mine->aim_angle, aimed);
+    EXPECT_DOUBLE_EQ(mine->aim().angle, aimed);
     EXPECT_EQ(owner->match()->selected_weapon_id(), "culture_grenade");
     // Everything else comes from the snapshot: the other client shows the server's aim.
     script.idle = {};
     run_frames(30);
     ZorpActor* on_server = server->zorp(mine->team_id(), mine->zorp_name());
     // A busy link may still hold the last intents: the server catches up, then agrees.
-    EXPECT_TRUE(pump([&] { return std::abs(on_server->aim_angle - mine->aim_angle) <= 2.0; }))
-        << "server " << on_server->aim_angle << ", client " << mine->aim_angle;
+    EXPECT_TRUE(pump([&] { return std::abs(on_server->aim().angle - mine->aim().angle) <= 2.0; }))
+        << "server " << on_server->aim().angle << ", client " << mine->aim().angle;
     EXPECT_EQ(server->match()->selected_weapon_id(), "culture_grenade");
     Peer* other = client_not_of_team(mine->team_id());
     ASSERT_TRUE(pump([&] {
-        return std::abs(other->zorp(mine->team_id(), mine->zorp_name())->aim_angle - on_server->aim_angle) < 1e-9;
+        return std::abs(other->zorp(mine->team_id(), mine->zorp_name())->aim().angle - on_server->aim().angle) < 1e-9;
     }));
 }
 
@@ -535,7 +535,7 @@ TEST_P(OnlineMatch, ADeathOnTheServerPlaysOnEveryClient) {
     for (std::size_t i = 0; i < clients.size(); ++i) {
         ZorpActor* seen = clients[i]->zorp(victim->team_id(), victim->zorp_name());
         EXPECT_EQ(died[i], 1);
-        EXPECT_EQ(seen->state, ZorpActor::State::DEAD);
+        EXPECT_EQ(seen->state(), ZorpActor::State::DEAD);
         EXPECT_FALSE(seen->is_alive());
     }
 }

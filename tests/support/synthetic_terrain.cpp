@@ -55,7 +55,7 @@ ZorpActor* SyntheticWorld::add_zorp(Vec2 pos, int team_id, const char* name) {
     made->set_identity({.team_id = team_id, .zorp_name = name});
     made->set_position(pos);
     // As the spawner does: the creature keeps its own copy of the water line.
-    if (terrain) made->water_line_y = terrain->water_line_y;
+    if (terrain) made->set_water_line(terrain->water_line_y);
     return scene->add_child(std::move(made));
 }
 

@@ -123,7 +123,7 @@ TEST(WeaponBehaviors, SpraysGoToTheControllerSingleShotsSpreadWithinAFewTenthsOf
 
 TEST(WeaponBehaviors, MineDropsOnTheFacingSide) {
     Stage s;
-    s.firer->facing = -1;
+    s.firer->face(-1);
     EXPECT_TRUE(s.behavior("mine")->fire(*s.firer, 1.0, {1, 0}, *s.host));
     ASSERT_EQ(s.host->count("spawn_mine"), 1);
     const auto& c = s.host->calls[0];

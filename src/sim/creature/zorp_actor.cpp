@@ -70,7 +70,7 @@ void ZorpActor::apply_look(const nlohmann::json& look) {
 
 void ZorpActor::configure_menu_mascot() {
     set_meta("menu_parade", true);
-    can_drown = false;
+    _can_drown = false;
     set_collision_layer(0);
     set_collision_mask(0);
     set_physics_process(false);
@@ -109,9 +109,9 @@ double ZorpActor::health_ratio() const {
 }
 
 Vec2 ZorpActor::get_aim_dir() const {
-    const double a = aim_angle * std::numbers::pi / 180.0;
+    const double a = _aim.angle * std::numbers::pi / 180.0;
     const double c = det_math::det_cos(a), s = det_math::det_sin(a);
-    return facing > 0 ? Vec2{c, s} : Vec2{-c, s};
+    return _aim.facing > 0 ? Vec2{c, s} : Vec2{-c, s};
 }
 
 Vec2 ZorpActor::get_muzzle_position() const { return global_position() + MUZZLE_LOCAL; }
@@ -122,8 +122,18 @@ void ZorpActor::_arm_spawn_grace() {
     t->create_timer(*this, _spawn_grace, [this] {
         for (const char* tag : {"menu_parade", "intro_drop", "defer_drown"})
             if (get_meta<bool>(tag, false)) return;
-        can_drown = true;
+        _can_drown = true;
     }, true);
+}
+
+void ZorpActor::spawn_over_water(double water_line_y) {
+    _water_line_y = water_line_y;
+    arm_drowning(false);
+}
+
+void ZorpActor::arm_drowning(bool on) {
+    set_meta("defer_drown", !on);
+    _can_drown = on;
 }
 
 void ZorpActor::_play_sfx(const std::string& key, double pitch) const {
@@ -136,23 +146,32 @@ void ZorpActor::_play_sfx(const std::string& key, double pitch) const {
 // Turn interface
 
 void ZorpActor::set_active(bool value) {
-    if (state == State::DEAD) return;
-    state = value ? State::ACTIVE : State::IDLE;
+    if (_state == State::DEAD) return;
+    _state = value ? State::ACTIVE : State::IDLE;
     _move_input_blocked = true;
     // Whatever was asked of the last turn is not this one's.
     _intent = PlayerIntent{};
     if (!value) {
         if (!(_knock_air_left > 0.0) && _mode != Mode::KAMIKAZE && !(std::abs(velocity.y) >= 48.0)) velocity.x = 0.0;
-        charging = false;
-        input_enabled = false;
+        reset_controls(false);
     }
+}
+
+void ZorpActor::show_turn(bool active) {
+    if (_state == State::DEAD) return;
+    _state = active ? State::ACTIVE : State::IDLE;
+}
+
+void ZorpActor::restore_life(bool alive) {
+    if (!alive) _state = State::DEAD;
+    else if (_state == State::DEAD) _state = State::IDLE;
 }
 
 bool ZorpActor::is_physically_busy() const {
     if (!is_alive()) return false;
     if (_mode == Mode::WARP || _mode == Mode::TUNNEL || _mode == Mode::PARACHUTE || _mode == Mode::JET) return true;
     const bool grounded = is_on_floor() || _pixel_grounded();
-    if (can_drown && global_position().y > water_line_y - 10.0 && !grounded) return true;
+    if (_can_drown && global_position().y > _water_line_y - 10.0 && !grounded) return true;
     // Burning ground hops whoever stands in it every burn for as long as it burns; the turn never
     // waits for a fire, so a hop is business only once it has turned into a fall.
     if (_fire_hop) return velocity.length() > FIRE_HOP_SPEED_MAX;
@@ -171,7 +190,7 @@ void ZorpActor::finish_warp_at(Vec2 world_pos) {
     _landed = false;
     _knock_air_left = 0.12;
     _fire_hop = false;
-    can_drown = true;
+    _can_drown = true;
     play_action("jump", 0.45);
     if (const PixelTerrain* t = _find_terrain()) {
         if (t->is_solid(world_pos) || t->is_solid(world_pos + Vec2{0.0, -8.0})) _unstick_with(t);

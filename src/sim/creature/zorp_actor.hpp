@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ namespace zorps {
 
 class PixelTerrain;
 struct LookRecord;
+namespace testing {
+struct CreatureProbe;
+}
 
 // One creature of a team: a kinematic body that walks, jumps, aims, takes damage, drowns and
 // dies on the pixel terrain. Identified everywhere by (team_id, zorp_name). Its origin stands
@@ -56,6 +60,19 @@ public:
     static constexpr Vec2 MUZZLE_LOCAL{0.0, -14.0};
     static constexpr double AIM_MIN = -170.0;
     static constexpr double AIM_MAX = 85.0;
+    // The charge the aim preview shows while no shot is charging.
+    static constexpr double RESTING_CHARGE = 0.55;
+
+    // How the creature holds its weapon: read whole, changed through the aim methods below, which
+    // keep the angle within AIM_MIN..AIM_MAX and the facing at 1 or -1.
+    struct Aim {
+        double angle = -24.0;  // degrees from the facing, negative upward
+        int facing = 1;        // 1 right, -1 left
+        bool free = false;     // a tool's free aim: the aim keys turn it faster
+        double preview_charge = RESTING_CHARGE;  // the charge the aim preview draws
+        bool charging = false;                   // a shot being charged (the look's pose and pip)
+        std::string weapon;                      // the weapon in its hands, as the look shows it
+    };
 
     // Gravity of the world in px/s² (the project's 2D default).
     static constexpr double GRAVITY = 980.0;
@@ -82,25 +99,6 @@ public:
     static std::unique_ptr<ZorpActor> make_body_only();
     ~ZorpActor() override;
 
-    // --- public fields ---
-    double water_line_y = 620.0;
-    bool input_enabled = true;
-    bool turn_exempt = false;
-    bool can_drown = false;
-    bool charging = false;
-
-    int facing = 1;
-    double aim_angle = -24.0;
-    bool aim_free = false;
-    double aim_preview_charge = 0.55;
-    State state = State::IDLE;
-    std::string held_weapon_id;
-
-    // Seconds left of the free flight after a knock-back; the controller reads it.
-    double _knock_air_left = 0.0;
-    // The last knock was a fire's hop and the creature has not come to rest since.
-    bool _fire_hop = false;
-
     // --- signals ---
     Signal<double, double> health_changed;  // current, maximum
     Signal<ZorpActor*> died;                // once, when health reaches 0
@@ -122,6 +120,37 @@ public:
     void set_max_health(double value);
     // Up to the maximum, never below what it has; returns the health gained.
     double heal(double amount);
+
+    // --- state: changed by its turn (set_active), its death and these ---
+    State state() const { return _state; }
+    // As a server's snapshot or a restored turn has it: a living creature becomes the turn's
+    // (ACTIVE) or waits (IDLE), with none of a turn's hand-over; the dead stay dead.
+    void show_turn(bool active);
+    // A restored record's life: dead as it says, without dying again (no signal, no sound), or a
+    // dead creature standing again.
+    void restore_life(bool alive);
+
+    // --- controls ---
+    bool input_enabled() const { return _input_enabled; }
+    void enable_input(bool on) { _input_enabled = on; }
+    // Fresh controls for a turn's hand-over or a tool's set-up: input as given, no charge held.
+    void reset_controls(bool input) {
+        _input_enabled = input;
+        _aim.charging = false;
+    }
+    // Out of the turn order for the rest of the match (a training target).
+    void exempt_from_turns() { _turn_exempt = true; }
+
+    // --- water ---
+    double water_line_y() const { return _water_line_y; }
+    void set_water_line(double y) { _water_line_y = y; }
+    bool can_drown() const { return _can_drown; }
+    void allow_drowning(bool on) { _can_drown = on; }
+    // A new creature's set-up: the water line it drowns below, and no drowning, not even once the
+    // spawn grace has run, until the match arms it.
+    void spawn_over_water(double water_line_y);
+    // Drowning on, or off until armed again (the spawn grace leaves it off as well).
+    void arm_drowning(bool on);
 
     // --- mode ---
     Mode mode() const { return _mode; }
@@ -154,7 +183,18 @@ public:
     void configure_menu_mascot();
     bool is_menu_figure() const;
 
-    // --- aim geometry ---
+    // --- aim ---
+    const Aim& aim() const { return _aim; }
+    // Degrees from the facing, kept within AIM_MIN..AIM_MAX.
+    void aim_at(double degrees) { _aim.angle = std::clamp(degrees, AIM_MIN, AIM_MAX); }
+    // Toward the side's sign; a side of 0 keeps the facing.
+    void face(int side) {
+        if (side != 0) _aim.facing = side < 0 ? -1 : 1;
+    }
+    void set_free_aim(bool on) { _aim.free = on; }
+    void set_charging(bool on) { _aim.charging = on; }
+    void show_charge(double preview) { _aim.preview_charge = preview; }
+    void hold_weapon(std::string id) { _aim.weapon = std::move(id); }
     Vec2 get_aim_dir() const;
     Vec2 get_muzzle_local() const { return MUZZLE_LOCAL; }
     Vec2 get_muzzle_position() const;
@@ -181,7 +221,7 @@ public:
 
     // --- turn interface (zorp_actor.cpp) ---
     void set_active(bool value) override;
-    bool is_alive() const override { return state != State::DEAD && _health > 0.0; }
+    bool is_alive() const override { return _state != State::DEAD && _health > 0.0; }
     bool is_physically_busy() const override;
     void finish_warp_at(Vec2 world_pos);
     void place_on_surface(PixelTerrain& terrain, double world_x);
@@ -198,11 +238,8 @@ public:
     // --- TurnCreature ---
     int turn_team_id() const override { return _identity.team_id; }
     std::string turn_zorp_name() const override { return _identity.zorp_name; }
-    bool is_turn_exempt() const override { return turn_exempt; }
-    void release_input() override {
-        input_enabled = false;
-        charging = false;
-    }
+    bool is_turn_exempt() const override { return _turn_exempt; }
+    void release_input() override { reset_controls(false); }
 
     // --- read-outs for the controller, tools, the look and tests ---
     bool is_knocked() const { return _knock_air_left > 0.0; }
@@ -239,7 +276,19 @@ private:
     void _play_sfx(const std::string& key, double pitch = 1.0) const;
     void _arm_spawn_grace();
 
+    friend struct testing::CreatureProbe;
+
     Identity _identity;
+    State _state = State::IDLE;
+    Aim _aim;
+    bool _input_enabled = true;
+    bool _turn_exempt = false;
+    double _water_line_y = 620.0;
+    bool _can_drown = false;
+    // Seconds left of the free flight after a knock-back.
+    double _knock_air_left = 0.0;
+    // The last knock was a fire's hop and the creature has not come to rest since.
+    bool _fire_hop = false;
     int _body_id = 1;
     bool _body_only = false;
     double _max_health = 100.0;

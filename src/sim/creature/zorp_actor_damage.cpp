@@ -19,14 +19,14 @@ void ZorpActor::take_damage(double amount, ZorpActor* source) {
     health_changed.emit(_health, _max_health);
     // A listener may have hit the creature again and finished it off: that nested hit already
     // did the death (and raised `died`).
-    if (state == State::DEAD) return;
+    if (_state == State::DEAD) return;
 
     RandomSource& rng = cosmetic_random();
     _play_sfx("hurt", rng.randf_range(0.9, 1.1));
     _play_sfx("bark_hurt", rng.randf_range(0.95, 1.05));
 
     if (_health <= 0.0) {
-        state = State::DEAD;
+        _state = State::DEAD;
         velocity = {};
         died.emit(this);
     }
@@ -35,7 +35,7 @@ void ZorpActor::take_damage(double amount, ZorpActor* source) {
 void ZorpActor::knockback(Vec2 impulse) {
     if (!is_alive() || !impulse.is_finite()) return;
     _fire_hop = false;
-    can_drown = true;
+    _can_drown = true;
     double vy = impulse.y < 0.0 ? std::min(impulse.y, -80.0) : impulse.y;
     const double strength = impulse.length();
     if (vy > -120.0 && strength > 80.0) vy = std::min(vy, -140.0);

@@ -80,7 +80,7 @@ bool ZorpActor::_pixel_grounded() const { return _pixel_grounded_on(_find_terrai
 // Controls
 
 double ZorpActor::read_move_axis() {
-    if (!input_enabled) {
+    if (!_input_enabled) {
         _move_input_blocked = true;
         return 0.0;
     }
@@ -90,7 +90,7 @@ double ZorpActor::read_move_axis() {
 }
 
 bool ZorpActor::move_pad_ready() {
-    if (!input_enabled) {
+    if (!_input_enabled) {
         _move_input_blocked = true;
         return false;
     }
@@ -104,7 +104,7 @@ bool ZorpActor::move_pad_ready() {
 void ZorpActor::_drop_step_intent() {
     _intent.jump = false;
     _intent.backflip = false;
-    if (!input_enabled) _intent.move_axis = 0.0;
+    if (!_input_enabled) _intent.move_axis = 0.0;
 }
 
 void ZorpActor::block_move_input() {
@@ -122,14 +122,13 @@ void ZorpActor::_stop_walking_unless_moving() {
 }
 
 void ZorpActor::strip_walk_control() {
-    input_enabled = false;
-    charging = false;
+    reset_controls(false);
     block_move_input();
     _stop_walking_unless_moving();
 }
 
 void ZorpActor::_handle_movement(double dt, bool grounded) {
-    if (!input_enabled) {
+    if (!_input_enabled) {
         _drop_step_intent();
         _move_input_blocked = true;
         _stop_walking_unless_moving();
@@ -151,7 +150,7 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
     steer_aim(_intent, dt);
 
     if (direction != 0.0) {
-        facing = direction > 0.0 ? 1 : -1;
+        _aim.facing = direction > 0.0 ? 1 : -1;
         velocity.x = direction * WALK_SPEED;
     } else {
         velocity.x = move_toward(velocity.x, 0.0, STOP_DECEL * dt);
@@ -163,7 +162,7 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
 
     if (want_backflip && grounded) {
         velocity.y = -1.08 * JUMP_SPEED;
-        velocity.x = -static_cast<double>(facing) * BACKFLIP_SPEED;
+        velocity.x = -static_cast<double>(_aim.facing) * BACKFLIP_SPEED;
         _play_sfx("backflip");
         _play_sfx("jump", 0.9);
     } else if (want_jump && grounded) {
@@ -173,18 +172,17 @@ void ZorpActor::_handle_movement(double dt, bool grounded) {
 }
 
 void ZorpActor::steer_aim(const PlayerIntent& in, double dt) {
-    if (in.face < 0) facing = -1;
-    else if (in.face > 0) facing = 1;
-    const double rate = aim_free ? 120.0 : 100.0;
-    if (in.aim_up) aim_angle = std::clamp(aim_angle - rate * dt, AIM_MIN, AIM_MAX);
-    if (in.aim_down) aim_angle = std::clamp(aim_angle + rate * dt, AIM_MIN, AIM_MAX);
+    face(in.face);
+    const double rate = _aim.free ? 120.0 : 100.0;
+    if (in.aim_up) aim_at(_aim.angle - rate * dt);
+    if (in.aim_down) aim_at(_aim.angle + rate * dt);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The tick
 
 void ZorpActor::physics_process(double dt) {
-    if (state == State::DEAD) return;
+    if (_state == State::DEAD) return;
     switch (_mode) {
         case Mode::WARP:
         case Mode::KAMIKAZE:
@@ -225,7 +223,7 @@ void ZorpActor::_tick_parachuting(double dt) {
     _fall_speed = std::max(0.0, velocity.y);
     const double steer = read_move_axis();
     if (std::abs(steer) > 0.05) {
-        facing = steer > 0.0 ? 1 : -1;
+        _aim.facing = steer > 0.0 ? 1 : -1;
         velocity.x = move_toward(velocity.x, 150.0 * steer, 520.0 * dt);
     } else {
         velocity.x = move_toward(velocity.x, 0.0, 80.0 * dt);
@@ -258,11 +256,11 @@ void ZorpActor::_tick_normal(double dt) {
         velocity.y += GRAVITY * dt;
         _fall_speed = std::max(_fall_speed, velocity.y);
     } else {
-        if (state == State::ACTIVE) velocity.y = std::min(velocity.y, 0.0);
+        if (_state == State::ACTIVE) velocity.y = std::min(velocity.y, 0.0);
         _fall_speed = 0.0;
     }
 
-    switch (state) {
+    switch (_state) {
         case State::ACTIVE:
             if (!knocked) _handle_movement(dt, grounded);
             else _move_input_blocked = true;
@@ -292,7 +290,7 @@ void ZorpActor::_tick_normal(double dt) {
     if (grounded && is_on_wall() && !is_on_floor() && get_position_delta().length() < 1e-9)
         velocity.y = std::min(velocity.y, 0.0);
 
-    const bool stepped = state == State::ACTIVE && !knocked &&
+    const bool stepped = _state == State::ACTIVE && !knocked &&
                          _try_step_up(terrain, walk_vx, global_position().x - before_slide.x, dt);
     // Falling past a pixel bump too thin for the collision boxes catches a side torso point, and
     // lifting the creature out would hold it there for ever, so the fall goes on beside it.
@@ -342,7 +340,7 @@ void ZorpActor::_land(bool landed_now) {
 }
 
 void ZorpActor::_check_drowning() {
-    if (can_drown && global_position().y > water_line_y + DROWN_DEPTH) drown();
+    if (_can_drown && global_position().y > _water_line_y + DROWN_DEPTH) drown();
 }
 
 // ---------------------------------------------------------------------------------------------

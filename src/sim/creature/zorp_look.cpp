@@ -114,7 +114,7 @@ void ZorpLook::_build_parts() {
     // The charge pip sits over the health label, so it is drawn by the last part.
     _overlay = emplace_child<Part>("Overlay", Part::Kind::PAINTER);
     _overlay->set_painter([this](Canvas& canvas) {
-        if (_body.is_alive() && _body.state == State::ACTIVE && _body.charging) draw_charge_pip(canvas);
+        if (_body.is_alive() && _body.state() == State::ACTIVE && _body.aim().charging) draw_charge_pip(canvas);
     });
 
     _apply_team_tint();
@@ -196,7 +196,7 @@ ZorpLook::Shown ZorpLook::_shown_now() const {
     s.body_id = std::clamp(_body.body_id(), 1, 3);
     s.team_color = _body.team_color();
     s.name = _body.zorp_name();
-    s.state = static_cast<int>(_body.state);
+    s.state = static_cast<int>(_body.state());
     return s;
 }
 
@@ -226,7 +226,7 @@ void ZorpLook::physics_process(double dt) {
     _sync();
     const ZorpActor& b = _body;
     // A figure the body stands still as (a menu's) keeps whatever it plays.
-    if (!b.is_physics_processing() || b.state == State::DEAD) return;
+    if (!b.is_physics_processing() || b.state() == State::DEAD) return;
     _hurt_lock = std::max(0.0, _hurt_lock - dt);
     _mirror_sprite();
     if (b.in_mode(ZorpActor::Mode::WARP) || b.in_mode(ZorpActor::Mode::KAMIKAZE)) {
@@ -252,7 +252,7 @@ void ZorpLook::physics_process(double dt) {
         _update_face_fx(dt, b.landed_last_tick());
     }
     _update_claim_marker();
-    if (b.state == State::ACTIVE) {
+    if (b.state() == State::ACTIVE) {
         queue_redraw();
         if (_overlay) _overlay->queue_redraw();
     }
@@ -260,7 +260,7 @@ void ZorpLook::physics_process(double dt) {
 
 void ZorpLook::_on_damaged() {
     // A hit that a listener already turned into a death shows only the death.
-    if (_body.state == State::DEAD) return;
+    if (_body.state() == State::DEAD) return;
     if (is_inside_tree()) {
         set_modulate(HIT_FLASH);
         create_tween().tween_property([this](Color c) { set_modulate(c); }, HIT_FLASH, colors::WHITE,
@@ -301,8 +301,8 @@ void ZorpLook::_on_landed(double fall_speed) {
 // Animation and posture
 
 void ZorpLook::_mirror_sprite() {
-    if (_anim_sprite) _anim_sprite->set_flip_h(_body.facing < 0);
-    if (_still_sprite) _still_sprite->set_flip_h(_body.facing < 0);
+    if (_anim_sprite) _anim_sprite->set_flip_h(_body.aim().facing < 0);
+    if (_still_sprite) _still_sprite->set_flip_h(_body.aim().facing < 0);
 }
 
 void ZorpLook::_play_anim(const std::string& name) {
@@ -325,16 +325,16 @@ void ZorpLook::_update_animation() {
     if (!_anim_sprite) return;
     if (_hurt_lock > 0.0 || _action_lock > 0.0) return;
     const ZorpActor& b = _body;
-    if (b.state == State::FROZEN) {
+    if (b.state() == State::FROZEN) {
         _play_anim("frozen");
         return;
     }
     const bool grounded = b.landed_last_tick();
     const char* name = "idle";
-    if (b.charging) name = "charge";
+    if (b.aim().charging) name = "charge";
     else if (b.in_mode(ZorpActor::Mode::ROPE)) name = "rope";
     else if (b.in_mode(ZorpActor::Mode::KAMIKAZE)) name = "jump";
-    else if (b.state == State::ACTIVE && std::abs(b.velocity.x) < 12.0 && grounded) name = "aim";
+    else if (b.state() == State::ACTIVE && std::abs(b.velocity.x) < 12.0 && grounded) name = "aim";
     else if (!grounded && std::abs(b.velocity.y) > 20.0) name = "jump";
     else if (std::abs(b.velocity.x) > 18.0) name = "walk";
     _play_anim(name);
@@ -346,7 +346,7 @@ void ZorpLook::_update_face_fx(double dt, bool grounded) {
     _squash = move_toward(_squash, 1.0, 3.5 * dt);
     if (std::abs(_body.velocity.x) > 18.0 && grounded) _walk_bob = 1.5 * det_math::det_sin(0.02 * t);
     else _walk_bob = move_toward(_walk_bob, 0.0, 8.0 * dt);
-    if (_body.charging) _squash = 1.0 + 0.06 * det_math::det_sin(0.02 * t);
+    if (_body.aim().charging) _squash = 1.0 + 0.06 * det_math::det_sin(0.02 * t);
     if (_anim_sprite) {
         _anim_sprite->set_position({0.0, _base_sprite_y + _walk_bob});
         _anim_sprite->set_scale({SPRITE_SCALE * (2.0 - _squash), SPRITE_SCALE * _squash});
@@ -355,7 +355,7 @@ void ZorpLook::_update_face_fx(double dt, bool grounded) {
 
 void ZorpLook::_update_claim_marker() {
     if (!_marker) return;
-    const bool show_it = _body.state == State::ACTIVE;
+    const bool show_it = _body.state() == State::ACTIVE;
     _marker->set_visible(show_it);
     // Above the plate however it is lifted and scaled.
     const double plate_top_shift = (_plate_scale - 1.0) * PLATE_BASE.size.y + _plate_lift;
@@ -456,7 +456,7 @@ void ZorpLook::draw(Canvas& canvas) {
     if (!b.is_alive()) return;
     if (!_anim_sprite) canvas.draw_circle({0, -4}, 11, b.team_color());
     canvas.draw_circle({0, -6}, 15, with_alpha(b.team_color(), 0.22));
-    if (b.state != State::ACTIVE) return;
+    if (b.state() != State::ACTIVE) return;
 
     const Vec2 d = b.get_aim_dir();
     const Vec2 m = ZorpActor::MUZZLE_LOCAL;
@@ -473,9 +473,9 @@ void ZorpLook::draw(Canvas& canvas) {
 }
 
 void ZorpLook::draw_held_weapon(Canvas& canvas, Vec2 d, Vec2 m) const {
-    const std::string& id = _body.held_weapon_id;
+    const std::string& id = _body.aim().weapon;
     if (id.empty()) return;
-    const Vec2 side = Vec2{d.y, -d.x} * static_cast<double>(_body.facing);
+    const Vec2 side = Vec2{d.y, -d.x} * static_cast<double>(_body.aim().facing);
     const Vec2 grip = m + d * 4.0;
     const Vec2 tip = m + d * 18.0;
     auto is = [&id](std::initializer_list<const char*> ids) {
@@ -508,15 +508,15 @@ void ZorpLook::draw_held_weapon(Canvas& canvas, Vec2 d, Vec2 m) const {
 
 void ZorpLook::draw_aim_arc(Canvas& canvas) const {
     const ZorpActor& b = _body;
-    if (b.held_weapon_id.empty()) return;
+    if (b.aim().weapon.empty()) return;
     SceneTree* t = b.tree();
     const Weapons* weapons = t ? t->root().get_node<Weapons>("Weapons") : nullptr;
     if (!weapons) return;
-    const WeaponRecord* rec = weapons->find(b.held_weapon_id);
+    const WeaponRecord* rec = weapons->find(b.aim().weapon);
     if (!rec) return;
     if (rec->behavior_type != "projectile" && rec->behavior_type != "lobbed") return;
 
-    const double c = std::clamp(b.aim_preview_charge, 0.05, 1.0);
+    const double c = std::clamp(b.aim().preview_charge, 0.05, 1.0);
     const bool lobbed = rec->behavior_type == "lobbed";
     double speed = rec->projectile_speed * Weapons::charge_speed_mul(c);
     const double loft = weapons->charge_projectile_loft(c, lobbed, rec->id);
@@ -551,8 +551,8 @@ void ZorpLook::draw_aim_arc(Canvas& canvas) const {
     if (points.size() < 2) return;
     // Recorded in world space; drawn in the creature's own.
     const Vec2 origin = b.global_position();
-    const Color dash = b.charging ? Color{1.0, 0.95, 0.35, 0.55} : Color{1.0, 0.95, 0.35, 0.38};
-    const double width = b.charging ? 2.0 : 1.5;
+    const Color dash = b.aim().charging ? Color{1.0, 0.95, 0.35, 0.55} : Color{1.0, 0.95, 0.35, 0.38};
+    const double width = b.aim().charging ? 2.0 : 1.5;
     for (std::size_t i = 1; i < points.size(); i += 2)
         canvas.draw_line(points[i - 1] - origin, points[i] - origin, dash, width);
     if (hit) canvas.draw_circle(points.back() - origin, 4, Color{1.0, 0.55, 0.2, 0.85});
@@ -560,7 +560,7 @@ void ZorpLook::draw_aim_arc(Canvas& canvas) const {
 }
 
 void ZorpLook::draw_charge_pip(Canvas& canvas) const {
-    const double pct = std::clamp(_body.aim_preview_charge, 0.0, 1.0);
+    const double pct = std::clamp(_body.aim().preview_charge, 0.0, 1.0);
     canvas.draw_rect({-22, -52, 44, 7}, Color{0, 0, 0, 0.65}, true);
     canvas.draw_rect({-21, -51, 42.0 * pct, 5}, Color{1.0, 0.82, 0.2}, true);
     canvas.draw_rect({-22, -52, 44, 7}, Color{1, 1, 1, 0.35}, false, 1.0);

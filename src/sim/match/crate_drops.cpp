@@ -156,7 +156,7 @@ void CrateDrops::_rise_water(double delta) {
 void CrateDrops::hand_on_water_line(double y) {
     if (PixelTerrain* t = _mc._terrain.get()) t->water_line_y = y;
     if (SceneTree* st = _mc.tree()) {
-        for (ZorpActor* z : st->nodes_in_group_as<ZorpActor>("zorps")) z->water_line_y = y;
+        for (ZorpActor* z : st->nodes_in_group_as<ZorpActor>("zorps")) z->set_water_line(y);
         for (SupplyCrate* c : st->nodes_in_group_as<SupplyCrate>("crates")) c->water_line_y = y;
     }
     if (WaterPlane* water = _mc._water_plane.get()) water->set_water_line(y);

@@ -93,8 +93,8 @@ void MatchAiming::_on_weapon_selected(const std::string& weapon_id) {
     _selected_weapon_id = weapon_id;
     if (ZorpActor* z = _mc.active_creature()) {
         _remember_team_weapon(z->team_id(), weapon_id);
-        z->held_weapon_id = weapon_id;
-        if (!_mc._input.charging()) z->aim_preview_charge = 0.55;
+        z->hold_weapon(weapon_id);
+        if (!_mc._input.charging()) z->show_charge(ZorpActor::RESTING_CHARGE);
         z->queue_redraw();
     }
     _sync_weapon_tip(weapon_id);
@@ -240,7 +240,7 @@ void MatchAiming::begin_girder_placement() {
         return;
     }
     _selected_weapon_id = "scaffold";
-    z->held_weapon_id = "scaffold";
+    z->hold_weapon("scaffold");
     _mc.activate_tool(std::make_unique<ScaffoldGirder>(), *z, weapon_record(_mc, "scaffold"));
     _mc._frame_loop.lock_camera_follow(false);
     if (CameraFX* cam = _mc._camera.get()) {
@@ -267,7 +267,7 @@ void MatchAiming::begin_strike_targeting() {
     if (!is_strike_weapon()) return;
     _strike_targeting = true;
     _strike_input_grace = 0.22;
-    if (ZorpActor* z = _mc.active_creature()) z->input_enabled = false;
+    if (ZorpActor* z = _mc.active_creature()) z->enable_input(false);
     _seed_mark_reticle();
     show_aim_reticle(true, true, false);
     _enter_mark_mode(0.7, Vec2{0.0, -120.0});
@@ -289,7 +289,7 @@ void MatchAiming::cancel_strike_targeting() {
     _leave_click_mark();
     if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._steering.hands_controls(z->team_id());
+        z->enable_input(_mc._steering.hands_controls(z->team_id()));
     _mc._request_camera_recenter(false);
 }
 
@@ -315,7 +315,7 @@ void MatchAiming::begin_teleport_targeting() {
     if (!is_teleport_weapon()) return;
     _teleport_targeting = true;
     _teleport_input_grace = 0.18;
-    if (ZorpActor* z = _mc.active_creature()) z->input_enabled = false;
+    if (ZorpActor* z = _mc.active_creature()) z->enable_input(false);
     _seed_mark_reticle();
     show_aim_reticle(true, false, false);
     _enter_mark_mode(0.78, Vec2{});
@@ -331,7 +331,7 @@ void MatchAiming::cancel_teleport_targeting() {
     _leave_click_mark();
     if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._steering.hands_controls(z->team_id());
+        z->enable_input(_mc._steering.hands_controls(z->team_id()));
     _mc._request_camera_recenter(false);
 }
 
@@ -367,8 +367,7 @@ void MatchAiming::begin_homing_marking() {
     _homing_input_grace = 0.18;
     _enter_mark_mode(0.78, Vec2{});
     if (ZorpActor* z = _mc.active_creature()) {
-        z->charging = false;
-        z->input_enabled = true;
+        z->reset_controls(true);
     }
     if (MatchView* hud = _mc.view()) hud->set_strike_targeting(true, "Homing Missile");
     _mc._flash("CLICK TARGET", 1.3);
@@ -440,7 +439,7 @@ Task<void> MatchAiming::_run_teleport_sequence(NodeRef<ZorpActor> zorp, Vec2 fro
     z->enter_mode(ZorpActor::Mode::WARP);
     z->hide();
     z->velocity = {};
-    z->input_enabled = false;
+    z->enable_input(false);
     VFX::teleport_poof(&_mc, from);
     _mc._play_sfx("ui_whoosh", 1.15);
     _mc._play_sfx("jump", 1.35);

@@ -88,14 +88,14 @@ int MatchDeaths::last_attacker_team(const ZorpActor& zorp) const {
 int MatchDeaths::_team_living_count(int team_id) const {
     int n = 0;
     for (const ZorpActor* z : _mc._living_zorps())
-        if (z->team_id() == team_id && !z->turn_exempt) ++n;
+        if (z->team_id() == team_id && !z->is_turn_exempt()) ++n;
     return n;
 }
 
 int MatchDeaths::_surviving_team_count_except(int team_id) const {
     std::set<int> teams;
     for (const ZorpActor* z : _mc._living_zorps())
-        if (z->team_id() != team_id && !z->turn_exempt) teams.insert(z->team_id());
+        if (z->team_id() != team_id && !z->is_turn_exempt()) teams.insert(z->team_id());
     return static_cast<int>(teams.size());
 }
 
@@ -127,8 +127,7 @@ void MatchDeaths::_show_local_elimination_card() {
     if (TurnMachine* tm = _mc._turn_machine.get()) {
         tm->set_physics_process(false);
         if (ZorpActor* z = tm->active_zorp_as<ZorpActor>()) {
-            z->input_enabled = false;
-            z->charging = false;
+            z->release_input();
         }
     }
     if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);

@@ -67,10 +67,10 @@ void creature(Digest& d, const ZorpActor& z) {
     d.vec(z.global_position());
     d.vec(z.velocity);
     d.real(z.health());
-    d.word(static_cast<std::uint64_t>(z.state));
+    d.word(static_cast<std::uint64_t>(z.state()));
     d.flag(z.is_alive());
-    d.word(static_cast<std::uint64_t>(z.facing));
-    d.real(z.aim_angle);
+    d.word(static_cast<std::uint64_t>(z.aim().facing));
+    d.real(z.aim().angle);
 }
 
 void projectile(Digest& d, const Projectile& p) {

@@ -68,9 +68,8 @@ void MatchEnd::_present_match_results(int winner_id, const std::string& title, c
     AudioBus* bus = services::audio_bus(_mc);
     if (bus != nullptr) bus->stop_all_sfx();
     for (ZorpActor* z : _mc.creatures()) {
-        z->input_enabled = false;
-        z->charging = false;
-        if (z->state == ZorpActor::State::ACTIVE) z->set_active(false);
+        z->release_input();
+        if (z->state() == ZorpActor::State::ACTIVE) z->set_active(false);
     }
     if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);
     if (TurnMachine* tm = _mc._turn_machine.get()) {

@@ -114,8 +114,7 @@ void MatchFiring::_lock_firer(ZorpActor* zorp) {
 
 void MatchFiring::_input_on(ZorpActor* zorp) {
     if (zorp == nullptr) return;
-    zorp->input_enabled = _mc._steering.hands_controls(zorp->team_id()) || _mc._is_ai_turn_active();
-    zorp->charging = false;
+    zorp->reset_controls(_mc._steering.hands_controls(zorp->team_id()) || _mc._is_ai_turn_active());
 }
 
 void MatchFiring::_lock_active() {
@@ -184,8 +183,7 @@ void MatchFiring::_resolve_post_fire(const WeaponRecord& weapon, bool multi, int
     if (weapon.drop_and_run || (type == "placed" && weapon.fuse_seconds > 0.0)) {
         _firer_locked = false;
         if (active != nullptr) {
-            active->charging = false;
-            active->input_enabled = mc._steering.hands_controls(active->team_id());
+            active->reset_controls(mc._steering.hands_controls(active->team_id()));
             mc._frame_loop.lock_follow();
             if (cam != nullptr) cam->follow(active, 1.08, CameraFX::FollowMode::FULL, true);
         }
@@ -235,17 +233,16 @@ Task<void> MatchFiring::_run_hitscan_spray(NodeRef<ZorpActor> zref, WeaponRecord
     const double spread = weapon.spray_spread;
     const double recoil = weapon.spray_recoil;
     ZorpActor* z = zref.get();
-    const double base_aim = z != nullptr ? z->aim_angle : 0.0;
+    const double base_aim = z != nullptr ? z->aim().angle : 0.0;
     const Vec2 base_dir = aim_dir.length_squared() > 0.0 ? aim_dir.normalized() : Vec2{1.0, 0.0};
-    if (z != nullptr) z->charging = true;
+    if (z != nullptr) z->set_charging(true);
     mc._flash(weapon.display_name.empty() ? std::string("SPRAY") : upper(weapon.display_name), 0.7);
 
     for (int i = 0; i < count; ++i) {
         z = zref.get();
         if (z == nullptr || !z->is_alive() || state_is(mc._turn_machine.get(), TurnMachine::State::MATCH_OVER)) break;
         const double climb = i * recoil * (0.65 + (static_cast<double>(i) / count) * 0.55);
-        z->aim_angle =
-            std::clamp(base_aim - climb + rnd.randf_range(-0.8, 0.8), ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+        z->aim_at(base_aim - climb + rnd.randf_range(-0.8, 0.8));
         z->queue_redraw();
         Vec2 dir = z->get_aim_dir();
         if (dir.length_squared() <= 0.0) dir = base_dir;
@@ -260,8 +257,8 @@ Task<void> MatchFiring::_run_hitscan_spray(NodeRef<ZorpActor> zref, WeaponRecord
     }
 
     if (ZorpActor* after = zref.get()) {
-        after->charging = false;
-        after->aim_angle = std::clamp(base_aim - count * recoil * 0.35, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+        after->set_charging(false);
+        after->aim_at(base_aim - count * recoil * 0.35);
     }
     _hitscan_spraying = false;
     if (Node* m = marker_ref.get()) m->queue_free();
@@ -288,13 +285,13 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
     NodeRef<Node> marker_ref(marker);
 
     ZorpActor* z = zref.get();
-    const double facing = z != nullptr ? static_cast<double>(z->facing) : 1.0;
+    const double facing = z != nullptr ? static_cast<double>(z->aim().facing) : 1.0;
     Vec2 dir = aim_dir.length_squared() > 0.0 ? aim_dir.normalized() : Vec2{facing, 0.0};
     if (std::abs(dir.x) < 0.05) dir = Vec2{facing * 0.05, dir.y}.normalized();
     if (z != nullptr) {
-        z->facing = dir.x >= 0.0 ? 1 : -1;
+        z->face(dir.x >= 0.0 ? 1 : -1);
         z->enter_mode(ZorpActor::Mode::KAMIKAZE);
-        z->can_drown = false;
+        z->allow_drowning(false);
         z->set_collision_layer(0);
         z->set_collision_mask(0);
         z->velocity = {};
@@ -347,7 +344,7 @@ Task<void> MatchFiring::_run_kamikaze_dive(NodeRef<ZorpActor> zref, WeaponRecord
         z->leave_mode(ZorpActor::Mode::KAMIKAZE);
         z->set_collision_layer(ZorpActor::COLLISION_LAYER);
         z->set_collision_mask(ZorpActor::COLLISION_MASK);
-        z->can_drown = true;
+        z->allow_drowning(true);
     }
     _kamikaze_diving = false;
     if (Node* m = marker_ref.get()) m->queue_free();

@@ -137,7 +137,7 @@ void MatchFrameLoop::physics_step(double dt) {
             clear_homing_targeting();
             aim.cancel_teleport_targeting();
             if (_mc._firing.firer_locked()) _mc._lock_firer(z);
-            else z->input_enabled = _mc._steering.hands_controls(z->team_id());
+            else z->enable_input(_mc._steering.hands_controls(z->team_id()));
         } else if (tm->state == TurnMachine::State::SETTLE) {
             z->strip_walk_control();
         }
@@ -167,7 +167,7 @@ ZorpActor* MatchFrameLoop::_best_flying_zorp() const {
     for (ZorpActor* z : _mc._living_zorps()) {
         if (!z->is_physically_busy()) continue;
         double score = z->velocity.length();
-        if (z->global_position().y > z->water_line_y - 24.0) score += 80.0;
+        if (z->global_position().y > z->water_line_y() - 24.0) score += 80.0;
         if (score > best_score) {
             best_score = score;
             best = z;
@@ -269,7 +269,7 @@ void MatchFrameLoop::arm_homing_target(Vec2 world_pos) {
     if (MatchView* hud = _mc.view()) hud->set_strike_targeting(false);
     if (ZorpActor* z = _mc.active_creature();
         z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-        z->input_enabled = _mc._steering.hands_controls(z->team_id()) || _mc._is_ai_turn_active();
+        z->enable_input(_mc._steering.hands_controls(z->team_id()) || _mc._is_ai_turn_active());
     _request_camera_recenter(false);
 }
 
@@ -308,7 +308,7 @@ void MatchFrameLoop::_on_cancel_mark_pressed() {
         clear_homing_targeting();
         if (ZorpActor* z = _mc.active_creature();
             z != nullptr && _mc._turn_machine && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-            z->input_enabled = _mc._steering.hands_controls(z->team_id());
+            z->enable_input(_mc._steering.hands_controls(z->team_id()));
         _request_camera_recenter(false);
     } else if (aim.teleport_targeting()) {
         aim.cancel_teleport_targeting();

@@ -62,7 +62,7 @@ void MatchInput::_drop_charge() {
     _charge_time = 0.0;
     _hold_time = 0.0;
     _charge_turn = -1;
-    if (ZorpActor* z = _mc.active_creature()) z->charging = false;
+    if (ZorpActor* z = _mc.active_creature()) z->set_charging(false);
     if (MatchView* hud = _mc.view()) hud->set_charge(0.0, false);
 }
 
@@ -103,8 +103,8 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         _charge_time = 0.0;
         _hold_time = 0.0;
         _ticks_played = 0;
-        z->charging = true;
-        z->aim_preview_charge = Weapons::fire_charge_from_hold(0.0, MAX_HOLD);
+        z->set_charging(true);
+        z->show_charge(Weapons::fire_charge_from_hold(0.0, MAX_HOLD));
         z->queue_redraw();
         _mc._play_sfx("charge_tick", 0.9);
     }
@@ -119,8 +119,8 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         const double fraction = _charge_time / MAX_HOLD;
         if (hud != nullptr) hud->set_charge(fraction, true);
         // The preview shows the shot this hold would fire, not the bare fraction of the hold.
-        z->aim_preview_charge = Weapons::fire_charge_from_hold(_charge_time, MAX_HOLD);
-        z->charging = true;
+        z->show_charge(Weapons::fire_charge_from_hold(_charge_time, MAX_HOLD));
+        z->set_charging(true);
         z->queue_redraw();
         // One tick per quarter second held, also once the hold is full.
         const int due = static_cast<int>(std::floor(_hold_time / TICK_EVERY + 1e-9));
@@ -136,8 +136,8 @@ void MatchInput::_handle_weapon_input(const PlayerIntent& in, double dt) {
         _charge_turn = -1;
         _charge_time = 0.0;
         _hold_time = 0.0;
-        z->charging = false;
-        z->aim_preview_charge = 0.55;
+        z->set_charging(false);
+        z->show_charge(ZorpActor::RESTING_CHARGE);
         if (hud != nullptr) hud->set_charge(0.0, false);
         _mc._frame_loop.lock_camera_follow(true);
         _mc._play_sfx("bark_fire");

@@ -157,7 +157,6 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     const SchemeRecord scheme = _mc._resolved_scheme();
     z->set_max_health(static_cast<double>(scheme.health));
     z->set_health(z->max_health());
-    z->water_line_y = t ? t->water_line_y : 620.0;
     const LookRecord look = Teams::get_zorp_look(team, name, entry.name_i);
     z->apply_look(look);
 
@@ -166,15 +165,15 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     const bool cavern = spot && spot->cave;
     const double half = 0.5 * _mc.terrain_size.x;
     if (classic_sides)
-        z->facing = spot && spot->on_right ? -1 : 1;
+        z->face(spot && spot->on_right ? -1 : 1);
     else
-        z->facing = x > half ? -1 : 1;
+        z->face(x > half ? -1 : 1);
     z->set_position(Vec2{x, y - MatchController::FLOOR_OFFSET});
 
     _mc.add_child(std::move(made));
     z->set_meta("spawn_cave", cavern);
     z->set_meta("spawn_floor_y", y);
-    z->set_meta("defer_drown", true);
+    z->spawn_over_water(t ? t->water_line_y : 620.0);
     if (cavern || seat_now) {
         if (t) z->place_on_floor(*t, x, y);
         z->set_meta("intro_drop", false);
@@ -185,7 +184,6 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
         z->set_meta("intro_drop", true);
         z->set_meta("spawn_floor_y", floor);
     }
-    z->can_drown = false;
     z->show();
     z->died.connect(_mc.handle(), [this](ZorpActor* dead) { _mc._on_zorp_died(dead); });
     z->damaged.connect(_mc.handle(), [this](ZorpActor* hurt, double dealt) { _mc.events.damage_dealt.emit(hurt, dealt); });
@@ -359,7 +357,7 @@ std::vector<SpawnSpot> MatchSpawning::_nudge_spots_from_zorps(const std::vector<
 void MatchSpawning::_release_intro_drops(bool snap_to_floor) {
     for (ZorpActor* z : _living_zorps()) {
         if (!z->get_meta<bool>("intro_drop", false)) continue;
-        z->can_drown = false;
+        z->allow_drowning(false);
         // An online client's creatures stand where the server's snapshots put them.
         z->set_physics_process(_mc._decides_match());
         if (snap_to_floor) {
@@ -375,10 +373,7 @@ void MatchSpawning::_release_intro_drops(bool snap_to_floor) {
 }
 
 void MatchSpawning::_arm_match_drown(bool enabled) {
-    for (ZorpActor* z : _living_zorps()) {
-        z->set_meta("defer_drown", !enabled);
-        z->can_drown = enabled;
-    }
+    for (ZorpActor* z : _living_zorps()) z->arm_drowning(enabled);
 }
 
 void MatchSpawning::_ensure_living_roster_or_rescue() {
@@ -396,7 +391,7 @@ void MatchSpawning::_ensure_living_roster_or_rescue() {
         x = _mc._terrain->find_dry_spawn_x(x, x > half);
         const SpawnSpot spot{x, _mc._terrain->spawn_y_at(x), false, false};
         if (ZorpActor* z = _spawn_zorp_entry(roster[i], spot, false, true)) {
-            z->can_drown = false;
+            z->allow_drowning(false);
             z->set_meta("intro_drop", false);
             z->set_physics_process(_mc._decides_match());
         }
@@ -504,7 +499,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
     _mc._flash("FIGHT!", 1.1);
     _mc._play_sfx("ui_whoosh", 1.0);
     for (const auto& ref : listed)
-        if (ZorpActor* z = ref.get(); z != nullptr && z->is_alive()) z->can_drown = true;
+        if (ZorpActor* z = ref.get(); z != nullptr && z->is_alive()) z->allow_drowning(true);
 }
 
 Task<void> MatchSpawning::_camera_pan_to(Vec2 point, double zoom, double duration) {

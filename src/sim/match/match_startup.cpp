@@ -305,7 +305,7 @@ Task<void> MatchStartup::_run_start_up() {
         if (!z->get_meta<bool>("intro_drop", false)) continue;
         z->set_physics_process(false);
         z->velocity = Vec2{};
-        z->can_drown = false;
+        z->allow_drowning(false);
     }
 
     // Ammo and the HUD's view of it.
@@ -348,7 +348,7 @@ Task<void> MatchStartup::_run_start_up() {
             if (MatchOpponent* opponent = _mc.opponent()) opponent->hold(true);
             for (ZorpActor* z : _mc.creatures()) {
                 z->set_physics_process(false);
-                z->input_enabled = false;
+                z->enable_input(false);
             }
         }
         _mc._step("online_bridge");

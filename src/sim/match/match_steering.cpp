@@ -223,7 +223,7 @@ bool MatchSteering::_apply_marks(const PlayerIntent& in) {
     if ((in.cancel || in.skip) && on) {
         frame.clear_homing_targeting();
         if (in.cancel && _mc._turn_machine->state == TurnMachine::State::ACTIVE)
-            if (ZorpActor* z = _mc.active_creature()) z->input_enabled = hands_controls(z->team_id());
+            if (ZorpActor* z = _mc.active_creature()) z->enable_input(hands_controls(z->team_id()));
         frame._request_camera_recenter(false);
         return true;
     }

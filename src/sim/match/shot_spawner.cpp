@@ -195,7 +195,7 @@ void ShotSpawner::fire_hitscan(ZorpActor* firer, Vec2 aim_dir, const WeaponRecor
     SceneTree* st = mc.tree();
     if (firer == nullptr || st == nullptr) return;
     NodeRef<ZorpActor> firer_ref(firer);
-    const Vec2 dir = aim_dir.length_squared() > 0.0 ? aim_dir.normalized() : Vec2{static_cast<double>(firer->facing), 0.0};
+    const Vec2 dir = aim_dir.length_squared() > 0.0 ? aim_dir.normalized() : Vec2{static_cast<double>(firer->aim().facing), 0.0};
     PixelTerrain* terrain = mc._terrain.get();
     const Vec2 muzzle = firer->get_muzzle_position();
     Vec2 origin = muzzle;

@@ -33,8 +33,7 @@ std::string upper(std::string s) {
 // Walking, input and charging taken away; the creature stops sideways.
 void lock_firer(ZorpActor& z) {
     z.strip_walk_control();
-    z.input_enabled = false;
-    z.charging = false;
+    z.release_input();
     z.velocity.x = 0.0;
 }
 
@@ -64,7 +63,7 @@ void TurnHooks::_on_turn_started(Node* node) {
     // creature's controls on itself.
     const Steering steering = _mc._steering.steering_of(z->team_id());
     const bool remote = steering == Steering::COMPUTER || steering == Steering::REMOTE;
-    z->input_enabled = _mc._steering.hands_controls(z->team_id());
+    z->enable_input(_mc._steering.hands_controls(z->team_id()));
 
     // Camera.
     z->block_move_input();
@@ -76,8 +75,8 @@ void TurnHooks::_on_turn_started(Node* node) {
 
     // Weapon.
     _mc._aiming.select_weapon(_mc._weapon_for_team(z->team_id()));
-    z->held_weapon_id = _mc._aiming.selected_weapon_id();
-    z->aim_preview_charge = 0.55;
+    z->hold_weapon(_mc._aiming.selected_weapon_id());
+    z->show_charge(ZorpActor::RESTING_CHARGE);
     z->queue_redraw();
     _mc._sync_weapon_tip(_mc._aiming.selected_weapon_id());
 
@@ -129,7 +128,7 @@ void TurnHooks::_on_retreat(double /*seconds*/) {
         _mc._flash("RETREAT!", 0.55);
         z->block_move_input();
         if (!z->is_knocked()) z->velocity.x = 0.0;
-        z->input_enabled = _mc._steering.hands_controls(z->team_id());
+        z->enable_input(_mc._steering.hands_controls(z->team_id()));
         z->block_move_input();
     }
     _mc._frame_loop.lock_camera_follow(true);

@@ -26,8 +26,7 @@ ZorpTool* WorldSpawners::activate_tool(std::unique_ptr<ZorpTool> tool, ZorpActor
     added->setup(&zorp, _mc._terrain.get(), &_mc, weapon);
     const TurnMachine* tm = _mc._turn_machine.get();
     if (tm != nullptr && tm->state == TurnMachine::State::ACTIVE) {
-        zorp.input_enabled = _mc._steering.hands_controls(zorp.team_id()) || _mc._is_ai_turn_active();
-        zorp.charging = false;
+        zorp.reset_controls(_mc._steering.hands_controls(zorp.team_id()) || _mc._is_ai_turn_active());
     }
     return added;
 }
@@ -118,7 +117,7 @@ void WorldSpawners::_quake_shove_world(double bias, double strength) {
     if (st == nullptr) return;
     RandomSource& rng = _mc._rng;
     for (ZorpActor* z : _mc._living_zorps()) {
-        if (z->state == ZorpActor::State::FROZEN) continue;
+        if (z->state() == ZorpActor::State::FROZEN) continue;
         const double x = (bias * rng.randf_range(140.0, 260.0) + rng.randf_range(-70.0, 70.0)) * strength;
         const double y = -rng.randf_range(40.0, 120.0) * strength;
         z->knockback({x, y});

@@ -22,9 +22,8 @@ CytokineJet::CytokineJet() : ZorpTool("CytokineJet") { set_physics_priority(PHYS
 void CytokineJet::_setup() {
     fuel = FUEL;
     if (ZorpActor* z = zorp.get()) {
-        z->input_enabled = true;
-        z->charging = false;
-        z->can_drown = true;
+        z->reset_controls(true);
+        z->allow_drowning(true);
         z->enter_mode(ZorpActor::Mode::JET);
         z->velocity.y = std::min(z->velocity.y, KICK_SPEED);
         z->unstick_from_terrain();
@@ -35,7 +34,7 @@ void CytokineJet::_setup() {
 }
 
 void CytokineJet::_restore_creature(ZorpActor& creature) {
-    creature.charging = false;
+    creature.set_charging(false);
     creature.leave_mode(ZorpActor::Mode::JET);
 }
 
@@ -59,7 +58,7 @@ void CytokineJet::physics_process(double dt) {
         return;
     }
     z->enter_mode(ZorpActor::Mode::JET);
-    z->input_enabled = true;
+    z->enable_input(true);
     _grace = std::max(0.0, _grace - dt);
 
     const Vec2 thrust = read_thrust(*z);
@@ -69,7 +68,7 @@ void CytokineJet::physics_process(double dt) {
         z->velocity += Vec2{thrust.x * THRUST_ACCEL.x, thrust.y * THRUST_ACCEL.y} * dt;
         z->velocity.x = std::clamp(z->velocity.x, -MAX_VX, MAX_VX);
         z->velocity.y = std::clamp(z->velocity.y, MIN_VY, MAX_VY);
-        if (thrust.x != 0.0) z->facing = thrust.x > 0.0 ? 1 : -1;
+        if (thrust.x != 0.0) z->face(thrust.x > 0.0 ? 1 : -1);
         fuel -= dt;
         const std::uint64_t frame = tree() ? tree()->physics_frame_count() : 0;
         if (frame % 4 == 0) {
@@ -101,7 +100,7 @@ void CytokineJet::physics_process(double dt) {
 void CytokineJet::draw(Canvas& canvas) {
     const ZorpActor* z = zorp.get();
     if (z == nullptr || !z->is_alive() || !_burning) return;
-    const Vec2 at = z->global_position() - global_position() + Vec2{-6.0 * z->facing, 4.0};
+    const Vec2 at = z->global_position() - global_position() + Vec2{-6.0 * z->aim().facing, 4.0};
     canvas.draw_polygon({at + Vec2{-4.0, 0.0}, at + Vec2{4.0, 0.0}, at + Vec2{0.0, 16.0}}, FLAME_COLOR);
     canvas.draw_circle(at + Vec2{0.0, 3.0}, 2.5, FLAME_CORE, 10, true);
 }

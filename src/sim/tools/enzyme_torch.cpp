@@ -26,9 +26,8 @@ EnzymeTorch::EnzymeTorch() : HeldDigTool("EnzymeTorch", FUEL, SELF_RUN) {}
 
 void EnzymeTorch::_setup() {
     if (ZorpActor* z = zorp.get()) {
-        z->input_enabled = true;
-        z->charging = false;
-        z->aim_free = true;
+        z->reset_controls(true);
+        z->set_free_aim(true);
         z->leave_mode(ZorpActor::Mode::TUNNEL);
         _dig_dir = z->get_aim_dir();
     }
@@ -37,10 +36,9 @@ void EnzymeTorch::_setup() {
 }
 
 void EnzymeTorch::_restore_creature(ZorpActor& creature) {
-    creature.aim_free = false;
+    creature.set_free_aim(false);
     creature.leave_mode(ZorpActor::Mode::TUNNEL);
     creature.velocity = {};
-    creature.aim_angle = std::clamp(creature.aim_angle, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
 }
 
 void EnzymeTorch::_steer(ZorpActor& z, double dt) {
@@ -53,7 +51,7 @@ void EnzymeTorch::_steer(ZorpActor& z, double dt) {
     if (z.intent().aim_up) turn -= 1.0;
     if (z.intent().aim_down) turn += 1.0;
     // Facing left, a clockwise turn on screen is the one that raises the tunnel.
-    turn *= static_cast<double>(z.facing);
+    turn *= static_cast<double>(z.aim().facing);
     if (turn != 0.0) _dig_dir = _dig_dir.rotated(turn * STEER_RATE * dt * std::numbers::pi / 180.0);
     _aim_along(z, _dig_dir, 0.08);
 }

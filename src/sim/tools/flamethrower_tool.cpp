@@ -23,8 +23,8 @@ double FlamethrowerTool::flame_distance(int i) { return 28.0 + 70.0 * (0.25 + 0.
 
 void FlamethrowerTool::_setup() {
     if (ZorpActor* z = zorp.get()) {
-        z->input_enabled = true;
-        z->aim_free = true;
+        z->enable_input(true);
+        z->set_free_aim(true);
     }
     _make_busy_marker("FlamethrowerBusy");
     _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
@@ -32,8 +32,8 @@ void FlamethrowerTool::_setup() {
 }
 
 void FlamethrowerTool::_restore_creature(ZorpActor& creature) {
-    creature.charging = false;
-    creature.aim_free = false;
+    creature.set_charging(false);
+    creature.set_free_aim(false);
 }
 
 void FlamethrowerTool::finish() { _end_channel(); }
@@ -79,7 +79,7 @@ void FlamethrowerTool::physics_process(double dt) {
         return;
     }
     // The host's hand-over clears charging after set-up; the charge pose stays while the tool lives.
-    z->charging = true;
+    z->set_charging(true);
     _grace = std::max(0.0, _grace - dt);
     _spray_cd = std::max(0.0, _spray_cd - dt);
     _flame_glow = std::max(0.0, _flame_glow - dt * 6.0);

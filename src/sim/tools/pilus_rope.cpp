@@ -23,8 +23,7 @@ PilusRope::PilusRope() : ZorpTool("PilusRope") {}
 
 void PilusRope::_setup() {
     if (ZorpActor* z = zorp.get()) {
-        z->charging = false;
-        z->input_enabled = true;
+        z->reset_controls(true);
     }
     _grace = SETUP_GRACE;
     _banner("ROPE SHOT", 0.8);

@@ -12,8 +12,7 @@ RibosomeDrill::RibosomeDrill() : HeldDigTool("RibosomeDrill", FUEL, SELF_RUN) {}
 
 void RibosomeDrill::_setup() {
     if (ZorpActor* z = zorp.get()) {
-        z->input_enabled = true;
-        z->charging = false;
+        z->reset_controls(true);
     }
     _start_self_run();
 }

@@ -52,13 +52,12 @@ Vec2 ScaffoldGirder::clamp_to_reach(Vec2 world_point) const {
 void ScaffoldGirder::_setup() {
     ZorpActor* z = zorp.get();
     if (z != nullptr) {
-        z->input_enabled = true;
-        z->charging = false;
+        z->reset_controls(true);
         // The aim is measured from the facing, so a left-facing creature's beam is mirrored.
-        const double aim = z->aim_angle;
+        const double aim = z->aim().angle;
         const double start = std::abs(aim) < FLAT_AIM ? 0.0 : std::clamp(aim, -MAX_START_ANGLE, MAX_START_ANGLE);
-        _angle_deg = z->facing < 0 && start != 0.0 ? -start : start;
-        _center = z->global_position() + Vec2{z->facing * DEFAULT_OFFSET.x, DEFAULT_OFFSET.y};
+        _angle_deg = z->aim().facing < 0 && start != 0.0 ? -start : start;
+        _center = z->global_position() + Vec2{z->aim().facing * DEFAULT_OFFSET.x, DEFAULT_OFFSET.y};
     }
     _auto_ai = turn_runs_itself() ? SELF_RUN : 0.0;
     _banner("CLICK / FIRE TO PLACE · AIM ROTATES · ESC CANCEL", 1.5);
@@ -146,7 +145,7 @@ void ScaffoldGirder::physics_process(double dt) {
 
     if (_auto_ai > 0.0) {
         _auto_ai -= dt;
-        _center = z->global_position() + Vec2{z->facing * SELF_RUN_OFFSET.x, SELF_RUN_OFFSET.y};
+        _center = z->global_position() + Vec2{z->aim().facing * SELF_RUN_OFFSET.x, SELF_RUN_OFFSET.y};
         _angle_deg = 0.0;
         if (_auto_ai <= 0.0) try_place();
         return;

@@ -21,10 +21,9 @@ Sporechute::Sporechute() : ZorpTool("Sporechute") { set_physics_priority(PHYSICS
 void Sporechute::_setup() {
     if (ToolHost* host = controller()) wind = host->tool_wind();
     if (ZorpActor* z = zorp.get()) {
-        z->input_enabled = true;
-        z->charging = false;
+        z->reset_controls(true);
         z->leave_mode(ZorpActor::Mode::PARACHUTE);
-        z->can_drown = true;
+        z->allow_drowning(true);
     }
     _make_busy_marker("ParachuteBusy");
     _banner("PARACHUTE — JUMP / FALL TO OPEN", 1.4);
@@ -34,7 +33,7 @@ void Sporechute::_setup() {
 
 void Sporechute::_restore_creature(ZorpActor& creature) {
     creature.leave_mode(ZorpActor::Mode::PARACHUTE);
-    creature.charging = false;
+    creature.set_charging(false);
 }
 
 bool Sporechute::is_falling() const {

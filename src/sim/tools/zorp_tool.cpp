@@ -125,9 +125,9 @@ void ZorpTool::_follow_zorp(double zoom, bool snap) const {
 }
 
 void ZorpTool::_aim_along(ZorpActor& z, Vec2 v, double face_margin) {
-    if (std::abs(v.x) > face_margin) z.facing = v.x > 0.0 ? 1 : -1;
+    if (std::abs(v.x) > face_margin) z.face(v.x > 0.0 ? 1 : -1);
     const double deg = det_math::det_atan2(v.y, std::abs(v.x)) * 180.0 / std::numbers::pi;
-    z.aim_angle = std::clamp(deg, ZorpActor::AIM_MIN, ZorpActor::AIM_MAX);
+    z.aim_at(deg);
 }
 
 void ZorpTool::_mouse_aim(ZorpActor& z, Vec2 from, double min_length) const {

@@ -86,7 +86,7 @@ protected:
     // The camera follows the creature.
     void _follow_zorp(double zoom, bool snap = false) const;
 
-    // Turns the creature toward `v` when |v.x| exceeds `face_margin` and sets its aim_angle to
+    // Turns the creature toward `v` when |v.x| exceeds `face_margin` and aims it at
     // the angle of (v.y, |v.x|), kept in the aim range.
     static void _aim_along(ZorpActor& z, Vec2 v, double face_margin);
     // Aims the creature at the step's aim point as seen from `from`; a point nearer than

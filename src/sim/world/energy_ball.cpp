@@ -29,7 +29,7 @@ void EnergyBall::configure(ZorpActor* placer, WorldHost* match_controller, const
         queue_free();
         return;
     }
-    facing = placer->facing;
+    facing = placer->aim().facing;
     _source_team = placer->team_id();
     set_global_position(placer->get_muzzle_position() + Vec2{16.0 * facing, -6.0});
     add_to_group("fuses");

@@ -60,7 +60,7 @@ double MeleeWeapon::strike_knockback(double power) const {
 }
 
 void MeleeWeapon::_fire_punch(ZorpActor& zorp, WeaponHost& host) const {
-    const double f = zorp.facing < 0 ? -1.0 : 1.0;
+    const double f = zorp.aim().facing < 0 ? -1.0 : 1.0;
     const Vec2 origin = zorp.global_position();
     const double damage = weapon.damage > 0.0 ? weapon.damage : PUNCH_DAMAGE;
 
@@ -97,7 +97,7 @@ void MeleeWeapon::_fire_punch(ZorpActor& zorp, WeaponHost& host) const {
 void MeleeWeapon::_close_strike(ZorpActor& zorp, double power, Vec2 aim_dir, WeaponHost& host) const {
     const bool prod = weapon.id == "prod";
     const Vec2 d = aim_dir.is_finite() && aim_dir.length() > 1e-9 ? aim_dir.normalized()
-                                                                  : Vec2{zorp.facing < 0 ? -1.0 : 1.0, 0.0};
+                                                                  : Vec2{zorp.aim().facing < 0 ? -1.0 : 1.0, 0.0};
     const Vec2 origin = zorp.global_position();
     const Vec2 strike_at = origin + Vec2{0.0, -10.0} + d * 22.0;
     const double reach = weapon.id == "slap_stick" ? BAT_REACH : STRIKE_REACH;

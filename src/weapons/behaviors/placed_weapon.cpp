@@ -19,7 +19,7 @@ bool drops_a_mine(const std::string& id) {
 }  // namespace
 
 bool PlacedWeapon::fire(ZorpActor& zorp, double /*power*/, Vec2 /*aim_dir*/, WeaponHost& match_controller) {
-    const double f = zorp.facing;
+    const double f = zorp.aim().facing;
     const Vec2 origin = zorp.global_position();
     if (drops_a_mine(weapon.id)) {
         match_controller.spawn_mine(origin + Vec2{14.0 * f, -4.0}, weapon, &zorp, Vec2{40.0 * f, -20.0}, false);

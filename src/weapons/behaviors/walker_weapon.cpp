@@ -14,7 +14,7 @@ namespace zorps {
 
 bool WalkerWeapon::fire(ZorpActor& zorp, double /*power*/, Vec2 aim_dir, WeaponHost& match_controller) {
     const double x = std::isfinite(aim_dir.x) && std::abs(aim_dir.x) >= VERTICAL_AIM ? aim_dir.x
-                                                                                      : static_cast<double>(zorp.facing);
+                                                                                      : static_cast<double>(zorp.aim().facing);
     const double d = x >= 0.0 ? 1.0 : -1.0;
 
     auto made = std::make_unique<ExplosiveWalker>();

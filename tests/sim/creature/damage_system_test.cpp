@@ -10,6 +10,7 @@
 #include "services/game.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
 namespace zorps {
@@ -89,8 +90,8 @@ TEST(DamageSystem, PushVectors) {
     EXPECT_NEAR(hits[2].knockback.y, -0.8 * (200 + 12 * 26 * sd) - (220 + 12 * 14 * sd), 1e-9);
     // The creature takes the push through its knock-back: velocity replaced.
     EXPECT_NEAR(centre->velocity.y, -900.0, 1e-9);
-    EXPECT_NEAR(centre->_knock_air_left, 0.85, 1e-9);
-    EXPECT_TRUE(centre->can_drown);
+    EXPECT_NEAR(testing::CreatureProbe::knock_air_left(*centre), 0.85, 1e-9);
+    EXPECT_TRUE(centre->can_drown());
 }
 
 TEST(DamageSystem, BlastUnderTheFeetThrowsUpAndAway) {
@@ -145,7 +146,7 @@ TEST(DamageSystem, KilledCreatureKeepsItsRecordButIsNotPushed) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_DOUBLE_EQ(hits[0].damage, 64.0);
     EXPECT_NEAR(hits[0].knockback.y, -900.0, 1e-9);
-    EXPECT_EQ(z->state, ZorpActor::State::DEAD);
+    EXPECT_EQ(z->state(), ZorpActor::State::DEAD);
     EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
     EXPECT_DOUBLE_EQ(z->stats().damage_taken, 10.0);
     EXPECT_EQ(deaths, 1);

@@ -10,6 +10,7 @@
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/creature/zorp_look.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "tests/support/hero_strips.hpp"
 #include "tests/support/synthetic_terrain.hpp"
 
@@ -38,7 +39,7 @@ TEST(ZorpDamage, OverkillCountsOnlyTheHealthLeft) {
     EXPECT_DOUBLE_EQ(b->health(), 0.0);
     EXPECT_DOUBLE_EQ(b->stats().damage_taken, 30.0);
     EXPECT_DOUBLE_EQ(a->stats().damage_dealt, 30.0);
-    EXPECT_EQ(b->state, ZorpActor::State::DEAD);
+    EXPECT_EQ(b->state(), ZorpActor::State::DEAD);
     EXPECT_EQ(count.deaths, 1);
     EXPECT_EQ(count.health_events, (std::vector<double>{0.0}));
 
@@ -83,7 +84,7 @@ TEST(ZorpDamage, DiedIsRaisedOnceWhateverTheOrder) {
         count.watch(z);
         for (const Step& s : orders[i]) s(z);
         EXPECT_EQ(count.deaths, 1) << "order " << i;
-        EXPECT_EQ(z->state, ZorpActor::State::DEAD) << "order " << i;
+        EXPECT_EQ(z->state(), ZorpActor::State::DEAD) << "order " << i;
         EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0) << "order " << i;
     }
 }
@@ -102,7 +103,7 @@ TEST(ZorpDamage, ListenersThatHitAgainRaiseNoSecondDeath) {
     });
     z->take_damage(10.0);
     EXPECT_EQ(count.deaths, 1);
-    EXPECT_EQ(z->state, ZorpActor::State::DEAD);
+    EXPECT_EQ(z->state(), ZorpActor::State::DEAD);
     EXPECT_DOUBLE_EQ(z->health(), 0.0);
     EXPECT_DOUBLE_EQ(z->stats().damage_taken, 100.0);
 
@@ -179,8 +180,8 @@ TEST(ZorpDamage, KnockbackReplacesVelocityWithItsRiseRules) {
         z->knockback(c.impulse);
         EXPECT_NEAR(z->velocity.x, c.velocity.x, 1e-9) << c.impulse.x << "," << c.impulse.y;
         EXPECT_NEAR(z->velocity.y, c.velocity.y, 1e-9) << c.impulse.x << "," << c.impulse.y;
-        EXPECT_NEAR(z->_knock_air_left, c.timer, 1e-9) << c.impulse.x << "," << c.impulse.y;
-        EXPECT_TRUE(z->can_drown);
+        EXPECT_NEAR(testing::CreatureProbe::knock_air_left(*z), c.timer, 1e-9) << c.impulse.x << "," << c.impulse.y;
+        EXPECT_TRUE(z->can_drown());
         EXPECT_FALSE(z->landed_last_tick());
     }
 }
@@ -189,9 +190,9 @@ TEST(ZorpDamage, KnockTimerOnlyGrows) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
     z->knockback({600, -600});
-    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.85);
+    EXPECT_DOUBLE_EQ(testing::CreatureProbe::knock_air_left(*z), 0.85);
     z->knockback({10, -10});
-    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.85);
+    EXPECT_DOUBLE_EQ(testing::CreatureProbe::knock_air_left(*z), 0.85);
     EXPECT_DOUBLE_EQ(z->velocity.y, -80.0);  // the velocity is still replaced
 }
 
@@ -200,9 +201,9 @@ TEST(ZorpDamage, DrownsEightPixelsBelowItsOwnWaterLine) {
     for (const double depth : {7.9, 8.0, 8.1}) {
         SyntheticWorld w;
         ZorpActor* z = w.add_zorp({100, 0});
-        z->water_line_y = 300.0;
-        z->can_drown = true;
-        z->state = ZorpActor::State::FROZEN;
+        z->set_water_line(300.0);
+        z->allow_drowning(true);
+        testing::CreatureProbe::set_state(*z, ZorpActor::State::FROZEN);
         z->set_global_position({100, 300.0 + depth});
         w.tree.step(1);
         EXPECT_EQ(z->stats().drowned, depth > 8.0) << depth;
@@ -213,8 +214,8 @@ TEST(ZorpDamage, DrownsEightPixelsBelowItsOwnWaterLine) {
 TEST(ZorpDamage, DrownsByItsOwnCopyOfTheWaterLine) {
     SyntheticWorld w(testing::flat_terrain_image(400, 600, 550), 500.0);
     ZorpActor* z = w.add_zorp({100, 100});
-    z->can_drown = true;
-    z->water_line_y = 200.0;  // lagging behind the terrain's 500
+    z->allow_drowning(true);
+    z->set_water_line(200.0);  // lagging behind the terrain's 500
     w.tree.step(60);
     EXPECT_TRUE(z->stats().drowned);
     EXPECT_FALSE(z->is_alive());
@@ -229,7 +230,7 @@ TEST(ZorpDamage, DisarmedCreatureDoesNotDrown) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
     z->set_meta("defer_drown", true);
-    z->water_line_y = 150.0;
+    z->set_water_line(150.0);
     w.tree.step(90);
     EXPECT_GT(z->global_position().y, 200.0);
     EXPECT_TRUE(z->is_alive());
@@ -271,7 +272,7 @@ TEST(ZorpDamage, BlownIntoTheWaterDrownsOnce) {
     const auto hits = DamageSystem::apply_explosion_scaled({240, 290}, 50, 50, 12, {z}, w.terrain, {1.0, 1.15});
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_TRUE(z->is_alive());
-    EXPECT_TRUE(z->can_drown);
+    EXPECT_TRUE(z->can_drown());
     w.tree.step(240);
     EXPECT_TRUE(z->stats().drowned);
     EXPECT_FALSE(z->is_alive());

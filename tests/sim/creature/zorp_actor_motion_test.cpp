@@ -12,6 +12,7 @@
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/creature/zorp_look.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "ui/hud/local_player_input.hpp"
 #include "tests/support/hero_strips.hpp"
 #include "tests/support/intent_feeder.hpp"
@@ -28,7 +29,7 @@ constexpr double STAND_Y = FLOOR - ZorpActor::FLOOR_OFFSET;
 // An ACTIVE creature steered by a held pad, handed to it each step as the match does.
 PlayerIntent& padded(ZorpActor* z) {
     z->set_active(true);
-    z->input_enabled = true;
+    z->enable_input(true);
     auto* pad = new testing::HeldIntent();
     auto* feeder = z->parent()->add_child(std::make_unique<testing::IntentFeeder>(z, pad));
     feeder->owned.reset(pad);
@@ -77,7 +78,7 @@ TEST(ZorpMotion, WalksAtWalkSpeedAndFacesTheWay) {
     EXPECT_DOUBLE_EQ(z->velocity.x, -130.0);
     EXPECT_NEAR(z->global_position().x, 300.0 - 130.0, 0.5);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
-    EXPECT_EQ(z->facing, -1);
+    EXPECT_EQ(z->aim().facing, -1);
 
     // Letting go: 2200 px/s² brings 130 px/s to a stop in four ticks.
     pad.move_axis = 0.0;
@@ -121,7 +122,7 @@ TEST(ZorpMotion, QuickTapOfJumpOrBackflipStillJumps) {
         add_actions(w.tree);
         ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
         z->set_active(true);
-        z->input_enabled = true;
+        z->enable_input(true);
         local(z);
         w.tree.step(2);
         press(w.tree, action, true);
@@ -136,7 +137,7 @@ TEST(ZorpMotion, BackflipGoesAgainstTheFacing) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
     ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
     PlayerIntent& pad = padded(z);
-    z->facing = -1;
+    z->face(-1);
     w.tree.step(1);
     pad.backflip = true;
     w.tree.step(1);
@@ -371,15 +372,15 @@ TEST(ZorpMotion, KnockedCreatureFliesFreelyUntilItsTimerRunsOut) {
     pad.move_axis = 1.0;
     w.tree.step(1);
     z->knockback({400, -500});
-    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.85);
+    EXPECT_DOUBLE_EQ(testing::CreatureProbe::knock_air_left(*z), 0.85);
     w.tree.step(1);
     // No walking while knocked: the horizontal speed is the impulse's, not 130.
     EXPECT_DOUBLE_EQ(z->velocity.x, 400.0);
-    EXPECT_NEAR(z->_knock_air_left, 0.85 - 1.0 / 60.0, 1e-9);
+    EXPECT_NEAR(testing::CreatureProbe::knock_air_left(*z), 0.85 - 1.0 / 60.0, 1e-9);
     EXPECT_TRUE(z->move_input_blocked());
     EXPECT_TRUE(z->is_physically_busy());
     w.tree.step(120);
-    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.0);
+    EXPECT_DOUBLE_EQ(testing::CreatureProbe::knock_air_left(*z), 0.0);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
 }
 
@@ -397,7 +398,7 @@ TEST(ZorpMotion, IdleCreatureSlowsToAStop) {
 TEST(ZorpMotion, FrozenCreatureHangsInTheAir) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
     ZorpActor* z = w.add_zorp({200, 100});
-    z->state = ZorpActor::State::FROZEN;
+    testing::CreatureProbe::set_state(*z, ZorpActor::State::FROZEN);
     z->knockback({300, -300});
     w.tree.step(60);
     EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
@@ -447,7 +448,7 @@ TEST(ZorpMotion, WarpingHoldsTheCreatureStill) {
     z->knockback({0, -300});
     w.tree.step(10);
     EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0);
-    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.0);
+    EXPECT_DOUBLE_EQ(testing::CreatureProbe::knock_air_left(*z), 0.0);
     EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
     EXPECT_TRUE(z->is_physically_busy());
 }
@@ -466,22 +467,22 @@ TEST(ZorpMotion, AimMovesAtItsRateWithinItsLimits) {
     PlayerIntent& pad = padded(z);
     pad.aim_up = true;
     w.tree.step(30);
-    EXPECT_NEAR(z->aim_angle, -24.0 - 50.0, 1e-9);
+    EXPECT_NEAR(z->aim().angle, -24.0 - 50.0, 1e-9);
     w.tree.step(300);
-    EXPECT_DOUBLE_EQ(z->aim_angle, ZorpActor::AIM_MIN);
+    EXPECT_DOUBLE_EQ(z->aim().angle, ZorpActor::AIM_MIN);
     pad.aim_up = false;
     pad.aim_down = true;
-    z->aim_free = true;
-    z->aim_angle = 0.0;
+    z->set_free_aim(true);
+    z->aim_at(0.0);
     w.tree.step(30);
-    EXPECT_NEAR(z->aim_angle, 60.0, 1e-9);
+    EXPECT_NEAR(z->aim().angle, 60.0, 1e-9);
     w.tree.step(60);
-    EXPECT_DOUBLE_EQ(z->aim_angle, ZorpActor::AIM_MAX);
+    EXPECT_DOUBLE_EQ(z->aim().angle, ZorpActor::AIM_MAX);
     // Both held: they cancel.
     pad.aim_up = true;
-    z->aim_angle = 10.0;
+    z->aim_at(10.0);
     w.tree.step(5);
-    EXPECT_NEAR(z->aim_angle, 10.0, 1e-9);
+    EXPECT_NEAR(z->aim().angle, 10.0, 1e-9);
 }
 
 TEST(ZorpMotion, NetFaceTurnsTheCreature) {
@@ -490,20 +491,20 @@ TEST(ZorpMotion, NetFaceTurnsTheCreature) {
     PlayerIntent& pad = padded(z);
     pad.face = -1;
     w.tree.step(1);
-    EXPECT_EQ(z->facing, -1);
+    EXPECT_EQ(z->aim().facing, -1);
     pad.face = 0;
     w.tree.step(1);
-    EXPECT_EQ(z->facing, -1);
+    EXPECT_EQ(z->aim().facing, -1);
     pad.face = 1;
     w.tree.step(1);
-    EXPECT_EQ(z->facing, 1);
+    EXPECT_EQ(z->aim().facing, 1);
 }
 
 TEST(ZorpMotion, InputOffSwallowsThePad) {
     SyntheticWorld w(testing::flat_terrain_image(400, 300, FLOOR));
     ZorpActor* z = w.add_zorp_on_floor(200, FLOOR);
     PlayerIntent& pad = padded(z);
-    z->input_enabled = false;
+    z->enable_input(false);
     pad.move_axis = 1.0;
     pad.jump = true;
     w.tree.step(1);
@@ -523,11 +524,11 @@ TEST(ZorpMotion, HeldMoveKeyWaitsForReleaseBeforeMoving) {
     w.tree.step(2);
     // The turn starts with the key still held.
     z->set_active(true);
-    z->input_enabled = true;
+    z->enable_input(true);
     press(w.tree, "aim_up", true);
     w.tree.step(30);
     EXPECT_DOUBLE_EQ(z->global_position().x, 300.0);
-    EXPECT_DOUBLE_EQ(z->aim_angle, -24.0);  // no aiming while blocked
+    EXPECT_DOUBLE_EQ(z->aim().angle, -24.0);  // no aiming while blocked
     EXPECT_TRUE(z->move_input_blocked());
     EXPECT_FALSE(z->move_pad_ready());
     // All move keys up: the block clears; the next press walks.
@@ -557,7 +558,7 @@ TEST(ZorpMotion, LocalJumpAndWalkFromActions) {
     add_actions(w.tree);
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
     z->set_active(true);
-    z->input_enabled = true;
+    z->enable_input(true);
     local(z);
     w.tree.step(1);
     press(w.tree, "jump", true);
@@ -567,7 +568,7 @@ TEST(ZorpMotion, LocalJumpAndWalkFromActions) {
     w.tree.step(120);
     press(w.tree, "face_left", true);
     w.tree.step(1);
-    EXPECT_EQ(z->facing, -1);
+    EXPECT_EQ(z->aim().facing, -1);
 }
 
 TEST(ZorpMotion, StripWalkControlStopsTheWalkUnlessFlying) {
@@ -575,11 +576,11 @@ TEST(ZorpMotion, StripWalkControlStopsTheWalkUnlessFlying) {
     ZorpActor* z = w.add_zorp_on_floor(300, FLOOR);
     PlayerIntent& pad = padded(z);
     pad.move_axis = 1.0;
-    z->charging = true;
+    z->set_charging(true);
     w.tree.step(5);
     z->strip_walk_control();
-    EXPECT_FALSE(z->input_enabled);
-    EXPECT_FALSE(z->charging);
+    EXPECT_FALSE(z->input_enabled());
+    EXPECT_FALSE(z->aim().charging);
     EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
     EXPECT_DOUBLE_EQ(z->intent().move_axis, 0.0);
     EXPECT_TRUE(z->move_input_blocked());

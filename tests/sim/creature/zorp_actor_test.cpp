@@ -19,6 +19,7 @@
 #include "sim/maps/wind_service.hpp"
 #include "sim/creature/zorp_look_parts.hpp"
 #include "sim/match/zorp_match_hooks.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "tests/support/hero_strips.hpp"
 #include "visual/sprite_sheets.hpp"
 #include "tests/support/synthetic_terrain.hpp"
@@ -63,7 +64,7 @@ TEST(ZorpActor, BodySettings) {
     EXPECT_DOUBLE_EQ(z.shapes()[0].radius, 7.0);
     EXPECT_DOUBLE_EQ(z.shapes()[0].height, 20.0);
     EXPECT_EQ(z.shapes()[0].offset, (Vec2{0.0, -2.0}));
-    EXPECT_EQ(z.state, ZorpActor::State::IDLE);
+    EXPECT_EQ(z.state(), ZorpActor::State::IDLE);
     EXPECT_EQ(static_cast<int>(ZorpActor::State::FROZEN), 3);
     EXPECT_TRUE(z.move_input_blocked());
 }
@@ -76,11 +77,11 @@ TEST(ZorpActor, JoinsZorpsAndIsATurnCreature) {
     ASSERT_NE(tc, nullptr);
     EXPECT_EQ(tc->turn_team_id(), 2);
     EXPECT_EQ(tc->turn_zorp_name(), "Blaze");
-    z->input_enabled = true;
-    z->charging = true;
+    z->enable_input(true);
+    z->set_charging(true);
     tc->release_input();
-    EXPECT_FALSE(z->input_enabled);
-    EXPECT_FALSE(z->charging);
+    EXPECT_FALSE(z->input_enabled());
+    EXPECT_FALSE(z->aim().charging);
 }
 
 TEST(ZorpActor, SpawnGraceArmsDrowningUnlessATagHoldsIt) {
@@ -90,9 +91,9 @@ TEST(ZorpActor, SpawnGraceArmsDrowningUnlessATagHoldsIt) {
         if (*tag) made->set_meta(tag, true);
         ZorpActor* z = w.scene->add_child(std::move(made));
         w.tree.step_seconds(0.8);
-        EXPECT_FALSE(z->can_drown) << tag;
+        EXPECT_FALSE(z->can_drown()) << tag;
         w.tree.step_seconds(0.1);
-        EXPECT_EQ(z->can_drown, *tag == '\0') << tag;
+        EXPECT_EQ(z->can_drown(), *tag == '\0') << tag;
     }
     // A tag set to false holds nothing.
     SyntheticWorld w;
@@ -100,22 +101,22 @@ TEST(ZorpActor, SpawnGraceArmsDrowningUnlessATagHoldsIt) {
     made->set_meta("defer_drown", false);
     ZorpActor* z = w.scene->add_child(std::move(made));
     w.tree.step_seconds(0.9);
-    EXPECT_TRUE(z->can_drown);
+    EXPECT_TRUE(z->can_drown());
 }
 
 TEST(ZorpActor, AimGeometry) {
     ZorpActor z;
     for (const int facing : {1, -1}) {
-        z.facing = facing;
-        z.aim_angle = -90.0;
+        z.face(facing);
+        z.aim_at(-90.0);
         EXPECT_NEAR(z.get_aim_dir().x, 0.0, 1e-12);
         EXPECT_NEAR(z.get_aim_dir().y, -1.0, 1e-12);
-        z.aim_angle = 0.0;
+        z.aim_at(0.0);
         EXPECT_NEAR(z.get_aim_dir().x, facing, 1e-12);
         EXPECT_NEAR(z.get_aim_dir().y, 0.0, 1e-12);
     }
-    z.facing = 1;
-    z.aim_angle = ZorpActor::AIM_MIN;  // backward, slightly up
+    z.face(1);
+    z.aim_at(ZorpActor::AIM_MIN);  // backward, slightly up
     EXPECT_LT(z.get_aim_dir().x, -0.9);
     EXPECT_LT(z.get_aim_dir().y, 0.0);
     z.set_position({50, 60});
@@ -179,7 +180,7 @@ TEST(ZorpActor, LabelsFollowHealth) {
     // Health written to 0 directly: hidden on the next refresh, before the state changes.
     z->set_health(0.0);
     ZorpLook::of(*z)->refresh();
-    EXPECT_EQ(z->state, ZorpActor::State::IDLE);
+    EXPECT_EQ(z->state(), ZorpActor::State::IDLE);
     EXPECT_FALSE(label->visible());
     EXPECT_FALSE(fill->visible());
     EXPECT_FALSE(ZorpLook::of(*z)->part("HealthBarBack")->visible());
@@ -272,8 +273,8 @@ TEST(ZorpActor, IdleDrawsOnlyTheHaloAndActiveDrawsTheAim) {
     expect_color(idle.all<CanvasCircle>()[0]->color, BLUE_TEAM.with_alpha(0.22));
 
     z->set_active(true);
-    z->aim_angle = 0.0;
-    z->facing = -1;
+    z->aim_at(0.0);
+    z->face(-1);
     Canvas active;
     ZorpLook::of(*z)->draw(active);
     const auto lines = active.all<CanvasLine>();
@@ -295,16 +296,16 @@ TEST(ZorpActor, IdleDrawsOnlyTheHaloAndActiveDrawsTheAim) {
 TEST(ZorpActor, ShotgunStockFlipsSideWithTheFacing) {
     ZorpActor z;
     const ZorpLook look(z);
-    z.held_weapon_id = "serum_shotgun";
-    z.aim_angle = 0.0;
+    z.hold_weapon("serum_shotgun");
+    z.aim_at(0.0);
     Vec2 stock[2];
     for (int i = 0; i < 2; ++i) {
-        z.facing = i == 0 ? 1 : -1;
+        z.face(i == 0 ? 1 : -1);
         Canvas canvas;
         look.draw_held_weapon(canvas, z.get_aim_dir(), ZorpActor::MUZZLE_LOCAL);
         const auto lines = canvas.all<CanvasLine>();
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_NEAR(lines[0]->to.x - lines[0]->from.x, 14.0 * z.facing, 1e-9);  // barrel grip -> tip
+        EXPECT_NEAR(lines[0]->to.x - lines[0]->from.x, 14.0 * z.aim().facing, 1e-9);  // barrel grip -> tip
         stock[i] = lines[1]->to - lines[1]->from;
     }
     // Behind the grip on either side, and on the upper side of the barrel both ways.
@@ -317,7 +318,7 @@ TEST(ZorpActor, ShotgunStockFlipsSideWithTheFacing) {
 TEST(ZorpActor, GlyphsByWeapon) {
     ZorpActor z;
     const ZorpLook look(z);
-    z.aim_angle = 0.0;
+    z.aim_at(0.0);
     struct Case {
         const char* id;
         std::size_t lines, discs, rects;
@@ -325,7 +326,7 @@ TEST(ZorpActor, GlyphsByWeapon) {
     for (const Case c : {Case{"spore_bazooka", 1, 1, 0}, Case{"culture_grenade", 1, 1, 0}, Case{"dynamite", 0, 0, 1},
                          Case{"pilus_rope", 1, 0, 0}, Case{"flamethrower", 1, 1, 0}, Case{"mine", 1, 0, 0},
                          Case{"", 0, 0, 0}}) {
-        z.held_weapon_id = c.id;
+        z.hold_weapon(c.id);
         Canvas canvas;
         look.draw_held_weapon(canvas, z.get_aim_dir(), ZorpActor::MUZZLE_LOCAL);
         EXPECT_EQ(canvas.all<CanvasLine>().size(), c.lines) << c.id;
@@ -343,14 +344,14 @@ TEST(ZorpActor, TrajectoryPreviewOnlyForShellsAndStopsAtTerrain) {
     made->set_position({200, 382});
     ZorpActor* z = match->add_child(std::move(made));
     z->set_active(true);
-    z->aim_angle = 10.0;  // a little downward: it meets the floor ahead
+    z->aim_at(10.0);  // a little downward: it meets the floor ahead
 
     auto dashes = [&] {
         Canvas canvas;
         ZorpLook::of(*z)->draw_aim_arc(canvas);
         return canvas;
     };
-    z->held_weapon_id = "spore_bazooka";
+    z->hold_weapon("spore_bazooka");
     Canvas arc = dashes();
     const auto lines = arc.all<CanvasLine>();
     ASSERT_GE(lines.size(), 3u);
@@ -366,12 +367,12 @@ TEST(ZorpActor, TrajectoryPreviewOnlyForShellsAndStopsAtTerrain) {
     EXPECT_DOUBLE_EQ(end[0]->radius, 4.0);
     EXPECT_TRUE(match->terrain->is_solid(end[0]->center + z->global_position()));
 
-    z->charging = true;
+    z->set_charging(true);
     EXPECT_DOUBLE_EQ(dashes().all<CanvasLine>()[0]->width, 2.0);
 
     for (const char* id : {"serum_shotgun", "enzyme_punch", "air_strike", "mine", "mitosis_warp", "skip_go", "",
                            "no_such_weapon"}) {
-        z->held_weapon_id = id;
+        z->hold_weapon(id);
         EXPECT_TRUE(dashes().empty()) << id;
     }
 }
@@ -381,8 +382,8 @@ TEST(ZorpActor, TrajectoryPreviewIntoOpenAirEndsWithTheSmallDisc) {
     w.tree.root().emplace_child<Weapons>();
     ZorpActor* z = w.add_zorp({200, 300});
     z->set_active(true);
-    z->held_weapon_id = "spore_bazooka";
-    z->aim_angle = -80.0;
+    z->hold_weapon("spore_bazooka");
+    z->aim_at(-80.0);
     Canvas canvas;
     ZorpLook::of(*z)->draw_aim_arc(canvas);
     const auto end = canvas.all<CanvasCircle>();
@@ -401,8 +402,8 @@ TEST(ZorpActor, WindBendsTheWindAffectedPreview) {
     ZorpActor* z = match->add_child(std::make_unique<ZorpActor>());
     z->set_position({200, 300});
     z->set_active(true);
-    z->held_weapon_id = "spore_bazooka";
-    z->aim_angle = -60.0;
+    z->hold_weapon("spore_bazooka");
+    z->aim_at(-60.0);
     auto last_x = [&] {
         Canvas canvas;
         ZorpLook::of(*z)->draw_aim_arc(canvas);
@@ -416,7 +417,7 @@ TEST(ZorpActor, WindBendsTheWindAffectedPreview) {
 TEST(ZorpActor, ChargePip) {
     ZorpActor z;
     const ZorpLook look(z);
-    z.aim_preview_charge = 0.5;
+    z.show_charge(0.5);
     Canvas canvas;
     look.draw_charge_pip(canvas);
     const auto rects = canvas.all<CanvasRect>();
@@ -424,7 +425,7 @@ TEST(ZorpActor, ChargePip) {
     EXPECT_EQ(rects[0]->rect, (Rect2{-22, -52, 44, 7}));
     EXPECT_EQ(rects[1]->rect, (Rect2{-21, -51, 21, 5}));
     EXPECT_FALSE(rects[2]->filled);
-    z.aim_preview_charge = 3.0;
+    z.show_charge(3.0);
     Canvas full;
     look.draw_charge_pip(full);
     EXPECT_DOUBLE_EQ(full.all<CanvasRect>()[1]->rect.size.x, 42.0);
@@ -439,7 +440,7 @@ TEST(ZorpActor, MenuMascot) {
     EXPECT_EQ(z->collision_layer(), 0u);
     EXPECT_EQ(z->collision_mask(), 0u);
     EXPECT_FALSE(z->is_physics_processing());
-    EXPECT_EQ(z->state, ZorpActor::State::IDLE);
+    EXPECT_EQ(z->state(), ZorpActor::State::IDLE);
     EXPECT_EQ(z->z_index(), 40);
     for (const char* p : {"HealthLabel", "HealthBarBack", "HealthBarFill", "NameLabel", "NameBadge", "ClaimMarker"})
         EXPECT_FALSE(ZorpLook::of(*z)->part(p)->visible()) << p;
@@ -448,7 +449,7 @@ TEST(ZorpActor, MenuMascot) {
     ZorpLook::of(*z)->refresh();
     EXPECT_FALSE(ZorpLook::of(*z)->part("HealthLabel")->visible());
     w.tree.step_seconds(1.0);
-    EXPECT_FALSE(z->can_drown);
+    EXPECT_FALSE(z->can_drown());
     EXPECT_DOUBLE_EQ(z->global_position().y, 100.0);
 
     // Made a figure before it enters the scene: the same once its parts are built.
@@ -460,31 +461,31 @@ TEST(ZorpActor, MenuMascot) {
     EXPECT_EQ(e->z_index(), 40);
     EXPECT_FALSE(e->is_physics_processing());
     w.tree.step_seconds(1.0);
-    EXPECT_FALSE(e->can_drown);
+    EXPECT_FALSE(e->can_drown());
 }
 
 TEST(ZorpActor, SetActive) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100});
-    z->input_enabled = false;
+    z->enable_input(false);
     PlayerIntent asked;
     asked.jump = true;
     asked.move_axis = 0.7;
     z->take_intent(asked);
     z->set_active(true);
-    EXPECT_EQ(z->state, ZorpActor::State::ACTIVE);
-    EXPECT_FALSE(z->input_enabled);  // activation never enables input
+    EXPECT_EQ(z->state(), ZorpActor::State::ACTIVE);
+    EXPECT_FALSE(z->input_enabled());  // activation never enables input
     EXPECT_FALSE(z->intent().jump);
     EXPECT_DOUBLE_EQ(z->intent().move_axis, 0.0);
     EXPECT_TRUE(z->move_input_blocked());
 
-    z->input_enabled = true;
-    z->charging = true;
+    z->enable_input(true);
+    z->set_charging(true);
     z->velocity = {130, 0};
     z->set_active(false);
-    EXPECT_EQ(z->state, ZorpActor::State::IDLE);
-    EXPECT_FALSE(z->input_enabled);
-    EXPECT_FALSE(z->charging);
+    EXPECT_EQ(z->state(), ZorpActor::State::IDLE);
+    EXPECT_FALSE(z->input_enabled());
+    EXPECT_FALSE(z->aim().charging);
     EXPECT_DOUBLE_EQ(z->velocity.x, 0.0);
 
     // Knocked or falling fast: the sideways motion stays.
@@ -493,12 +494,12 @@ TEST(ZorpActor, SetActive) {
     EXPECT_DOUBLE_EQ(z->velocity.x, 200.0);
 
     // From FROZEN to IDLE; a dead creature ignores it.
-    z->state = ZorpActor::State::FROZEN;
+    testing::CreatureProbe::set_state(*z, ZorpActor::State::FROZEN);
     z->set_active(false);
-    EXPECT_EQ(z->state, ZorpActor::State::IDLE);
+    EXPECT_EQ(z->state(), ZorpActor::State::IDLE);
     z->take_damage(1000);
     z->set_active(true);
-    EXPECT_EQ(z->state, ZorpActor::State::DEAD);
+    EXPECT_EQ(z->state(), ZorpActor::State::DEAD);
 }
 
 TEST(ZorpActor, PhysicallyBusy) {
@@ -517,11 +518,11 @@ TEST(ZorpActor, PhysicallyBusy) {
     z->velocity = {39, 0};
     EXPECT_FALSE(z->is_physically_busy());  // grounded and slow
     z->velocity = {};
-    z->_knock_air_left = 0.06;
+    testing::CreatureProbe::knock_air_left(*z) = 0.06;
     EXPECT_TRUE(z->is_physically_busy());
-    z->_knock_air_left = 0.04;
+    testing::CreatureProbe::knock_air_left(*z) = 0.04;
     EXPECT_FALSE(z->is_physically_busy());
-    z->_knock_air_left = 0.0;
+    testing::CreatureProbe::knock_air_left(*z) = 0.0;
 
     // Airborne and drifting.
     z->set_global_position({200, 200});
@@ -531,9 +532,9 @@ TEST(ZorpActor, PhysicallyBusy) {
     EXPECT_FALSE(z->is_physically_busy());
     // Hanging just over its water line while it may drown.
     z->set_global_position({100, 335});
-    z->can_drown = true;
+    z->allow_drowning(true);
     EXPECT_TRUE(z->is_physically_busy());
-    z->can_drown = false;
+    z->allow_drowning(false);
     EXPECT_FALSE(z->is_physically_busy());
     // The dead are never busy.
     z->velocity = {500, 500};
@@ -553,8 +554,8 @@ TEST(ZorpActor, FinishWarpAt) {
     EXPECT_EQ(z->global_position(), (Vec2{300, 200}));
     EXPECT_EQ(z->velocity, (Vec2{0, 90}));
     EXPECT_DOUBLE_EQ(z->fall_speed(), 90.0);
-    EXPECT_DOUBLE_EQ(z->_knock_air_left, 0.12);
-    EXPECT_TRUE(z->can_drown);
+    EXPECT_DOUBLE_EQ(testing::CreatureProbe::knock_air_left(*z), 0.12);
+    EXPECT_TRUE(z->can_drown());
     w.tree.step(1);  // the look follows on its step
     EXPECT_TRUE(ZorpLook::of(*z)->claim_marker()->visible());
     w.tree.step(59);

@@ -167,7 +167,7 @@ TEST(Determinism, WhatTheCreaturesSayLeavesTheMatchAsItWas) {
         ZorpActor* firer = match.mc->active_creature();
         if (firer == nullptr) return run;
         testing::MatchProbe::speech_cool_msec(*match.mc) = 0;
-        firer->aim_angle = 80.0;  // at its own feet
+        firer->aim_at(80.0);  // at its own feet
         match.mc->set_selected_weapon_id("spore_bazooka");
         const auto bubbles = [&] {
             int n = 0;

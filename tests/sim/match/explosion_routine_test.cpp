@@ -385,7 +385,7 @@ TEST_F(BlastTest, AShotMakesTheFirerBoast) {
     start();
     give_voices();
     ZorpActor* firer = active();
-    firer->aim_angle = -89.0;  // straight up, at nobody
+    firer->aim_at(-89.0);  // straight up, at nobody
     const auto hush = [&] {
         for (const auto& child : mc->children())
             if (dynamic_cast<const vfx::SpeechBubble*>(child.get()) != nullptr) child->queue_free();

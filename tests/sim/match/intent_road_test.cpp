@@ -179,7 +179,7 @@ struct RoadRun {
         return z != nullptr && z->team_id() == 0 && mc->turn_machine()->state == TurnMachine::State::ACTIVE;
     }
     Sample sample() {
-        Sample s{player->global_position(), player->velocity, player->aim_angle, player->facing, false,
+        Sample s{player->global_position(), player->velocity, player->aim().angle, player->aim().facing, false,
                  static_cast<int>(tree.nodes_in_group("walkers").size()),
                  static_cast<int>(mc->turn_machine()->state)};
         if (auto* rope = dynamic_cast<PilusRope*>(mc->weapon_host().active_tool())) s.roped = rope->attached;

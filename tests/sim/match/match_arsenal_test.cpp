@@ -97,7 +97,7 @@ TEST_F(MatchArsenalTest, TheNuclearTestRaisesTheSeaForEveryCreature) {
     give("nuclear_test");
     ASSERT_TRUE(fire("nuclear_test"));
     EXPECT_DOUBLE_EQ(mc->terrain()->water_line_y, before - MetaWeapon::NUCLEAR_WATER_RISE);
-    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, mc->terrain()->water_line_y) << z->zorp_name();
+    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y(), mc->terrain()->water_line_y) << z->zorp_name();
 }
 
 TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
@@ -111,7 +111,7 @@ TEST_F(MatchArsenalTest, GirderPlacementAttachesItsPreviewOnlyWithGirdersLeft) {
     give("scaffold");
     mc->weapon_host().begin_girder_placement();
     EXPECT_EQ(mc->selected_weapon_id(), "scaffold");
-    EXPECT_EQ(active()->held_weapon_id, "scaffold");
+    EXPECT_EQ(active()->aim().weapon, "scaffold");
     ASSERT_NE(dynamic_cast<ScaffoldGirder*>(mc->weapon_host().active_tool()), nullptr);
     // Firing the girder while its preview is live changes nothing and spends nothing.
     EXPECT_TRUE(fire("scaffold"));

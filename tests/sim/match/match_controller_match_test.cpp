@@ -182,13 +182,13 @@ TEST_F(MatchRun, TheComputerThinksThenAimsAndFiresItsTurn) {
     EXPECT_TRUE(ai->is_running());
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "THINKING\u2026") << "handed on: " << handed_on;
     EXPECT_EQ(mc->steering_of(cpu->team_id()), Steering::COMPUTER) << "steered by its pad";
-    EXPECT_TRUE(cpu->input_enabled);
+    EXPECT_TRUE(cpu->input_enabled());
 
     // Level 7 plays as 5: at most 0.4 s of thinking (level 1 thinks 1.25 s or more) before it
     // looks toward its enemy.
     const double began = tree.now();
-    const double pose = cpu->aim_angle;
-    while (cpu->aim_angle == pose && tree.now() - began < 1.2) tree.step(1);
+    const double pose = cpu->aim().angle;
+    while (cpu->aim().angle == pose && tree.now() - began < 1.2) tree.step(1);
     EXPECT_LE(tree.now() - began, 0.4 + 2.0 / 60.0);
     // Then the weapon is named and fired, and the shot ends the turn's action.
     bool named = false;
@@ -211,7 +211,7 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     ASSERT_TRUE(mc->startup_finished());
     ZorpActor* active = mc->active_creature();
     ASSERT_NE(active, nullptr);
-    active->input_enabled = false;
+    active->enable_input(false);
     MatchAiming& aim = testing::MatchProbe::aiming(*mc);
     testing::MatchProbe::homing_marking(*mc) = true;
     MatchHUD::of(*mc)->set_strike_targeting(true);
@@ -228,7 +228,7 @@ TEST_F(MatchRun, ArmingAHomingMarkLocksItInsideTheWorld) {
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->position(), clamped);
     EXPECT_FALSE(MatchHUD::of(*mc)->strike_targeting());
     // A human or a computer turn gets its controls back.
-    EXPECT_TRUE(active->input_enabled);
+    EXPECT_TRUE(active->input_enabled());
 }
 
 TEST_F(MatchRun, TheMatchBannerReplacesTheFirstTurnsBanner) {
@@ -256,7 +256,7 @@ TEST_F(MatchRun, EveryLayerSharesTheTerrainsWaterLine) {
     ASSERT_TRUE(mc->water_plane());
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, water);
     EXPECT_DOUBLE_EQ(mc->weather()->water_line_y, water);
-    for (const ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, water);
+    for (const ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y(), water);
 }
 
 // --- the reveal --------------------------------------------------------------------------------
@@ -291,7 +291,7 @@ TEST_F(MatchRun, WithADisplayTheRevealDropsEveryoneAndToursTheTeams) {
     EXPECT_EQ(landed, 8);
     for (const ZorpActor* z : mc->creatures()) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name();
-        EXPECT_TRUE(z->can_drown);
+        EXPECT_TRUE(z->can_drown());
     }
     ASSERT_TRUE(mc->camera());
     EXPECT_TRUE(mc->camera()->is_processing());

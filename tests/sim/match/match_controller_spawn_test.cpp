@@ -59,8 +59,8 @@ TEST_F(MatchSpawn, TwoTeamSidesStandOnTheirBandsFromTheEdgeInwardFacingTheMiddle
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_LT(human[i]->position().x, 1800.0);
         EXPECT_GT(cpu[i]->position().x, 1800.0);
-        EXPECT_EQ(human[i]->facing, 1);
-        EXPECT_EQ(cpu[i]->facing, -1);
+        EXPECT_EQ(human[i]->aim().facing, 1);
+        EXPECT_EQ(cpu[i]->aim().facing, -1);
         if (i > 0) {
             EXPECT_GT(human[i]->position().x, human[i - 1]->position().x) << "left side runs inward";
             EXPECT_LT(cpu[i]->position().x, cpu[i - 1]->position().x) << "right side runs inward";
@@ -72,9 +72,9 @@ TEST_F(MatchSpawn, TwoTeamSidesStandOnTheirBandsFromTheEdgeInwardFacingTheMiddle
         EXPECT_TRUE(z->get_meta<bool>("defer_drown", false));
         EXPECT_DOUBLE_EQ(z->get_meta<double>("spawn_floor_y", 0.0), FLOOR);
         EXPECT_DOUBLE_EQ(z->position().y, FLOOR - MatchController::INTRO_DROP_HEIGHT);
-        EXPECT_FALSE(z->can_drown);
+        EXPECT_FALSE(z->can_drown());
         EXPECT_DOUBLE_EQ(z->health(), 100.0);
-        EXPECT_DOUBLE_EQ(z->water_line_y, WATER);
+        EXPECT_DOUBLE_EQ(z->water_line_y(), WATER);
     }
     EXPECT_EQ(human[0]->zorp_name(), "Blaze");
     EXPECT_EQ(human[0]->team_color(), Teams::TEAM_COLORS[0]);
@@ -98,7 +98,7 @@ TEST_F(MatchSpawn, BothTeamsOnTheRightShareTheRightBand) {
     ASSERT_EQ(zorps().size(), 4u);
     for (ZorpActor* z : zorps()) {
         EXPECT_GT(z->position().x, 1800.0);
-        EXPECT_EQ(z->facing, -1);
+        EXPECT_EQ(z->aim().facing, -1);
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(MatchSpawn, ReleaseWithSnapSeatsEveryDroppingCreature) {
     }
     testing::MatchProbe::arm_match_drown(*mc, true);
     for (ZorpActor* z : zorps()) {
-        EXPECT_TRUE(z->can_drown);
+        EXPECT_TRUE(z->can_drown());
         EXPECT_FALSE(z->get_meta<bool>("defer_drown", true));
     }
 }
@@ -303,7 +303,7 @@ TEST_F(MatchSpawn, RescueSpawnsTheRosterSeatedWhenNobodyLives) {
         EXPECT_TRUE(z->is_alive());
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true));
         EXPECT_DOUBLE_EQ(z->position().y, FLOOR - 18.0);
-        EXPECT_FALSE(z->can_drown);
+        EXPECT_FALSE(z->can_drown());
     }
     // With someone alive nothing more happens.
     testing::MatchProbe::ensure_living_roster_or_rescue(*mc);
@@ -353,11 +353,11 @@ TEST_P(MatchSpawnModes, SurfaceModesDropEveryoneOntoDryFloors) {
         EXPECT_FALSE(z->get_meta<bool>("spawn_cave", true));
         EXPECT_TRUE(z->get_meta<bool>("intro_drop", false));
         EXPECT_TRUE(z->get_meta<bool>("defer_drown", false));
-        EXPECT_FALSE(z->can_drown);
+        EXPECT_FALSE(z->can_drown());
         const double floor = z->get_meta<double>("spawn_floor_y", 0.0);
         EXPECT_NEAR(floor, FLOOR, 1.0);
         EXPECT_DOUBLE_EQ(z->position().y, floor - 110.0);
-        EXPECT_EQ(z->facing, z->position().x > 1800.0 ? -1 : 1);
+        EXPECT_EQ(z->aim().facing, z->position().x > 1800.0 ? -1 : 1);
     }
 }
 

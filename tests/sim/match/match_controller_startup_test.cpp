@@ -54,7 +54,7 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
     for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {
         EXPECT_FALSE(z->get_meta<bool>("intro_drop", true)) << z->zorp_name();
         EXPECT_FALSE(z->get_meta<bool>("defer_drown", true)) << z->zorp_name();
-        EXPECT_TRUE(z->can_drown) << z->zorp_name();
+        EXPECT_TRUE(z->can_drown()) << z->zorp_name();
     }
 }
 

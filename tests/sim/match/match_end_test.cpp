@@ -127,7 +127,7 @@ TEST_F(MatchEnding, TheLastTeamStandingWinsAndTheResultIsLogged) {
     EXPECT_NE(std::find(r.awards.begin(), r.awards.end(), "First to die: " + victims.front()->zorp_name()), r.awards.end());
     EXPECT_TRUE(logged("I/match match_over winner=0 mode=2"));
     EXPECT_TRUE(logged("I/match results VICTORY: "));
-    for (ZorpActor* z : mc->creatures()) EXPECT_FALSE(z->input_enabled) << z->zorp_name();
+    for (ZorpActor* z : mc->creatures()) EXPECT_FALSE(z->input_enabled()) << z->zorp_name();
     // Nothing more happens: the results are shown once.
     testing::MatchProbe::on_match_over(*mc, 1);
     EXPECT_EQ(mc->match_results().title, "VICTORY");

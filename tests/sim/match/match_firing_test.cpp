@@ -77,7 +77,7 @@ TEST_F(MatchFiringTest, EachThrowSpendsOneUnitAndSettlesWithTheFirerLocked) {
     EXPECT_EQ(ammo("culture_grenade"), 2);
     EXPECT_EQ(tree.group_size("projectiles"), 1u);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
-    EXPECT_FALSE(active()->input_enabled);
+    EXPECT_FALSE(active()->input_enabled());
 }
 
 TEST_F(MatchFiringTest, DynamiteAndMinesLetTheFirerWalkAway) {
@@ -96,7 +96,7 @@ TEST_F(MatchFiringTest, DynamiteAndMinesLetTheFirerWalkAway) {
 TEST_F(MatchFiringTest, DroppedMineStartsBesideTheFirerMovingForwardAndUp) {
     start();
     ZorpActor* z = active();
-    z->facing = -1;
+    z->face(-1);
     const int before = static_cast<int>(tree.group_size("mines"));
     fire("mine");
     ZorpMine* dropped = nullptr;
@@ -126,20 +126,20 @@ TEST_F(MatchFiringTest, VaseGoesOffBesideItsPlacerOnTheNextTick) {
 TEST_F(MatchFiringTest, AutoInjectorSprayClimbsAndHoldsTheTurnUntilItEnds) {
     start();
     ZorpActor* z = active();
-    z->aim_angle = -24.0;
+    z->aim_at(-24.0);
     set_ammo("auto_injector", 1);
     fire("auto_injector");
     EXPECT_TRUE(testing::MatchProbe::firing(*mc).hitscan_spraying());
     EXPECT_EQ(ammo("auto_injector"), 0);
     EXPECT_NE(mc->find_child("HitscanSprayBusy", false), nullptr);
     // Every pellet re-aims (with a little jitter), and the spray's end rests the aim once more.
-    double last_aim = z->aim_angle;
+    double last_aim = z->aim().angle;
     int aim_changes = 0;
     int frames = 0;
     for (; frames < 90 && testing::MatchProbe::firing(*mc).hitscan_spraying(); ++frames) {
-        last_aim = z->aim_angle;
+        last_aim = z->aim().angle;
         tree.step(1);
-        if (z->aim_angle != last_aim) ++aim_changes;
+        if (z->aim().angle != last_aim) ++aim_changes;
     }
     EXPECT_FALSE(testing::MatchProbe::firing(*mc).hitscan_spraying());
     // 20 pellets every 0.065 s: about 1.3 s; the last pellet about 4.9 degrees above the first.
@@ -147,7 +147,7 @@ TEST_F(MatchFiringTest, AutoInjectorSprayClimbsAndHoldsTheTurnUntilItEnds) {
     EXPECT_GE(frames, 76);
     EXPECT_LE(frames, 81);
     EXPECT_NEAR(last_aim, -24.0 - 4.9, 1.0);
-    EXPECT_NEAR(z->aim_angle, -24.0 - 1.54, 1e-6);
+    EXPECT_NEAR(z->aim().angle, -24.0 - 1.54, 1e-6);
     EXPECT_EQ(state(), TurnMachine::State::SETTLE);
     tree.step(1);
     EXPECT_EQ(mc->find_child("HitscanSprayBusy", false), nullptr);

@@ -85,7 +85,7 @@ TEST_F(MatchHands, NumberKeysPickWeaponsAndAShotSequenceRefusesAnother) {
     for (const auto& [code, id] : keys) {
         tap(code);
         EXPECT_EQ(mc->selected_weapon_id(), id);
-        EXPECT_EQ(active()->held_weapon_id, id);
+        EXPECT_EQ(active()->aim().weapon, id);
     }
     // F1 cycles its panel, starting at its first weapon.
     tap(key::F1);
@@ -114,7 +114,7 @@ TEST_F(MatchHands, AStrikeMarkStartsOffTheCreatureAndConfirmsAfterItsGrace) {
     testing::MatchProbe::on_weapon_selected(*mc, "air_strike");
     EXPECT_TRUE(aim.strike_targeting());
     EXPECT_DOUBLE_EQ(aim.strike_input_grace(), 0.22);
-    EXPECT_FALSE(z->input_enabled);
+    EXPECT_FALSE(z->input_enabled());
     EXPECT_TRUE(testing::MatchProbe::reticle_node(*mc)->visible());
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::STRIKE);
     EXPECT_TRUE(MatchHUD::of(*mc)->strike_targeting());
@@ -147,7 +147,7 @@ TEST_F(MatchHands, TeleportAndHomingMarksEnterWithTheirOwnGraceStyleAndBanner) {
     testing::MatchProbe::on_weapon_selected(*mc, "homing_antibody");
     EXPECT_FALSE(aim.teleport_targeting());
     EXPECT_TRUE(aim.homing_marking());
-    EXPECT_TRUE(active()->input_enabled) << "the creature may still walk and aim";
+    EXPECT_TRUE(active()->input_enabled()) << "the creature may still walk and aim";
     EXPECT_EQ(testing::MatchProbe::reticle_node(*mc)->style, AimReticle::Style::HOMING);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "CLICK TARGET");
     EXPECT_FALSE(testing::MatchProbe::aiming(*mc).weapon_uses_charge()) << "no target armed yet";
@@ -188,7 +188,7 @@ TEST_F(MatchHands, ALongHoldChargesFullyShowsTheShotItWouldFireAndTicksAtMostFou
     step();
     ASSERT_TRUE(input.charging());
     step(29);  // half a second held
-    EXPECT_NEAR(z->aim_preview_charge, 0.1 + 0.9 * (input.charge_time() / 1.25), 1e-9);
+    EXPECT_NEAR(z->aim().preview_charge, 0.1 + 0.9 * (input.charge_time() / 1.25), 1e-9);
     EXPECT_TRUE(MatchHUD::of(*mc)->charge_visible());
     step(90);  // two seconds in all, well past the full hold
     EXPECT_DOUBLE_EQ(input.charge_time(), 1.25);

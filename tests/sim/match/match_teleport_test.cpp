@@ -36,7 +36,7 @@ struct Warping {
         auto z = std::make_unique<ZorpActor>(name);
         z->set_identity({.team_id = team});
         z->set_position({x, FLOOR - ZorpActor::FLOOR_OFFSET});
-        z->water_line_y = WATER;
+        z->set_water_line(WATER);
         return mc->add_child(std::move(z));
     }
 };

@@ -12,6 +12,7 @@
 #include "match_fixture.hpp"
 #include "sim/fx/vfx/speech_bubble.hpp"
 #include "sim/world/supply_crate.hpp"
+#include "tests/support/creature_probe.hpp"
 #include "visual/water_plane.hpp"
 #include "visual/weather_fx.hpp"
 
@@ -236,7 +237,7 @@ TEST_F(MatchBetweenShots, SuddenDeathWaterRisesEightPixelsASecondUpToItsStopLine
     tree.step(60);
     const double after = mc->terrain()->water_line_y;
     EXPECT_NEAR(start - after, 8.0, 1e-6);
-    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y, after) << z->zorp_name();
+    for (ZorpActor* z : mc->creatures()) EXPECT_DOUBLE_EQ(z->water_line_y(), after) << z->zorp_name();
     ASSERT_TRUE(kept);
     EXPECT_DOUBLE_EQ(crate->water_line_y, after);
     EXPECT_DOUBLE_EQ(mc->water_plane()->water_line_y, after);
@@ -390,11 +391,11 @@ TEST_F(MatchBetweenShots, TheRetreatBannerSaysLockedOnceTheFirerIsLocked) {
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "RETREAT!");
     ZorpActor* z = mc->active_creature();
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->input_enabled, !testing::MatchProbe::team_is_ai(*mc, z->team_id()));
+    EXPECT_EQ(z->input_enabled(), !testing::MatchProbe::team_is_ai(*mc, z->team_id()));
     MatchProbe::firer_locked(*mc) = true;
     testing::MatchProbe::on_retreat(*mc, 5.0);
     EXPECT_EQ(MatchHUD::of(*mc)->banner_text(), "LOCKED");
-    EXPECT_FALSE(z->input_enabled);
+    EXPECT_FALSE(z->input_enabled());
 }
 
 // --- tools and the earthquake ------------------------------------------------------------------
@@ -446,7 +447,7 @@ TEST_F(MatchBetweenShots, ReleasingAToolInTheActiveStateLocksTheFirerAndSettles)
     mc->tool_host().release_tool(true);
     EXPECT_EQ(tm->state, TurnMachine::State::SETTLE);
     EXPECT_TRUE(MatchProbe::firing(*mc).firer_locked());
-    EXPECT_FALSE(mc->active_creature()->input_enabled);
+    EXPECT_FALSE(mc->active_creature()->input_enabled());
 }
 
 TEST_F(MatchBetweenShots, AChannelledToolThatFinishesIsForgottenAndTheTurnSettles) {
@@ -592,7 +593,7 @@ TEST_F(MatchBetweenShots, AQuakePulseShovesCreaturesAndCratesTheWayItLeans) {
     SupplyCrate* crate = testing::MatchProbe::spawn_crate_at(*mc, {800, 40}, CrateType::WEAPON, -1);
     crate->rest_from_start();
     ZorpActor* frozen = zorp_of(mc, 1);
-    frozen->state = ZorpActor::State::FROZEN;
+    testing::CreatureProbe::set_state(*frozen, ZorpActor::State::FROZEN);
     const Vec2 frozen_v = frozen->velocity;
     testing::MatchProbe::quake_shove_world(*mc, 1.0, 1.0);
     for (ZorpActor* z : testing::MatchProbe::living_zorps(*mc)) {

@@ -27,7 +27,7 @@ struct Torching : ToolStage {
     explicit Torching(bool self_run = false) : ToolStage(wall_image()) {
         host->runs_itself = self_run;
         z = add_zorp({180.0, STAND_Y});
-        z->aim_angle = 0.0;
+        z->aim_at(0.0);
         tree.step(5);
         // The pointer rests on the creature, so the mouse leaves the aim alone.
         point_at(z->get_muzzle_position());
@@ -54,7 +54,7 @@ TEST(EnzymeTorch, ATapWithinTheGraceLeavesItWaitingAndAHoldDigsUntilReleased) {
     s.tree.step(1);
     EXPECT_EQ(s.host->channel_finishes, 1);
     EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::TUNNEL));
-    EXPECT_FALSE(s.z->aim_free);
+    EXPECT_FALSE(s.z->aim().free);
     EXPECT_EQ(s.z->velocity, Vec2{});
 }
 
@@ -81,8 +81,8 @@ TEST(EnzymeTorch, AimKeysSteerTheTunnelUpwardWhicheverWayTheCreatureFaces) {
         testing::clear_air(img, 420, 360, 480, 420);
         ToolStage s(img);
         ZorpActor* z = s.add_zorp({450.0, 420.0 - ZorpActor::FLOOR_OFFSET});
-        z->facing = facing;
-        z->aim_angle = 0.0;
+        z->face(facing);
+        z->aim_at(0.0);
         s.tree.step(1);
         s.point_at(z->get_muzzle_position());
         auto* torch = s.host->attach<EnzymeTorch>(z);
@@ -93,8 +93,8 @@ TEST(EnzymeTorch, AimKeysSteerTheTunnelUpwardWhicheverWayTheCreatureFaces) {
         s.press("aim_up");
         s.tree.step(30);
         EXPECT_LT(torch->_dig_dir.y, y0 - 0.3);
-        EXPECT_EQ(z->facing, facing);
-        EXPECT_LT(z->aim_angle, -20.0);
+        EXPECT_EQ(z->aim().facing, facing);
+        EXPECT_LT(z->aim().angle, -20.0);
     }
 }
 
@@ -125,7 +125,7 @@ TEST(EnzymeTorch, FreedWhileDiggingTheCreatureIsNoLongerHeldInTheTunnel) {
     s.torch->queue_free();
     s.tree.step(1);
     EXPECT_FALSE(s.z->in_mode(ZorpActor::Mode::TUNNEL));
-    EXPECT_FALSE(s.z->aim_free);
+    EXPECT_FALSE(s.z->aim().free);
     // It falls again under its own gravity instead of hanging in the tunnel.
     s.terrain->carve_circle(s.z->global_position() + Vec2{0.0, 30.0}, 30.0);
     const double y = s.z->global_position().y;

@@ -20,7 +20,7 @@ struct Burning : ToolStage {
     explicit Burning(bool self_run = false) : ToolStage(testing::flat_terrain_image(900, 600, FLOOR)) {
         host->runs_itself = self_run;
         z = add_zorp({300.0, STAND_Y}, 0, "Firer");
-        z->aim_angle = 0.0;
+        z->aim_at(0.0);
     }
     void start() {
         tree.step(3);
@@ -111,16 +111,16 @@ TEST(FlamethrowerTool, TheCreatureShowsTheChargePoseWhileTheToolLives) {
     Burning s;
     s.start();
     // The host's hand-over clears it after set-up; the first tick takes it up again.
-    s.z->charging = false;
+    s.z->set_charging(false);
     s.tree.step(1);
-    EXPECT_TRUE(s.z->charging);
-    EXPECT_TRUE(s.z->aim_free);
+    EXPECT_TRUE(s.z->aim().charging);
+    EXPECT_TRUE(s.z->aim().free);
     s.tree.step(GRACE_TICKS);
     s.press("skip_go");
     s.tree.step(1);
     EXPECT_EQ(s.host->channel_finishes, 1);
-    EXPECT_FALSE(s.z->charging);
-    EXPECT_FALSE(s.z->aim_free);
+    EXPECT_FALSE(s.z->aim().charging);
+    EXPECT_FALSE(s.z->aim().free);
 }
 
 TEST(FlamethrowerTool, ASelfRunSpraysForItsTimeWithoutInput) {

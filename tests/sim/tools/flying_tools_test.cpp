@@ -37,7 +37,7 @@ struct Jetting : ToolStage {
 TEST(CytokineJet, SetUpKicksTheCreatureUpAndHoldsTheSettle) {
     Jetting s;
     EXPECT_TRUE(s.z->in_mode(ZorpActor::Mode::JET));
-    EXPECT_TRUE(s.z->can_drown);
+    EXPECT_TRUE(s.z->can_drown());
     EXPECT_LE(s.z->velocity.y, CytokineJet::KICK_SPEED);
     EXPECT_TRUE(in_fuses(s, "JetpackBusy"));
     EXPECT_EQ(s.banner(), "JET PACK — HOLD JUMP / W TO CLIMB");
@@ -84,7 +84,7 @@ TEST(CytokineJet, ThrustStopsGainingAtItsLimitsAndCoversTheVelocityTwice) {
     s.tree.step(60);
     EXPECT_DOUBLE_EQ(s.z->velocity.x, CytokineJet::MAX_VX);
     EXPECT_DOUBLE_EQ(s.z->velocity.y, CytokineJet::MIN_VY);
-    EXPECT_EQ(s.z->facing, 1);
+    EXPECT_EQ(s.z->aim().facing, 1);
     const Vec2 before = s.z->global_position();
     s.tree.step(1);
     // Moved once by its own jet step and once more by the jet pack.
@@ -101,7 +101,7 @@ TEST(CytokineJet, AStepsJumpPressThrustsWhoeverSteers) {
     s.tree.step(1);
     EXPECT_TRUE(s.feeder->last.jump);
     EXPECT_LT(s.z->velocity.x, 0.0);
-    EXPECT_EQ(s.z->facing, -1);
+    EXPECT_EQ(s.z->aim().facing, -1);
     // Jet gravity adds 0.55 g, the climb 980 px/s²: upward on balance.
     EXPECT_LT(s.z->velocity.y, vy);
     EXPECT_LT(s.jet->fuel, CytokineJet::FUEL);

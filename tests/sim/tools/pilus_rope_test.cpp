@@ -27,7 +27,7 @@ struct Hanging : ToolStage {
     PilusRope* rope = nullptr;
     Hanging() : ToolStage(ceiling_image()) {
         z = add_zorp(HANG);
-        z->aim_angle = -90.0;
+        z->aim_at(-90.0);
         tree.step(1);
         rope = host->attach<PilusRope>(z);
     }
@@ -53,7 +53,7 @@ TEST(PilusRope, AnAnchorCloserThanTheShortestRopeGivesASlackShortestRope) {
     Image img = ceiling_image();
     ToolStage s(img);
     ZorpActor* z = s.add_zorp({300.0, CEILING + 30.0});
-    z->aim_angle = -90.0;
+    z->aim_at(-90.0);
     s.tree.step(1);
     auto* rope = s.host->attach<PilusRope>(z);
     ASSERT_TRUE(rope->attached);
@@ -166,7 +166,7 @@ TEST(PilusRope, AShotAtOpenSkyMissesAndTheNextFireShootsAgainAtTheNewAim) {
     s.press("fire", false);
     ASSERT_FALSE(s.rope->attached);
     s.tree.step(10);
-    s.z->aim_angle = 80.0;  // down, into the air below
+    s.z->aim_at(80.0);  // down, into the air below
     s.tree.step(1);
     s.press("fire");
     s.tree.step(1);
@@ -178,7 +178,7 @@ TEST(PilusRope, AShotAtOpenSkyMissesAndTheNextFireShootsAgainAtTheNewAim) {
     s.tree.step(10);
     s.z->set_global_position(HANG);
     s.z->velocity = {};
-    s.z->aim_angle = -90.0;
+    s.z->aim_at(-90.0);
     s.press("fire");
     s.tree.step(1);
     EXPECT_TRUE(s.rope->attached);

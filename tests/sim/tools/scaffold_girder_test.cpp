@@ -43,8 +43,8 @@ TEST(ScaffoldGirder, StartsInFrontOfTheCreatureAtItsAimMirroredWhenFacingLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.facing << " " << c.aim);
         Placing s;
-        s.z->facing = c.facing;
-        s.z->aim_angle = c.aim;
+        s.z->face(c.facing);
+        s.z->aim_at(c.aim);
         s.start();
         EXPECT_DOUBLE_EQ(s.girder->_angle_deg, c.angle);
         EXPECT_EQ(s.girder->_center, (s.z->global_position() + Vec2{80.0 * c.facing, -36.0}));

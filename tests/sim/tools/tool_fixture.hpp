@@ -130,10 +130,10 @@ struct ToolStage {
         auto made = std::make_unique<ZorpActor>(name);
         made->set_identity({.team_id = team_id, .zorp_name = name});
         made->set_position(pos);
-        made->water_line_y = terrain->water_line_y;
+        made->set_water_line(terrain->water_line_y);
         ZorpActor* z = host->add_child(std::move(made));
         z->set_active(true);
-        z->input_enabled = true;
+        z->enable_input(true);
         if (feeder == nullptr) feeder = host->add_child(std::make_unique<IntentFeeder>(z, local));
         return z;
     }

@@ -25,7 +25,7 @@ Image cave_image() {
 bool any_mode_flag(const ZorpActor& z) {
     using Mode = ZorpActor::Mode;
     return z.in_mode(Mode::ROPE) || z.in_mode(Mode::JET) || z.in_mode(Mode::PARACHUTE) || z.in_mode(Mode::TUNNEL) ||
-           z.aim_free || z.charging;
+           z.aim().free || z.aim().charging;
 }
 
 int live_fuses(const SceneTree& tree) {
@@ -58,7 +58,7 @@ TEST(ZorpTool, FreedByTheHostWhileBusyItPutsTheCreatureBack) {
              s.tree.step(2);
          }},
         {"blowtorch", [](ToolStage& s, ZorpActor* z) {
-             z->aim_angle = -90.0;
+             z->aim_at(-90.0);
              s.host->attach<EnzymeTorch>(z);
              s.press("fire");
              s.tree.step(30);
@@ -73,7 +73,7 @@ TEST(ZorpTool, FreedByTheHostWhileBusyItPutsTheCreatureBack) {
         SCOPED_TRACE(c.name);
         ToolStage s(cave_image());
         ZorpActor* z = s.add_zorp({400.0, 250.0});
-        z->aim_angle = -90.0;
+        z->aim_at(-90.0);
         s.tree.step(1);
         s.point_at(z->global_position());
         c.bring_up(s, z);

@@ -63,7 +63,7 @@ TEST(WalkerWeapon, ReleasesTheWalkerBesideTheFirerTheWayItAims) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.aim.x << " facing " << c.facing);
         Walking s(testing::flat_terrain_image(1200, 600, FLOOR));
-        s.firer->facing = c.facing;
+        s.firer->face(c.facing);
         ExplosiveWalker* w = s.release(c.aim.normalized());
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->direction, c.direction);

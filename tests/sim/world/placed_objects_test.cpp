@@ -31,7 +31,7 @@ TEST(EnergyBall, WithoutAPlacerItDoesNothingAndFreesItself) {
 TEST(EnergyBall, StartsAtTheMuzzleOnItsFacingSideWithTheRecordDamage) {
     SyntheticWorld w;
     ZorpActor* z = w.add_zorp({100, 100}, 0);
-    z->facing = -1;
+    z->face(-1);
     EnergyBall* ball = w.scene->emplace_child<EnergyBall>();
     WeaponRecord rec;
     rec.damage = 44;
