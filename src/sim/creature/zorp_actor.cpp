@@ -170,7 +170,7 @@ void ZorpActor::restore_life(bool alive) {
 bool ZorpActor::is_physically_busy() const {
     if (!is_alive()) return false;
     if (_mode == Mode::WARP || _mode == Mode::TUNNEL || _mode == Mode::PARACHUTE || _mode == Mode::JET) return true;
-    const bool grounded = is_on_floor() || _pixel_grounded();
+    const bool grounded = is_on_floor() || pixel_grounded();
     if (_can_drown && global_position().y > _water_line_y - 10.0 && !grounded) return true;
     // Burning ground hops whoever stands in it every burn for as long as it burns; the turn never
     // waits for a fire, so a hop is business only once it has turned into a fall.
@@ -192,7 +192,7 @@ void ZorpActor::finish_warp_at(Vec2 world_pos) {
     _fire_hop = false;
     _can_drown = true;
     play_action("jump", 0.45);
-    if (const PixelTerrain* t = _find_terrain()) {
+    if (const PixelTerrain* t = find_terrain()) {
         if (t->is_solid(world_pos) || t->is_solid(world_pos + Vec2{0.0, -8.0})) _unstick_with(t);
     }
 }

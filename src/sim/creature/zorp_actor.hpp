@@ -213,11 +213,13 @@ public:
     void strip_walk_control() override;
     // Announces an action for the look to show (nothing when dead).
     void play_action(const std::string& anim_name, double lock_seconds = 0.35);
-    bool _pixel_grounded() const;
-    bool _torso_embedded(const PixelTerrain* terrain) const;
+    // Standing on the terrain's pixels (the collision boxes may not see a thin floor).
+    bool pixel_grounded() const;
+    // Terrain inside the creature's torso.
+    bool torso_embedded(const PixelTerrain* terrain) const;
     void unstick_from_terrain();
     // The terrain the creature stands on: the parent's match terrain, else the first "terrain".
-    PixelTerrain* _find_terrain() const;
+    PixelTerrain* find_terrain() const;
 
     // --- turn interface (zorp_actor.cpp) ---
     void set_active(bool value) override;

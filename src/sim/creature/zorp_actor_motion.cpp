@@ -44,7 +44,7 @@ const Vec2 TORSO_PROBES[] = {{0, -6}, {0, -14}, {-5, -8}, {5, -8}};
 // ---------------------------------------------------------------------------------------------
 // Terrain and probes
 
-PixelTerrain* ZorpActor::_find_terrain() const {
+PixelTerrain* ZorpActor::find_terrain() const {
     if (const auto* hooks = dynamic_cast<const ZorpMatchHooks*>(parent()))
         if (PixelTerrain* t = hooks->match_terrain()) return t;
     SceneTree* t = tree();
@@ -56,7 +56,7 @@ bool ZorpActor::_solid_at_local(const PixelTerrain* terrain, Vec2 offset) const 
     return terrain && terrain->is_solid(global_position() + offset);
 }
 
-bool ZorpActor::_torso_embedded(const PixelTerrain* terrain) const {
+bool ZorpActor::torso_embedded(const PixelTerrain* terrain) const {
     if (!terrain) return false;
     for (const Vec2& p : TORSO_PROBES)
         if (_solid_at_local(terrain, p)) return true;
@@ -70,11 +70,11 @@ bool ZorpActor::_ground_probe_hit(const PixelTerrain* terrain) const {
 }
 
 bool ZorpActor::_pixel_grounded_on(const PixelTerrain* terrain) const {
-    if (!terrain || _torso_embedded(terrain)) return false;
+    if (!terrain || torso_embedded(terrain)) return false;
     return _ground_probe_hit(terrain);
 }
 
-bool ZorpActor::_pixel_grounded() const { return _pixel_grounded_on(_find_terrain()); }
+bool ZorpActor::pixel_grounded() const { return _pixel_grounded_on(find_terrain()); }
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -229,7 +229,7 @@ void ZorpActor::_tick_parachuting(double dt) {
         velocity.x = move_toward(velocity.x, 0.0, 80.0 * dt);
     }
     move_and_slide(dt);
-    _landed = is_on_floor() || _pixel_grounded();
+    _landed = is_on_floor() || pixel_grounded();
     _check_drowning();
 }
 
@@ -238,13 +238,13 @@ void ZorpActor::_tick_jetting(double dt) {
     _fall_speed = 0.0;
     velocity.y = std::clamp(velocity.y + 0.55 * GRAVITY * dt, -520.0, 420.0);
     move_and_slide(dt);
-    _resolve_embed(_find_terrain());
+    _resolve_embed(find_terrain());
     _landed = false;
     _check_drowning();
 }
 
 void ZorpActor::_tick_normal(double dt) {
-    const PixelTerrain* terrain = _find_terrain();
+    const PixelTerrain* terrain = find_terrain();
 
     _knock_air_left = std::max(0.0, _knock_air_left - dt);
     const bool knocked = _knock_air_left > 0.0;
@@ -281,7 +281,7 @@ void ZorpActor::_tick_normal(double dt) {
 
     // A wall met by the slide takes the walk out of the velocity; the step-up goes by the walk.
     const double walk_vx = velocity.x;
-    const bool free_before_slide = !_torso_embedded(terrain);
+    const bool free_before_slide = !torso_embedded(terrain);
     const Vec2 before_slide = global_position();
     const double y_before_slide = before_slide.y;
     _slide(terrain, dt);
@@ -405,7 +405,7 @@ bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx, double
 }
 
 bool ZorpActor::_safe_to_stick(const PixelTerrain* terrain) const {
-    if (!terrain || _torso_embedded(terrain)) return false;
+    if (!terrain || torso_embedded(terrain)) return false;
     const Vec2 pos = global_position();
     const double floor = terrain->floor_y_near(pos.x, pos.y + 16.0);
     const double target = floor - FLOOR_OFFSET;
@@ -423,7 +423,7 @@ void ZorpActor::_stick_to_local_floor(const PixelTerrain* terrain) {
 }
 
 void ZorpActor::_resolve_embed(const PixelTerrain* terrain) {
-    if (!terrain || !_torso_embedded(terrain)) return;
+    if (!terrain || !torso_embedded(terrain)) return;
     const Vec2 pos = global_position();
     auto torso_free_at = [terrain](Vec2 c) {
         for (const Vec2& p : TORSO_PROBES)
@@ -457,10 +457,10 @@ void ZorpActor::_resolve_embed(const PixelTerrain* terrain) {
     // Nothing free nearby: drop onto the column's floor, then its spawn height, then a neighbour's.
     Vec2 at{pos.x, terrain->floor_y_near(pos.x, pos.y) - FLOOR_OFFSET};
     set_global_position(at);
-    if (_torso_embedded(terrain)) {
+    if (torso_embedded(terrain)) {
         at = {pos.x, terrain->spawn_y_at(pos.x) - FLOOR_OFFSET};
         set_global_position(at);
-        if (_torso_embedded(terrain)) {
+        if (torso_embedded(terrain)) {
             for (const int dx2 : EMBED_FALLBACK_DX) {
                 const double x = pos.x + dx2;
                 const Vec2 a{x, terrain->spawn_y_at(x) - FLOOR_OFFSET};
@@ -476,7 +476,7 @@ void ZorpActor::_resolve_embed(const PixelTerrain* terrain) {
 }
 
 bool ZorpActor::_slip_past_flank(const PixelTerrain* terrain) {
-    if (!terrain || !_torso_embedded(terrain)) return false;
+    if (!terrain || !torso_embedded(terrain)) return false;
     const Vec2 pos = global_position();
     // Only a flank: terrain at the centre points is a ceiling or a burial, for the escape.
     if (terrain->is_solid(pos + TORSO_PROBES[0]) || terrain->is_solid(pos + TORSO_PROBES[1])) return false;
@@ -497,7 +497,7 @@ void ZorpActor::_unstick_with(const PixelTerrain* terrain) {
     if (_safe_to_stick(terrain)) _stick_to_local_floor(terrain);
 }
 
-void ZorpActor::unstick_from_terrain() { _unstick_with(_find_terrain()); }
+void ZorpActor::unstick_from_terrain() { _unstick_with(find_terrain()); }
 
 void ZorpActor::play_action(const std::string& anim_name, double lock_seconds) {
     if (is_alive()) acted.emit(anim_name, lock_seconds);

@@ -528,7 +528,7 @@ void ZorpLook::draw_aim_arc(Canvas& canvas) const {
         if (const auto* hooks = dynamic_cast<const ZorpMatchHooks*>(b.parent()))
             if (const WindService* w = hooks->match_wind_service()) wind = w->wind_force();
     }
-    const PixelTerrain* terrain = b._find_terrain();
+    const PixelTerrain* terrain = b.find_terrain();
 
     const Vec2 d = b.get_aim_dir();
     Vec2 pos = b.get_muzzle_position() + d * ZorpActor::SHOT_START_DISTANCE;

@@ -442,7 +442,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
         for (const auto& ref : listed) {
             const ZorpActor* z = ref.get();
             if (z == nullptr || !z->get_meta<bool>("intro_drop", false)) continue;
-            if (!z->is_on_floor() && !z->_pixel_grounded()) ++n;
+            if (!z->is_on_floor() && !z->pixel_grounded()) ++n;
         }
         return n;
     };
@@ -458,7 +458,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
         ZorpActor* z = ref.get();
         if (z == nullptr || !z->get_meta<bool>("intro_drop", false)) continue;
         const double floor = z->get_meta<double>("spawn_floor_y", _mc._terrain->spawn_y_at(z->position().x));
-        const bool grounded = z->is_on_floor() || z->_pixel_grounded();
+        const bool grounded = z->is_on_floor() || z->pixel_grounded();
         if (z->position().y < floor - 24.0 || !grounded) z->place_on_surface(*_mc._terrain, z->position().x);
         z->velocity = Vec2{};
         z->set_meta("intro_drop", false);

@@ -24,7 +24,7 @@ void ElasticPilus::physics_process(double dt) {
     }
     // A creature at rest stands on its pixels, a little above the collision boxes, so the body's
     // own floor flag stays off while it stands; the pixel ground test counts as the floor too.
-    const bool on_floor = z->is_on_floor() || z->_pixel_grounded();
+    const bool on_floor = z->is_on_floor() || z->pixel_grounded();
     if (length <= 0.0 && !on_floor) length = z->global_position().distance_to(anchor);
     if (length > 0.0) {
         const Vec2 offset = z->global_position() - anchor;

@@ -67,10 +67,10 @@ void EnzymeTorch::carve_step(double dt) {
 
     z->set_global_position(z->global_position() + d * (DIG_SPEED * dt));
     z->velocity = d * DIG_VELOCITY;
-    if (z->_torso_embedded(t)) {
-        for (int i = 0; i < NUDGES_AHEAD && z->_torso_embedded(t); ++i)
+    if (z->torso_embedded(t)) {
+        for (int i = 0; i < NUDGES_AHEAD && z->torso_embedded(t); ++i)
             z->set_global_position(z->global_position() + d * NUDGE_AHEAD);
-        for (int i = 0; i < NUDGES_BACK && z->_torso_embedded(t); ++i)
+        for (int i = 0; i < NUDGES_BACK && z->torso_embedded(t); ++i)
             z->set_global_position(z->global_position() - d * NUDGE_BACK);
     }
     if (_sfx_cd <= 0.0) {

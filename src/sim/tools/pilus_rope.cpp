@@ -69,7 +69,7 @@ bool PilusRope::shoot() {
     z->enter_mode(ZorpActor::Mode::ROPE);
     rope_length = std::clamp(z->global_position().distance_to(anchor), ROPE_MIN, ROPE_MAX);
     _grace = HIT_GRACE;
-    if (z->is_on_floor() || z->_pixel_grounded()) z->velocity.y = std::min(z->velocity.y, HOP_SPEED);
+    if (z->is_on_floor() || z->pixel_grounded()) z->velocity.y = std::min(z->velocity.y, HOP_SPEED);
     _banner(SWING_BANNER, 1.35);
     _sfx("shoot", 1.15);
     queue_redraw();

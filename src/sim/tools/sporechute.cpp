@@ -38,7 +38,7 @@ void Sporechute::_restore_creature(ZorpActor& creature) {
 
 bool Sporechute::is_falling() const {
     const ZorpActor* z = zorp.get();
-    return z != nullptr && !z->is_on_floor() && !z->_pixel_grounded() && z->velocity.y > OPEN_FALL_SPEED;
+    return z != nullptr && !z->is_on_floor() && !z->pixel_grounded() && z->velocity.y > OPEN_FALL_SPEED;
 }
 
 void Sporechute::open() {
@@ -77,7 +77,7 @@ void Sporechute::physics_process(double dt) {
     }
     _follow_zorp(1.02);
 
-    if (z->is_on_floor() || z->_pixel_grounded()) {
+    if (z->is_on_floor() || z->pixel_grounded()) {
         z->leave_mode(ZorpActor::Mode::PARACHUTE);
         z->velocity = {LANDING_KEEP_VX * z->velocity.x, 0.0};
         _sfx("crate_land", _sfx_pitch(0.9, 1.05));

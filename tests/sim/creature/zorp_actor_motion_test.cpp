@@ -64,7 +64,7 @@ TEST(ZorpMotion, StandsStillAtEighteenAboveTheFloor) {
     w.tree.step(120);
     EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
-    EXPECT_TRUE(z->_pixel_grounded());
+    EXPECT_TRUE(z->pixel_grounded());
     EXPECT_TRUE(z->landed_last_tick());
     EXPECT_FALSE(z->is_physically_busy());
 }
@@ -272,12 +272,12 @@ TEST(ZorpMotion, EmbedEscapePrefersStraightUp) {
     testing::fill_solid(img, 100, 180, 300, FLOOR);
     SyntheticWorld w(img);
     ZorpActor* z = w.add_zorp({200, 200});
-    ASSERT_TRUE(z->_torso_embedded(w.terrain));
+    ASSERT_TRUE(z->torso_embedded(w.terrain));
     z->unstick_from_terrain();
     // The lowest spot with its torso in air and 22 rows of headroom: 2 px over the slab.
     EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
     EXPECT_DOUBLE_EQ(z->global_position().y, 178.0);
-    EXPECT_FALSE(z->_torso_embedded(w.terrain));
+    EXPECT_FALSE(z->torso_embedded(w.terrain));
     // The body then rises out of the slab's collision and the floor stick seats it.
     w.tree.step(3);
     EXPECT_DOUBLE_EQ(z->global_position().x, 200.0);
@@ -291,7 +291,7 @@ TEST(ZorpMotion, EmbedEscapeTakesTheCheaperSideStep) {
     testing::fill_solid(img, 170, 100, 204, FLOOR);
     SyntheticWorld w(img);
     ZorpActor* z = w.add_zorp({190, 220});
-    ASSERT_TRUE(z->_torso_embedded(w.terrain));
+    ASSERT_TRUE(z->torso_embedded(w.terrain));
     z->unstick_from_terrain();
     EXPECT_DOUBLE_EQ(z->global_position().x, 214.0);
     EXPECT_DOUBLE_EQ(z->global_position().y, STAND_Y);
@@ -638,7 +638,7 @@ void expect_at_rest(const ZorpActor* z, const std::string& where) {
     EXPECT_DOUBLE_EQ(z->velocity.length(), 0.0) << where;
     EXPECT_FALSE(z->is_physically_busy()) << where;
     EXPECT_TRUE(z->landed_last_tick()) << where;
-    EXPECT_TRUE(z->is_on_floor() || z->_pixel_grounded()) << where;
+    EXPECT_TRUE(z->is_on_floor() || z->pixel_grounded()) << where;
 }
 
 // Dropped onto a one- or two-pixel spike, a creature either slides down beside it to the floor or

@@ -568,7 +568,7 @@ TEST(ZorpActor, WarpIntoAThinOverhangIsMovedOutAtOnce) {
     SyntheticWorld w(img);
     ZorpActor* z = w.add_zorp({50, 100});
     z->finish_warp_at({250, 200});  // torso inside the shelf
-    EXPECT_FALSE(z->_torso_embedded(w.terrain));
+    EXPECT_FALSE(z->torso_embedded(w.terrain));
     EXPECT_LT(z->global_position().y, 190.0);
 }
 
@@ -588,19 +588,19 @@ TEST(ZorpActor, PlaceOnSurfaceAndFloor) {
 TEST(ZorpActor, FindsTheTerrainThroughTheMatchOrTheGroup) {
     SyntheticWorld w(testing::flat_terrain_image(100, 100, 50));
     ZorpActor* loose = w.add_zorp({10, 10});
-    EXPECT_EQ(loose->_find_terrain(), w.terrain);
+    EXPECT_EQ(loose->find_terrain(), w.terrain);
     auto* match = w.scene->emplace_child<FakeMatch>();
     match->terrain = testing::add_terrain(*w.scene, testing::flat_terrain_image(100, 100, 60));
     ZorpActor* z = match->add_child(std::make_unique<ZorpActor>());
-    EXPECT_EQ(z->_find_terrain(), match->terrain);
+    EXPECT_EQ(z->find_terrain(), match->terrain);
     match->terrain = nullptr;  // none set yet: the group's
-    EXPECT_EQ(z->_find_terrain(), w.terrain);
+    EXPECT_EQ(z->find_terrain(), w.terrain);
 
     SyntheticWorld bare;
     ZorpActor* alone = bare.add_zorp({10, 10});
-    EXPECT_EQ(alone->_find_terrain(), nullptr);
-    EXPECT_FALSE(alone->_pixel_grounded());
-    EXPECT_FALSE(alone->_torso_embedded(nullptr));
+    EXPECT_EQ(alone->find_terrain(), nullptr);
+    EXPECT_FALSE(alone->pixel_grounded());
+    EXPECT_FALSE(alone->torso_embedded(nullptr));
 }
 
 }  // namespace

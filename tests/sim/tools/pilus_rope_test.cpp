@@ -202,7 +202,7 @@ TEST(ElasticPilus, WaitsOnTheFloorHoldsTheFallAndGoesAtTheFirstFloorContact) {
     ToolStage s(img);
     ZorpActor* z = s.add_zorp({280.0, 300.0 - ZorpActor::FLOOR_OFFSET});
     s.tree.step(10);
-    ASSERT_TRUE(z->_pixel_grounded());
+    ASSERT_TRUE(z->pixel_grounded());
     const NodeRef<ElasticPilus> bungee = s.host->attach<ElasticPilus>(z);
     const Vec2 anchor = bungee->anchor;
     s.tree.step(20);

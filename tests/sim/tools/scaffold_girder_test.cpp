@@ -216,7 +216,7 @@ TEST(ScaffoldGirder, PlacingTheLastGirderLeavesNoneAndTheCreatureStandsOnIt) {
     other->set_active(false);
     s.tree.step(120);
     EXPECT_NEAR(other->global_position().y, c.y - ScaffoldGirder::THICKNESS / 2.0 - ZorpActor::FLOOR_OFFSET, 3.0);
-    EXPECT_TRUE(other->is_on_floor() || other->_pixel_grounded());
+    EXPECT_TRUE(other->is_on_floor() || other->pixel_grounded());
 }
 
 TEST(ScaffoldGirder, ASelfRunPlacesAHorizontalBeamInFrontAfterAMoment) {
