@@ -17,7 +17,6 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 
 namespace zorps {
@@ -126,7 +125,7 @@ Task<bool> AsyncMatch::prepare_config() {
     game->current_scheme_id = terms.scheme_id;
     const std::string theme = text_at(config, "map_theme", "");
     if (!theme.empty()) game->current_map_theme = theme;
-    if (const auto seed = match_util::seed_of(config)) game->rng.set_seed(*seed);
+    if (const auto seed = config.get<MatchConfigRecord>().seed) game->rng.set_seed(*seed);
 
     game->async_match_teams.clear();
     local_team_id = -1;
@@ -158,6 +157,15 @@ bool AsyncMatch::shape_teams(std::vector<TeamRecord>& teams, std::string& scheme
     scheme_id = game->current_scheme_id;
     teams = game->async_match_teams;
     return true;
+}
+
+std::optional<MatchConfigRecord> AsyncMatch::shared_config() const {
+    const Game* game = services::game(*this);
+    if (game == nullptr || !game->async_match_data.is_object() || game->async_match_data.empty()) return std::nullopt;
+    const json& config = object_at(game->async_match_data, "config");
+    MatchConfigRecord record = config.is_object() ? config.get<MatchConfigRecord>() : MatchConfigRecord{};
+    if (!record.seed) record.seed = game->rng.seed();
+    return record;
 }
 
 bool AsyncMatch::take_match_over(int winner_id) {

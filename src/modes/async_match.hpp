@@ -64,6 +64,8 @@ public:
     bool replays_others() const override { return true; }
     bool builds_shared_world() const override { return true; }
     bool resumes_checkpoint() const override;
+    // The loaded match's "config" map, its seed this machine's when it names none.
+    std::optional<MatchConfigRecord> shared_config() const override;
     std::string spawn_mode(std::size_t team_count) const override { return team_count <= 2 ? "sides" : "scatter"; }
     std::string banner_head() const override { return "ASYNC"; }
     std::string results_exit_scene() const override { return "scenes/menus/async_select"; }

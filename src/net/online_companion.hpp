@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 namespace zorps {
 
+class Game;
 class MatchController;
 
 // An online match's companion, made once at its start-up with this machine's role: the server's
@@ -24,6 +26,8 @@ public:
 
     // The companion of a match of an online session, nothing offline.
     static OnlineCompanion* make_for(MatchController& match);
+    // Leaves the online game, if any: closes the connection and clears Game's online session.
+    static void leave_session(Node& from, Game& game);
 
     Role role() const { return _role; }
 
@@ -33,9 +37,11 @@ public:
     int local_team() const override;
     bool builds_shared_world() const override { return _in_session(); }
     std::string spawn_mode(std::size_t team_count) const override;
+    std::optional<MatchConfigRecord> shared_config() const override;
     std::string banner_head() const override { return _in_session() ? "DIVEZUV" : ""; }
     bool offers_elimination_card() const override { return !_in_session(); }
     bool take_results_continue() override;
+    void leave() override;
 
 private:
     bool _in_session() const;

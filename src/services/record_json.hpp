@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zorps::record_json {
@@ -100,6 +101,31 @@ bool read(const Json& obj, std::string_view key, bool& out, std::string_view tag
     return true;
 }
 
+// A 64-bit whole number such as a seed: a negative one by its two's-complement bits, a real by
+// its whole part while that fits.
+template <typename Json>
+bool read(const Json& obj, std::string_view key, std::uint64_t& out, std::string_view tag, std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (v->is_number_unsigned()) {
+        out = v->template get<std::uint64_t>();
+        return true;
+    }
+    if (v->is_number_integer()) {
+        out = static_cast<std::uint64_t>(v->template get<std::int64_t>());
+        return true;
+    }
+    if (v->is_number_float()) {
+        const double d = v->template get<double>();
+        if (std::isfinite(d) && std::fabs(d) < 9.2e18) {
+            out = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::trunc(d)));
+            return true;
+        }
+    }
+    log_wrong_type(tag, what, key, v->type_name(), "a 64-bit whole number");
+    return false;
+}
+
 // A list of texts; elements that are not texts are skipped (and logged).
 template <typename Json>
 bool read(const Json& obj, std::string_view key, std::vector<std::string>& out, std::string_view tag,
@@ -116,6 +142,28 @@ bool read(const Json& obj, std::string_view key, std::vector<std::string>& out, 
             items.push_back(e.template get<std::string>());
         } else {
             log_wrong_type(tag, what, key, e.type_name(), "text in the list", "element skipped");
+        }
+    }
+    out = std::move(items);
+    return true;
+}
+
+// A list of records; elements that are not objects are skipped (and logged).
+template <typename Json, typename T>
+    requires(!std::is_same_v<T, std::string>)
+bool read(const Json& obj, std::string_view key, std::vector<T>& out, std::string_view tag, std::string_view what) {
+    const Json* v = find_key(obj, key);
+    if (!v) return false;
+    if (!v->is_array()) {
+        log_wrong_type(tag, what, key, v->type_name(), "a list");
+        return false;
+    }
+    std::vector<T> items;
+    for (const auto& e : *v) {
+        if (e.is_object()) {
+            items.push_back(e.template get<T>());
+        } else {
+            log_wrong_type(tag, what, key, e.type_name(), "an object in the list", "element skipped");
         }
     }
     out = std::move(items);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/paths.hpp"
+#include "engine/scene/input_event.hpp"
 #include "engine/scene/scene_tree.hpp"
 #include "net/online_companion.hpp"
 #include "net/online_match_bridge.hpp"
@@ -573,6 +574,17 @@ TEST_P(OnlineMatch, TheMatchOverEdgeShowsTheResultsOnEveryClientOnce) {
         EXPECT_EQ(c->match()->match_results().awards, server->match()->match_results().awards)
             << "a client's results card shows awards of its own making";
     }
+}
+
+TEST_P(OnlineMatch, AClientLeavingThroughThePauseMenuEndsItsSessionAndTheServerHearsIt) {
+    Peer& leaver = *clients[0];
+    leaver.tree.dispatch_input(InputEvent::action_event("pause_game", true));
+    EXPECT_EQ(leaver.services.game->mode, Game::Mode::MENU);
+    EXPECT_FALSE(leaver.services.game->is_online);
+    EXPECT_TRUE(leaver.services.game->online_match_config.empty());
+    EXPECT_EQ(leaver.net->peer, nullptr) << "the connection closes with the session";
+    ASSERT_TRUE(pump([&] { return server->net->connected_peer_count() == 2; }, 10s));
+    EXPECT_TRUE(clients[1]->services.game->is_online) << "the other client plays on";
 }
 
 TEST_P(OnlineMatch, EveryKindOfTerrainEditLeavesTheClientsTerrainsEqualToTheServers) {

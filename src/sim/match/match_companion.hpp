@@ -7,6 +7,7 @@
 
 #include "engine/core/random.hpp"
 #include "engine/scene/task.hpp"
+#include "services/match_config_record.hpp"
 #include "services/team_record.hpp"
 
 namespace zorps {
@@ -16,7 +17,8 @@ namespace zorps {
 // the teams and the few things a mode decides. It hears everything else from the match's events.
 // One at most per match, chosen once and made at the start of the start-up by the maker the
 // program registers (MadeFace<MatchCompanion>::set_maker); it is a node under the match and ends
-// with it. Without one, the teams' records say who steers (local keys or the computer).
+// with it. Every mode's match has one (a local match's answers its menu's questions); without
+// one, the teams' records say who steers (local keys or the computer).
 class MatchCompanion {
 public:
     virtual ~MatchCompanion() = default;
@@ -24,6 +26,9 @@ public:
     // Runs before the seeds. False: the match cannot be played and the companion has already
     // left it; the start-up stops.
     virtual Task<bool> prepare() { co_return true; }
+    // The teams the menu fielded (a local match's slots, the computer on all but the first),
+    // empty for the roster's first teams.
+    virtual std::vector<TeamRecord> menu_teams() { return {}; }
     // The mode's teams and scheme in place of the menu's `teams` (the player's first). False:
     // the mode has none of its own and the teams of a local match are fielded.
     virtual bool shape_teams(std::vector<TeamRecord>& teams, std::string& scheme_id) = 0;
@@ -60,6 +65,15 @@ public:
     // The world is built from the match's shared configuration alone: no pre-baked map, no
     // fresh seed of this machine's.
     virtual bool builds_shared_world() const { return false; }
+    // The configuration every machine of the match builds the same world from (seed, theme,
+    // layout, weather), none when this machine draws its own.
+    virtual std::optional<MatchConfigRecord> shared_config() const { return std::nullopt; }
+    // The arena kind the layout is drawn from ("any": all), as a local match's menu picks it.
+    virtual std::string arena_filter() const { return "any"; }
+    // A match of three or more teams on any arena may be moved onto islands.
+    virtual bool may_draw_islands() const { return false; }
+    // The menu's "pick" lets the players place their creatures by hand.
+    virtual bool places_by_hand() const { return false; }
     // A checkpoint to restore: the match is already under way.
     virtual bool resumes_checkpoint() const { return false; }
     // How the `team_count` teams stand at the start, empty for the menu's choice.
@@ -85,6 +99,9 @@ public:
     // The results' continue. True: the companion leads on from here (an online match leaves its
     // session for the lobby).
     virtual bool take_results_continue() { return false; }
+    // The player leaves through the pause menu: the companion lets go of what it holds (an
+    // online match leaves its session).
+    virtual void leave() {}
     // The screen the results' continue leads to, empty for the main menu.
     virtual std::string results_exit_scene() const { return {}; }
     // The line under the results' title, in the mode's words.

@@ -72,7 +72,6 @@ void MatchController::_on_terrain_carved(Vec2 at, double radius) { _firing._on_t
 // --- MatchTeams --------------------------------------------------------------------------------
 
 void MatchController::_configure_mode() { _teams._configure_mode(); }
-void MatchController::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const { _teams._stamp_local_ai_sides(teams); }
 bool MatchController::_team_is_ai(int team_id) const { return _teams._team_is_ai(team_id); }
 bool MatchController::_human_controls_active_zorp() const { return _teams._human_controls_active_zorp(); }
 bool MatchController::_is_ai_turn_active() const { return _teams._is_ai_turn_active(); }

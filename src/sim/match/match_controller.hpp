@@ -417,7 +417,6 @@ private:
     bool _reveal_allowed() const;
     // A player's intents steer the active creature (local, remote or replay), not the computer.
     bool _player_controls_active_zorp() const { return _teams._player_controls_active_zorp(); }
-    void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
     // The match team with that id, an empty record when none.
     TeamRecord _team_data(int team_id) const;
     // The raw scheme of scheme_id (no match terms).

@@ -10,7 +10,6 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/match/match_view.hpp"
 

@@ -29,7 +29,6 @@
 #include "sim/maps/map_themes.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
 #include "sim/world/projectile.hpp"

@@ -15,7 +15,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/explosive_walker.hpp"
 #include "sim/match/match_view.hpp"
@@ -162,7 +162,7 @@ bool MatchInput::try_detonate_walkers() {
 void MatchInput::_leave_match() {
     Game* game = _mc._game();
     if (game == nullptr) return;
-    match_util::leave_online_game(_mc, *game);
+    if (MatchCompanion* companion = _mc.companion()) companion->leave();
     game->open_main_menu();
 }
 

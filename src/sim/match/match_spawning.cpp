@@ -15,6 +15,7 @@
 #include "services/teams.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/fx/camera_fx.hpp"
+#include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/match/spawn_place_ghost.hpp"
 #include "sim/match/match_view.hpp"
@@ -59,8 +60,8 @@ Task<void> MatchSpawning::_spawn_teams_async() {
     std::vector<SpawnRosterEntry> roster = _mc._build_spawn_roster();
     _mc._log_info("spawn", fmt("mode=%s teams=%d zorps=%d", mode.c_str(), static_cast<int>(_mc._teams.match_teams().size()),
                            static_cast<int>(roster.size())));
-    const Game* game = _mc._game();
-    if (mode == "pick" && game != nullptr && game->mode == Game::Mode::LOCAL_MATCH) {
+    const MatchCompanion* companion = _mc.companion();
+    if (mode == "pick" && _mc._game() != nullptr && companion != nullptr && companion->places_by_hand()) {
         co_await _run_pick_placement(std::move(roster));
         co_return;
     }

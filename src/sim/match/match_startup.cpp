@@ -71,17 +71,13 @@ Task<void> MatchStartup::_run_start_up() {
         }
     }
 
-    // Seeds: the shared seed online and in asynchronous matches, a fresh one otherwise.
+    // Seeds: the shared seed of a shared match, a fresh one otherwise.
     Game* game = _mc._game();
-    if (const nlohmann::json* cfg = match_util::online_config(game)) {
-        if (const auto seed = match_util::seed_of(*cfg)) {
-            _mc._rng.set_seed(*seed);
-            game->rng.set_seed(*seed);
+    if (const std::optional<MatchConfigRecord> cfg = _shared_config()) {
+        if (cfg->seed && game != nullptr) {
+            _mc._rng.set_seed(*cfg->seed);
+            game->rng.set_seed(*cfg->seed);
         }
-    } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
-        const std::uint64_t seed = match_util::seed_of(*acfg).value_or(game->rng.seed());
-        _mc._rng.set_seed(seed);
-        game->rng.set_seed(seed);
     } else {
         _mc._rng.randomize();
     }
@@ -100,11 +96,8 @@ Task<void> MatchStartup::_run_start_up() {
 
     // Theme.
     std::string theme_id = game ? game->current_map_theme : std::string(MapThemes::DEFAULT_THEME);
-    if (const nlohmann::json* cfg = match_util::online_config(game)) {
-        theme_id = match_util::text_of(*cfg, "map_theme", game->current_map_theme);
-        game->current_map_theme = theme_id;
-    } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
-        theme_id = match_util::text_of(*acfg, "map_theme", game->current_map_theme);
+    if (const std::optional<MatchConfigRecord> cfg = _shared_config(); cfg && game) {
+        theme_id = cfg->map_theme.value_or(game->current_map_theme);
         if (!theme_id.empty()) game->current_map_theme = theme_id;
     } else if (game && ((_mc.companion() != nullptr && _mc.companion()->draws_theme()) || game->current_map_theme.empty())) {
         theme_id = MapThemes::pick_random(_mc._rng);
@@ -427,26 +420,20 @@ Task<void> MatchStartup::_run_start_up() {
 
 LayoutRecord MatchStartup::_pick_match_layout() {
     Game* game = _mc._game();
-    const auto from_config = [game](const nlohmann::json& cfg) {
-        const std::string id = match_util::text_of(cfg, "layout_id", "");
-        if (!id.empty()) return MapLayouts::get_layout(id);
-        const auto seed = match_util::seed_of(cfg);
-        return MapLayouts::pick_from_seed(static_cast<std::int64_t>(seed.value_or(game->rng.seed())));
-    };
-    if (const nlohmann::json* cfg = match_util::online_config(game)) return from_config(*cfg);
-    if (const nlohmann::json* acfg = match_util::async_config(game)) return from_config(*acfg);
+    if (const std::optional<MatchConfigRecord> cfg = _shared_config(); cfg && game) {
+        if (!cfg->layout_id.empty()) return MapLayouts::get_layout(cfg->layout_id);
+        return MapLayouts::pick_from_seed(static_cast<std::int64_t>(cfg->seed.value_or(game->rng.seed())));
+    }
 
-    const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
     MatchCompanion* companion = _mc.companion();
     const bool safe = companion != nullptr && companion->wants_safe_layout(_mc._rng);
-    const std::string filter = mode == Game::Mode::LOCAL_MATCH && game ? game->arena_filter : std::string("any");
+    const std::string filter = companion != nullptr && game ? companion->arena_filter() : std::string("any");
     const std::string avoid = game ? game->last_layout_id : std::string();
 
     LayoutRecord layout = MapLayouts::pick(_mc._rng, true, safe, avoid, filter);
     if (layout.empty() || layout.id == avoid) layout = MapLayouts::pick(_mc._rng, true, false, avoid, filter);
 
-    const int n = std::clamp(game ? game->local_match_team_count : 2, 2, Game::MAX_MATCH_TEAMS);
-    if (mode == Game::Mode::LOCAL_MATCH && n >= 3 && filter == "any" &&
+    if (companion != nullptr && companion->may_draw_islands() && filter == "any" &&
         layout.island_mode.value_or(std::string("twin")) == "twin" && _mc._rng.randf() < 0.55) {
         const LayoutRecord islands = MapLayouts::pick(_mc._rng, true, false, layout.id, "islands");
         if (!islands.empty()) layout = islands;
@@ -456,17 +443,15 @@ LayoutRecord MatchStartup::_pick_match_layout() {
 }
 
 std::string MatchStartup::_pick_match_weather(const ThemeRecord& theme) {
-    Game* game = _mc._game();
-    if (const nlohmann::json* cfg = match_util::online_config(game)) {
-        const std::string w = match_util::text_of(*cfg, "weather", "");
-        if (!w.empty()) return w;
-    } else if (const nlohmann::json* acfg = match_util::async_config(game)) {
-        const std::string w = match_util::text_of(*acfg, "weather", "");
-        if (!w.empty()) return w;
-    }
+    if (const std::optional<MatchConfigRecord> cfg = _shared_config(); cfg && !cfg->weather.empty()) return cfg->weather;
     const SchemeRecord raw = _mc._raw_scheme();
     if (raw.weather && !raw.weather->empty()) return *raw.weather;
     return MapLayouts::pick_weather(_mc._rng, theme.weather_bias);
+}
+
+std::optional<MatchConfigRecord> MatchStartup::_shared_config() const {
+    const MatchCompanion* companion = _mc.companion();
+    return companion != nullptr ? companion->shared_config() : std::nullopt;
 }
 
 bool MatchStartup::_reveal_allowed() const {

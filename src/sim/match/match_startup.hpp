@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/scene/task.hpp"
 #include "engine/core/vec2.hpp"
+#include "services/match_config_record.hpp"
 #include "sim/maps/layout_record.hpp"
 #include "sim/maps/theme_record.hpp"
 
@@ -29,6 +31,9 @@ public:
     bool startup_done() const { return _startup_done; }
 
 private:
+    // The companion's shared configuration, asked afresh at each use as the start-up reaches it.
+    std::optional<MatchConfigRecord> _shared_config() const;
+
     bool _startup_done = false;
     MatchController& _mc;
 };

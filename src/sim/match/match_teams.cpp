@@ -14,7 +14,6 @@
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 
 namespace zorps {
@@ -58,24 +57,14 @@ std::vector<TeamRecord> first_roster_teams(const Teams* teams, int n) {
 void MatchTeams::_configure_mode() {
     Game* game = _mc._game();
     Teams* roster = services::teams(_mc);
-    const Game::Mode mode = game ? game->mode : Game::Mode::LOCAL_MATCH;
-    const bool local = mode == Game::Mode::LOCAL_MATCH;
+    _mc._companion.make(_mc);
+    MatchCompanion* companion = _mc.companion();
 
-    // The teams of the slots (a local match) or the first roster teams.
-    const int n = local ? std::clamp(game ? game->local_match_team_count : 2, 2, Teams::MAX_MATCH_TEAMS)
-                        : Teams::MAX_MATCH_TEAMS;
-    if (roster) roster->ensure_min_teams(n);
-    _match_teams.clear();
-    if (local && game) {
-        _match_teams = game->resolve_local_match_teams(n);
-        _stamp_local_ai_sides(_match_teams);
-    } else {
-        _match_teams = first_roster_teams(roster, n);
-    }
+    // The teams the menu fielded (a local match's slots), else the first roster teams.
+    _match_teams = companion != nullptr ? companion->menu_teams() : std::vector<TeamRecord>{};
     if (_match_teams.empty()) {
-        if (roster) roster->ensure_min_teams(n);
-        _match_teams = first_roster_teams(roster, n);
-        if (local) _stamp_local_ai_sides(_match_teams);
+        if (roster) roster->ensure_min_teams(Teams::MAX_MATCH_TEAMS);
+        _match_teams = first_roster_teams(roster, Teams::MAX_MATCH_TEAMS);
     }
 
     // Scheme of the next match; the terms' scheme wins and is written back.
@@ -87,25 +76,9 @@ void MatchTeams::_configure_mode() {
         }
     }
 
-    // Online: the shared configuration decides, as it is.
-    if (const nlohmann::json* cfg = match_util::online_config(game)) {
-        _mc.scheme_id = match_util::text_of(*cfg, "scheme_id", _mc.scheme_id);
-        if (const auto it = cfg->find("teams"); it != cfg->end() && it->is_array() && !it->empty()) {
-            _match_teams.clear();
-            for (const auto& t : *it) {
-                if (!t.is_object()) continue;
-                TeamRecord team;
-                from_json(t, team);
-                _match_teams.push_back(std::move(team));
-            }
-        }
-        return;
-    }
-
-    // The mode's own teams and scheme (an asynchronous match's come from its record).
-    _mc._companion.make(_mc);
-    if (MatchCompanion* companion = _mc.companion(); companion != nullptr && companion->shape_teams(_match_teams, _mc.scheme_id))
-        return;
+    // The mode's own teams and scheme (an online match's shared configuration, an asynchronous
+    // match's record).
+    if (companion != nullptr && companion->shape_teams(_match_teams, _mc.scheme_id)) return;
 
     if (_match_teams.empty()) {
         _mc._log_warn("match", "configure_mode produced zero teams \u2014 aborting start");
@@ -116,15 +89,6 @@ void MatchTeams::_configure_mode() {
     const int per_team = _match_teams.size() >= 3 ? 3 : 4;
     for (TeamRecord& team : _match_teams) fit_zorp_names(team, per_team);
     _match_teams.front().is_ai = false;
-}
-
-void MatchTeams::_stamp_local_ai_sides(std::vector<TeamRecord>& teams) const {
-    const Game* game = _mc._game();
-    const int level = std::clamp(game ? game->local_ai_difficulty : 3, 1, 5);
-    for (std::size_t i = 0; i < teams.size(); ++i) {
-        teams[i].is_ai = i > 0;
-        if (i > 0) teams[i].ai_difficulty = level;
-    }
 }
 
 bool MatchTeams::_team_is_ai(int team_id) const {

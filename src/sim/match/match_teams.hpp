@@ -24,7 +24,6 @@ public:
     explicit MatchTeams(MatchController& mc) : _mc(mc) {}
 
     void _configure_mode();
-    void _stamp_local_ai_sides(std::vector<TeamRecord>& teams) const;
     bool _team_is_ai(int team_id) const;
     // This machine's keys steer the active creature.
     bool _human_controls_active_zorp() const;

@@ -15,7 +15,6 @@
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
-#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/match/match_view.hpp"
 #include "visual/aim_reticle.hpp"

@@ -24,9 +24,9 @@ TEST_F(MatchStartUp, HeadlessLocalMatchBuildsInOrder) {
     run_start_up(mc);
     ASSERT_TRUE(mc->startup_finished());
     const std::vector<std::string> expected{
-        "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "curtain", "hud", "camera",
+        "companion", "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "curtain", "hud", "camera",
         "terrain_generated", "wind", "scenery", "turn_machine", "ai", "hud_signals", "spawned", "ammo",
-        "drops_seated", "rescue_check", "landscape_mines", "start_match", "match_banner", "done"};
+        "drops_seated", "rescue_check", "landscape_mines", "start_match", "match_banner", "mode_begin", "done"};
     EXPECT_EQ(steps, expected);
     ASSERT_TRUE(mc->terrain());
     EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr) << "the terrain is on screen";
@@ -41,10 +41,10 @@ TEST_F(MatchStartUp, WindowedMatchOnACachedMapBuildsInOrderAndPlaysTheReveal) {
     run_start_up(mc, 2400);
     ASSERT_TRUE(mc->startup_finished());
     const std::vector<std::string> expected{
-        "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "prebaked", "curtain", "hud",
+        "companion", "seeds", "configure_mode", "music", "theme", "layout_weather", "reseed", "prebaked", "curtain", "hud",
         "camera", "terrain_image", "terrain_collision", "wind", "scenery", "turn_machine", "ai", "hud_signals",
         "spawned", "ammo", "reveal", "drops_landed", "rescue_check", "landscape_mines", "start_match", "match_banner",
-        "done"};
+        "mode_begin", "done"};
     EXPECT_EQ(steps, expected);
     ASSERT_TRUE(mc->terrain());
     EXPECT_NE(TerrainDisplay::display_of(*mc->terrain()), nullptr);

@@ -8,6 +8,8 @@
 #include "match_fixture.hpp"
 #include "modes/async_match.hpp"
 #include "modes/campaign.hpp"
+#include "modes/local_match_companion.hpp"
+#include "modes/match_companions.hpp"
 #include "modes/training_mode.hpp"
 #include "net/online_companion.hpp"
 
@@ -208,6 +210,41 @@ TEST_F(MatchTeams, SpawnModeByMode) {
         if (r.online) MatchProbe::add_companion<OnlineCompanion>(*mc, *mc, OnlineCompanion::Role::CLIENT);
         for (int i = 0; i < r.teams; ++i) MatchProbe::match_teams(*mc).push_back(team(i, "T", {"z"}));
         EXPECT_EQ(testing::MatchProbe::resolve_spawn_mode(*mc), r.expected) << r.chosen << " teams " << r.teams;
+    }
+}
+
+TEST_F(MatchTeams, EveryModesMatchHasACompanionAndOnlyALocalMatchAsksItsMenu) {
+    struct Row {
+        Game::Mode mode;
+        int teams;
+        bool has_companion;
+        std::string filter;
+        bool islands;
+        bool by_hand;
+    };
+    const Row rows[] = {
+        {Game::Mode::LOCAL_MATCH, 3, true, "caves", true, true},
+        {Game::Mode::LOCAL_MATCH, 2, true, "caves", false, true},
+        {Game::Mode::TRAINING, 3, true, "any", false, false},
+        {Game::Mode::CAMPAIGN, 3, true, "any", false, false},
+        {Game::Mode::DEATHMATCH, 3, true, "any", false, false},
+        {Game::Mode::ASYNC, 3, true, "any", false, false},
+        {Game::Mode::BOOT, 3, false, "", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.mode));
+        game->mode = r.mode;
+        game->arena_filter = "caves";
+        game->local_match_team_count = r.teams;
+        IdleMatch* mc = idle();
+        const MatchCompanion* c = make_mode_companion(*mc);
+        ASSERT_EQ(c != nullptr, r.has_companion);
+        if (c == nullptr) continue;
+        EXPECT_EQ(dynamic_cast<const LocalMatchCompanion*>(c) != nullptr, r.mode == Game::Mode::LOCAL_MATCH);
+        EXPECT_EQ(c->arena_filter(), r.filter);
+        EXPECT_EQ(c->may_draw_islands(), r.islands);
+        EXPECT_EQ(c->places_by_hand(), r.by_hand);
+        EXPECT_FALSE(c->shared_config()) << "no machine shares this match's world";
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "sim/match/match_controller_util.hpp"
+#include "net/online_companion.hpp"
+#include "services/game.hpp"
+#include "services/net.hpp"
 #include "tests/support/net_player.hpp"
 
 namespace zorps {
@@ -16,7 +18,7 @@ TEST(LeaveOnlineGame, ClosesTheConnectionAndTheSession) {
     ASSERT_TRUE(test::pump_trees({&host.tree, &guest.tree}, [&] { return guest.connected == 1; }));
     guest.game->online_match_config = nlohmann::json{{"seed", 5}};
 
-    match_util::leave_online_game(guest.tree.root(), *guest.game);
+    OnlineCompanion::leave_session(guest.tree.root(), *guest.game);
     EXPECT_EQ(guest.net->peer, nullptr);
     EXPECT_FALSE(guest.game->is_online);
     EXPECT_TRUE(guest.game->online_match_config.empty());
@@ -30,7 +32,7 @@ TEST(LeaveOnlineGame, WithoutTheNetworkServiceOnlyTheSessionEnds) {
     Game* game = tree.root().add_child(std::make_unique<Game>());
     ::testing::internal::GetCapturedStdout();
     game->is_online = true;
-    match_util::leave_online_game(tree.root(), *game);
+    OnlineCompanion::leave_session(tree.root(), *game);
     EXPECT_FALSE(game->is_online);
 }
 
