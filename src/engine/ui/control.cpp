@@ -30,7 +30,11 @@ void Control::exit_tree() {
 }
 
 void Control::queue_layout() {
-    if (_gui) _gui->queue_layout();
+    if (!_gui) return;
+    // A change inside a hidden branch shows nowhere; showing the branch again lays it out.
+    for (const Control* c = this; c != nullptr; c = c->parent_control())
+        if (!c->visible()) return;
+    _gui->queue_layout();
 }
 
 Control* Control::parent_control() const { return dynamic_cast<Control*>(parent()); }
@@ -284,7 +288,8 @@ Control* Control::focus_neighbor(Side side) const { return _neighbors[static_cas
 bool Control::can_take_focus() const { return _focus_mode != FocusMode::NONE && is_inside_tree() && is_visible_in_tree(); }
 
 void Control::visibility_changed() {
-    queue_layout();
+    // Always: the branch that just hid leaves room its neighbours take.
+    if (_gui) _gui->queue_layout();
     if (visible() || !_gui) return;
     if (Control* f = _gui->focus_owner(); f && (f == this || is_ancestor_of(f))) _gui->set_focus(nullptr);
 }
@@ -311,12 +316,15 @@ void Control::add_theme_color_override(const std::string& name, Color c) {
 }
 
 void Control::add_theme_font_size_override(const std::string& name, int size) {
+    // The same size again changes nothing on screen: no layout for it.
+    if (auto it = _font_size_overrides.find(name); it != _font_size_overrides.end() && it->second == size) return;
     _font_size_overrides[name] = size;
     queue_layout();
     queue_redraw();
 }
 
 void Control::add_theme_constant_override(const std::string& name, double value) {
+    if (auto it = _constant_overrides.find(name); it != _constant_overrides.end() && it->second == value) return;
     _constant_overrides[name] = value;
     queue_layout();
     queue_redraw();

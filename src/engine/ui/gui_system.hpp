@@ -53,6 +53,7 @@ public:
 
     // --- layout ---
     void queue_layout() { _dirty = true; }
+    bool layout_queued() const { return _dirty; }
     // Lays out every control now (tests; the tree does it at each frame's end when needed).
     void layout_now();
 

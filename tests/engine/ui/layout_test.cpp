@@ -262,4 +262,42 @@ TEST_F(Layout, AWindowPixelControlSpansTheViewportUnscaled) {
     }
 }
 
+TEST_F(Layout, AChangeInAHiddenBranchWaitsUntilTheBranchIsShown) {
+    auto* column = layer->emplace_child<VBoxContainer>();
+    column->set_offsets(0, 0, 400, 300);
+    auto* panel = column->emplace_child<VBoxContainer>();
+    auto* label = panel->emplace_child<Label>("A");
+    label->add_theme_font_size_override("font_size", 16);
+    layout();
+    const double one_line = label->size().y;
+
+    panel->set_visible(false);
+    EXPECT_TRUE(gui().layout_queued());
+    layout();
+    label->set_text("A\nB\nC");
+    label->add_theme_font_size_override("font_size", 20);
+    EXPECT_FALSE(gui().layout_queued());
+
+    panel->set_visible(true);
+    EXPECT_TRUE(gui().layout_queued());
+    layout();
+    EXPECT_GT(label->size().y, 3.0 * one_line);
+    EXPECT_DOUBLE_EQ(panel->size().y, label->size().y);
+}
+
+TEST_F(Layout, TheSameThemeSizeAgainQueuesNoLayout) {
+    auto* label = layer->emplace_child<Label>("A");
+    label->add_theme_font_size_override("font_size", 16);
+    label->add_theme_constant_override("line_spacing", 2.0);
+    layout();
+    label->add_theme_font_size_override("font_size", 16);
+    label->add_theme_constant_override("line_spacing", 2.0);
+    EXPECT_FALSE(gui().layout_queued());
+    label->add_theme_font_size_override("font_size", 24);
+    EXPECT_TRUE(gui().layout_queued());
+    layout();
+    label->add_theme_constant_override("line_spacing", 3.0);
+    EXPECT_TRUE(gui().layout_queued());
+}
+
 }  // namespace zorps::test
