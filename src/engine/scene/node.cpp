@@ -58,6 +58,7 @@ void Node::move_child(Node* child, std::size_t index) {
     _children.erase(it);
     index = std::min(index, _children.size());
     _children.insert(_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(held));
+    if (_tree) _tree->note_walk_lists_changed();
     children_changed();
 }
 
@@ -120,6 +121,18 @@ Node* Node::find_child(std::string_view name, bool recursive) const {
 std::string Node::path() const {
     if (!_parent) return "/" + _name;
     return _parent->path() + "/" + _name;
+}
+
+void Node::set_switch(bool& field, bool on) {
+    if (field == on) return;
+    field = on;
+    if (_tree) _tree->note_walk_lists_changed();
+}
+
+void Node::set_physics_priority(int p) {
+    if (_physics_priority == p) return;
+    _physics_priority = p;
+    if (_tree) _tree->note_walk_lists_changed();
 }
 
 void Node::set_process_mode(ProcessMode m) {

@@ -103,16 +103,16 @@ public:
     void clear_redraw_queued() { _redraw_queued = false; }
 
     // --- switches ---
-    void set_process(bool on) { _process_on = on; }
+    void set_process(bool on) { set_switch(_process_on, on); }
     bool is_processing() const { return _process_on; }
-    void set_physics_process(bool on) { _physics_on = on; }
+    void set_physics_process(bool on) { set_switch(_physics_on, on); }
     bool is_physics_processing() const { return _physics_on; }
-    void set_process_input(bool on) { _input_on = on; }
+    void set_process_input(bool on) { set_switch(_input_on, on); }
     bool is_processing_input() const { return _input_on; }
-    void set_process_unhandled_input(bool on) { _unhandled_input_on = on; }
+    void set_process_unhandled_input(bool on) { set_switch(_unhandled_input_on, on); }
     bool is_processing_unhandled_input() const { return _unhandled_input_on; }
     // Lower runs first in each physics tick; ties keep tree order.
-    void set_physics_priority(int p) { _physics_priority = p; }
+    void set_physics_priority(int p);
     int physics_priority() const { return _physics_priority; }
     void set_process_mode(ProcessMode m);
     ProcessMode process_mode() const { return _process_mode; }
@@ -177,6 +177,8 @@ private:
     friend class SceneTree;
 
     void add_child_node(std::unique_ptr<Node> child);
+    // Sets one of the process switches; the tree's walks learn of a change.
+    void set_switch(bool& field, bool on);
     void propagate_enter(SceneTree* tree);
     void propagate_ready();
     void propagate_exit();

@@ -103,7 +103,8 @@ void SceneTree::dispatch_input(const InputEvent& event) {
     WalkScope scope(_walk_depth, _exited_in_walk);
     // Deepest and last nodes first, as a player expects the top-most control to see a click first.
     std::uint64_t epoch = _mode_epoch;
-    std::vector<Due> nodes = collect_due([](const Node& n) { return n.is_processing_input(); });
+    std::vector<Due> nodes;
+    due_for(Walk::INPUT, nodes);
     for (auto it = nodes.rbegin(); it != nodes.rend() && !_input_handled; ++it) {
         if (exited_during_walk(it->node) || it->node->is_queued_for_deletion() || !due_runs(*it, epoch)) continue;
         it->node->input(event);
@@ -116,7 +117,7 @@ void SceneTree::dispatch_input(const InputEvent& event) {
         }
     }
     epoch = _mode_epoch;
-    nodes = collect_due([](const Node& n) { return n.is_processing_unhandled_input(); });
+    due_for(Walk::UNHANDLED_INPUT, nodes);
     for (auto it = nodes.rbegin(); it != nodes.rend() && !_input_handled; ++it) {
         if (exited_during_walk(it->node) || it->node->is_queued_for_deletion() || !due_runs(*it, epoch)) continue;
         it->node->unhandled_input(event);
@@ -136,6 +137,32 @@ void SceneTree::collect_due(bool (*want)(const Node&), std::vector<Due>& out) {
     collect_due_into(*_root, want, ProcessMode::PAUSABLE, out);
 }
 
+void SceneTree::due_for(Walk walk, std::vector<Due>& out) {
+    DueList& list = _due_lists[static_cast<std::size_t>(walk)];
+    if (list.stale) {
+        switch (walk) {
+            case Walk::PHYSICS: {
+                collect_due([](const Node& n) { return n.is_physics_processing(); }, list.nodes);
+                const auto by_priority = [](const Due& a, const Due& b) {
+                    return a.node->physics_priority() < b.node->physics_priority();
+                };
+                // Nearly every node keeps the default priority: the walk's order is then already right.
+                if (!std::is_sorted(list.nodes.begin(), list.nodes.end(), by_priority))
+                    std::stable_sort(list.nodes.begin(), list.nodes.end(), by_priority);
+                break;
+            }
+            case Walk::PROCESS: collect_due([](const Node& n) { return n.is_processing(); }, list.nodes); break;
+            case Walk::INPUT: collect_due([](const Node& n) { return n.is_processing_input(); }, list.nodes); break;
+            case Walk::UNHANDLED_INPUT:
+                collect_due([](const Node& n) { return n.is_processing_unhandled_input(); }, list.nodes);
+                break;
+            case Walk::COUNT: break;
+        }
+        list.stale = false;
+    }
+    out.assign(list.nodes.begin(), list.nodes.end());
+}
+
 void SceneTree::physics_tick() {
     // Calls deferred before the tick keep their place at the frame's end; the tick's own run
     // when it ends.
@@ -147,13 +174,7 @@ void SceneTree::physics_tick() {
         const std::uint64_t epoch = _mode_epoch;
         std::vector<Due> nested;
         std::vector<Due>& nodes = _walk_depth == 1 ? _walk_buffer : nested;
-        collect_due([](const Node& n) { return n.is_physics_processing(); }, nodes);
-        const auto by_priority = [](const Due& a, const Due& b) {
-            return a.node->physics_priority() < b.node->physics_priority();
-        };
-        // Nearly every node keeps the default priority: the walk's order is then already right.
-        if (!std::is_sorted(nodes.begin(), nodes.end(), by_priority))
-            std::stable_sort(nodes.begin(), nodes.end(), by_priority);
+        due_for(Walk::PHYSICS, nodes);
         for (const Due& due : nodes) {
             Node* n = due.node;
             if (exited_during_walk(n) || n->is_queued_for_deletion() || !due_runs(due, epoch)) continue;
@@ -181,7 +202,7 @@ void SceneTree::frame_phase(double dt) {
         const std::uint64_t epoch = _mode_epoch;
         std::vector<Due> nested;
         std::vector<Due>& nodes = _walk_depth == 1 ? _walk_buffer : nested;
-        collect_due([](const Node& n) { return n.is_processing(); }, nodes);
+        due_for(Walk::PROCESS, nodes);
         for (const Due& due : nodes) {
             Node* n = due.node;
             if (exited_during_walk(n) || n->is_queued_for_deletion() || !due_runs(due, epoch)) continue;

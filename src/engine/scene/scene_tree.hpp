@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,8 +77,17 @@ public:
         Node* node;
         ProcessMode mode;
     };
-    // A node's process mode or place changed: modes worked out before are stale.
-    void note_process_modes_changed() { ++_mode_epoch; }
+    // A node's process mode or place changed: modes worked out before are stale, and so are the
+    // lists of nodes each walk visits.
+    void note_process_modes_changed() {
+        ++_mode_epoch;
+        note_walk_lists_changed();
+    }
+    // A node's place among its siblings, its switches or its physics priority changed: the
+    // lists of nodes each walk visits are stale.
+    void note_walk_lists_changed() {
+        for (DueList& l : _due_lists) l.stale = true;
+    }
     bool paused() const { return _paused; }
     void quit(int code = 0) { _quit_requested = true; _exit_code = code; }
     bool quit_requested() const { return _quit_requested; }
@@ -175,11 +185,17 @@ private:
     void advance_timers(double dt, bool physics);
     void advance_tweens(double dt, bool physics);
     void resume_waiters(std::vector<ResumeToken>& waiters);
-    // Nodes in tree order that pass `want`, for one walk of callbacks, each with the process
-    // mode it inherits at the time of the walk.
+    // The walks whose node lists are kept between frames.
+    enum class Walk : std::uint8_t { PHYSICS, PROCESS, INPUT, UNHANDLED_INPUT, COUNT };
+    // Nodes in tree order that pass `want`, each with the process mode it inherits now.
     std::vector<Due> collect_due(bool (*want)(const Node&));
     // The same into `out` (cleared first), keeping its storage.
     void collect_due(bool (*want)(const Node&), std::vector<Due>& out);
+    // The nodes one walk of `walk` visits, copied into `out` (cleared first): kept from the last
+    // walk while no node entered, left, moved or changed its switches, mode or priority since,
+    // as walking the whole tree every tick costs more than the callbacks it finds. The copy
+    // holds while callbacks change the tree.
+    void due_for(Walk walk, std::vector<Due>& out);
     // Whether a collected node runs now: its walked mode while no mode or place has changed
     // since, else worked out afresh.
     bool due_runs(const Due& due, std::uint64_t epoch) const {
@@ -210,6 +226,11 @@ private:
     int _walk_depth = 0;
     // The outermost walk of a tick or frame reuses this rather than allocating each time.
     std::vector<Due> _walk_buffer;
+    struct DueList {
+        std::vector<Due> nodes;
+        bool stale = true;
+    };
+    std::array<DueList, static_cast<std::size_t>(Walk::COUNT)> _due_lists;
 
     WindowControl* _window = nullptr;
     double _now = 0.0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -232,6 +234,126 @@ TEST(SceneTree, AModeChangedDuringTheWalkHoldsForTheRestOfIt) {
         sw->act = [&, act = c.act] { act(tree, *branch); sw->act = [] {}; };
         tree.step();
         EXPECT_EQ(counter->n, c.runs) << c.what;
+    }
+}
+
+// The walks keep their lists of nodes between frames: after a first frame has built them, a
+// change to the tree, made between frames or by a callback mid-frame, shows in the very next walk
+// as if the tree were walked afresh, and a change made mid-frame leaves the walk under way as it was.
+TEST(SceneTree, WalksFollowEveryChangeToTheTree) {
+    struct Logger : Node {
+        std::string* log = nullptr;
+        std::function<void(Logger&)> on_process;  // run once, on the next process call
+        void process(double) override {
+            *log += name() + " ";
+            if (on_process) std::exchange(on_process, nullptr)(*this);
+        }
+        void physics_process(double) override { *log += name() + "' "; }
+    };
+    // root: A, B (B1, B2), C; each frame logs one physics tick ("A' ...") then the frame ("A ...").
+    struct Fixture {
+        SceneTree tree;
+        std::string log;
+        Logger* a = nullptr;
+        Logger* b = nullptr;
+        Logger* b1 = nullptr;
+        Logger* b2 = nullptr;
+        Logger* c = nullptr;
+        std::unique_ptr<Node> held;
+        Logger* make(Node& parent, const char* name) {
+            auto n = std::make_unique<Logger>();
+            n->set_name(name);
+            n->log = &log;
+            return parent.add_child(std::move(n));
+        }
+        Fixture() {
+            a = make(tree.root(), "A");
+            b = make(tree.root(), "B");
+            b1 = make(*b, "B1");
+            b2 = make(*b, "B2");
+            c = make(tree.root(), "C");
+        }
+        std::string frame() {
+            log.clear();
+            tree.step();
+            return log;
+        }
+    };
+    const std::string all = "A' B' B1' B2' C' A B B1 B2 C ";
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> change;  // between the first and the second frame
+        std::string second;                    // what the second frame logs
+        std::string third;                     // and the third ("": the same)
+        std::function<void(Fixture&)> then = [](Fixture&) {};  // before the third
+    } cases[] = {
+        {"nothing", [](Fixture&) {}, all, all},
+        {"child added", [](Fixture& f) { f.make(*f.b, "B3"); }, "A' B' B1' B2' B3' C' A B B1 B2 B3 C ", ""},
+        {"child added mid-frame runs from the next tick",
+         [](Fixture& f) { f.a->on_process = [&f](Logger&) { f.make(*f.b, "B3"); }; }, all,
+         "A' B' B1' B2' B3' C' A B B1 B2 B3 C "},
+        {"child removed", [](Fixture& f) { f.held = f.b->remove_child(f.b1); }, "A' B' B2' C' A B B2 C ", ""},
+        {"child removed mid-frame is not visited",
+         [](Fixture& f) { f.a->on_process = [&f](Logger&) { f.held = f.b->remove_child(f.b1); }; },
+         "A' B' B1' B2' C' A B B2 C ", "A' B' B2' C' A B B2 C "},
+        {"child freed mid-frame",
+         [](Fixture& f) { f.a->on_process = [&f](Logger&) { f.b2->queue_free(); }; }, "A' B' B1' B2' C' A B B1 C ",
+         "A' B' B1' C' A B B1 C "},
+        {"process off", [](Fixture& f) { f.b->set_process(false); }, "A' B' B1' B2' C' A B1 B2 C ", ""},
+        {"physics off", [](Fixture& f) { f.c->set_physics_process(false); }, "A' B' B1' B2' A B B1 B2 C ", ""},
+        {"process off then on again at its place",
+         [](Fixture& f) {
+             f.b1->set_process(false);
+             f.a->on_process = [&f](Logger&) { f.b1->set_process(true); };
+         },
+         "A' B' B1' B2' C' A B B2 C ", all},
+        {"process off mid-frame holds from the next frame",
+         [](Fixture& f) { f.a->on_process = [&f](Logger&) { f.c->set_process(false); }; }, all,
+         "A' B' B1' B2' C' A B B1 B2 "},
+        {"branch disabled", [](Fixture& f) { f.b->set_process_mode(ProcessMode::DISABLED); }, "A' C' A C ", ""},
+        {"branch disabled, one child always",
+         [](Fixture& f) {
+             f.b->set_process_mode(ProcessMode::DISABLED);
+             f.b2->set_process_mode(ProcessMode::ALWAYS);
+         },
+         "A' B2' C' A B2 C ", ""},
+        {"tree paused, branch always",
+         [](Fixture& f) {
+             f.b->set_process_mode(ProcessMode::ALWAYS);
+             f.tree.set_paused(true);
+         },
+         "B' B1' B2' B B1 B2 ", ""},
+        {"tree paused, then a child of the paused branch left to run",
+         [](Fixture& f) {
+             f.tree.set_paused(true);
+             f.b1->set_process_mode(ProcessMode::WHEN_PAUSED);
+         },
+         "B1' B1 ", ""},
+        {"tree paused then unpaused", [](Fixture& f) { f.tree.set_paused(true); }, "", all,
+         [](Fixture& f) { f.tree.set_paused(false); }},
+        {"moved first", [](Fixture& f) { f.tree.root().move_child(f.c, 0); }, "C' A' B' B1' B2' C A B B1 B2 ", ""},
+        {"children swapped", [](Fixture& f) { f.b->move_child(f.b2, 0); }, "A' B' B2' B1' C' A B B2 B1 C ", ""},
+        {"moved mid-frame",
+         [](Fixture& f) { f.a->on_process = [&f](Logger&) { f.tree.root().move_child(f.c, 0); }; }, all,
+         "C' A' B' B1' B2' C A B B1 B2 "},
+        {"reparented", [](Fixture& f) { f.c->add_child(f.b->remove_child(f.b1)); }, "A' B' B2' C' B1' A B B2 C B1 ",
+         ""},
+        {"reparented under a disabled node",
+         [](Fixture& f) {
+             f.c->set_process_mode(ProcessMode::DISABLED);
+             f.c->add_child(f.b->remove_child(f.b1));
+         },
+         "A' B' B2' A B B2 ", ""},
+        {"physics priority", [](Fixture& f) { f.b2->set_physics_priority(-1); }, "B2' A' B' B1' C' A B B1 B2 C ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        EXPECT_EQ(f.frame(), all);
+        c.change(f);
+        EXPECT_EQ(f.frame(), c.second);
+        c.then(f);
+        EXPECT_EQ(f.frame(), c.third.empty() ? c.second : c.third);
     }
 }
 
