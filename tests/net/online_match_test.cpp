@@ -24,11 +24,13 @@
 #include "services/net.hpp"
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/creature/zorp_look.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/pixel_terrain.hpp"
 #include "sim/tools/pilus_rope.hpp"
+#include "visual/world_backdrop.hpp"
 #include "tests/sim/match/match_fixture.hpp"
 #include "tests/support/match_services.hpp"
 #include "tests/support/net_player.hpp"
@@ -269,6 +271,25 @@ TEST_P(OnlineMatch, OnlyTheServerSimulatesForTheWholeMatch) {
     for (ZorpActor* z : server->match()->creatures()) EXPECT_TRUE(z->is_physics_processing());
     run_frames(30);
     EXPECT_TRUE(clients_agree_on_creatures());
+}
+
+// The server has no window: it plays the match for its clients and makes nothing that only
+// shows it, while each client, headless here too, shows the whole match.
+TEST_P(OnlineMatch, TheServerWithoutAWindowMakesNothingThatOnlyShowsTheMatch) {
+    const auto backdrops = [](const MatchController& mc) {
+        int n = 0;
+        for (const auto& child : mc.children()) n += dynamic_cast<const WorldBackdrop*>(child.get()) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(server->tree.window(), nullptr);
+    EXPECT_EQ(server->match()->view(), nullptr);
+    EXPECT_EQ(backdrops(*server->match()), 0);
+    for (ZorpActor* z : server->match()->creatures()) EXPECT_EQ(ZorpLook::of(*z), nullptr) << z->zorp_name();
+    for (auto& c : clients) {
+        EXPECT_NE(c->match()->view(), nullptr);
+        EXPECT_EQ(backdrops(*c->match()), 1);
+        for (ZorpActor* z : c->match()->creatures()) EXPECT_NE(ZorpLook::of(*z), nullptr) << z->zorp_name();
+    }
 }
 
 TEST_P(OnlineMatch, EveryPeerBuildsTheSameGroundFromTheConfigurationWhateverItsMapCacheHolds) {

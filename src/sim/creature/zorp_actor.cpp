@@ -37,8 +37,8 @@ ZorpActor::ZorpActor(std::string name) : CharacterBody2D(std::move(name)) {
 
 ZorpActor::~ZorpActor() = default;
 
-std::unique_ptr<ZorpActor> ZorpActor::make_body_only() {
-    auto body = std::make_unique<ZorpActor>();
+std::unique_ptr<ZorpActor> ZorpActor::make_body_only(std::string name) {
+    auto body = std::make_unique<ZorpActor>(std::move(name));
     body->_body_only = true;
     return body;
 }

@@ -95,8 +95,8 @@ public:
 
     explicit ZorpActor(std::string name = "Zorp");
     // A body without a look: the stand-ins of a shot rehearsal are only where their creatures
-    // stand.
-    static std::unique_ptr<ZorpActor> make_body_only();
+    // stand, and a match no one sees shows none of its creatures.
+    static std::unique_ptr<ZorpActor> make_body_only(std::string name = "Zorp");
     ~ZorpActor() override;
 
     // --- signals ---

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engine/io/image.hpp"
+#include "engine/scene/scene_tree.hpp"
+#include "sim/match/match_companion.hpp"
+#include "sim/match/match_controller.hpp"
 
 namespace zorps::match_util {
 
@@ -20,6 +23,13 @@ double fit_image_to_world(Image& image, double water_line_y, int width, int heig
     if (image.width() == width && src_h == height) return water_line_y;
     if (src_h <= 0 || !image.resize_nearest(width, height)) return water_line_y;
     return water_line_y * static_cast<double>(height) / static_cast<double>(src_h);
+}
+
+bool shown_nowhere(const MatchController& match) {
+    const SceneTree* tree = match.tree();
+    const MatchCompanion* companion = match.companion();
+    return tree != nullptr && tree->window() == nullptr && companion != nullptr && companion->links_machines() &&
+           companion->decides_match();
 }
 
 }  // namespace zorps::match_util

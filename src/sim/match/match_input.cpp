@@ -15,6 +15,7 @@
 #include "sim/fx/camera_fx.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
 #include "sim/match/match_companion.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/world/explosive_walker.hpp"
@@ -184,6 +185,8 @@ bool MatchInput::_handle_camera_zoom_input(const InputEvent& event) {
 bool MatchInput::_handle_camera_drag_input(const InputEvent& event) { return _mc._frame_loop.handle_camera_drag(event); }
 
 bool MatchInput::_is_pointer_over_blocking_ui() const {
+    // Where no one sees the match there is no pointer to click the map with.
+    if (match_util::shown_nowhere(_mc)) return true;
     const MatchView* hud = _mc.view();
     SceneTree* st = _mc.tree();
     if (hud == nullptr || st == nullptr) return false;

@@ -14,6 +14,7 @@
 #include "services/look_record.hpp"
 #include "services/teams.hpp"
 #include "sim/creature/zorp_actor.hpp"
+#include "sim/match/match_controller_util.hpp"
 #include "sim/fx/camera_fx.hpp"
 #include "sim/match/match_companion.hpp"
 #include "sim/match/match_controller.hpp"
@@ -152,7 +153,7 @@ ZorpActor* MatchSpawning::_spawn_zorp_entry(const SpawnRosterEntry& entry, const
     const std::string name = entry.zorp_name.empty() ? std::string("Zorp") : entry.zorp_name;
     PixelTerrain* t = _mc._terrain.get();
 
-    auto made = std::make_unique<ZorpActor>(name);
+    auto made = match_util::shown_nowhere(_mc) ? ZorpActor::make_body_only(name) : std::make_unique<ZorpActor>(name);
     ZorpActor* z = made.get();
     z->set_identity({.team_id = team.id, .zorp_name = name, .team_color = Teams::get_color(team)});
     const SchemeRecord scheme = _mc._resolved_scheme();

@@ -178,7 +178,7 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("curtain");
 
     // HUD.
-    _mc._view.make(_mc);
+    if (!match_util::shown_nowhere(_mc)) _mc._view.make(_mc);
     _mc._flash(has_image ? "PREPARING BATTLE\u2026" : "LOADING MAP\u2026", 2.0);
     _mc._step("hud");
 
@@ -239,10 +239,12 @@ Task<void> MatchStartup::_run_start_up() {
     _mc._step("wind");
 
     // Backdrop, behind everything.
-    WorldBackdrop* backdrop = _mc.emplace_child<WorldBackdrop>();
-    _mc._backdrop = backdrop;
-    backdrop->setup(w, h, _mc._camera.get(), theme_id);
-    _mc.move_child(backdrop, 0);
+    if (!match_util::shown_nowhere(_mc)) {
+        WorldBackdrop* backdrop = _mc.emplace_child<WorldBackdrop>();
+        _mc._backdrop = backdrop;
+        backdrop->setup(w, h, _mc._camera.get(), theme_id);
+        _mc.move_child(backdrop, 0);
+    }
 
     // Sky colour behind the backdrop.
     Viewport::of(st).set_clear_color(MapThemes::sky_fill_color(theme_id));
