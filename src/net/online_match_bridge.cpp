@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/scene_tree.hpp"
@@ -239,36 +240,40 @@ nlohmann::json OnlineMatchBridge::build_snapshot() const {
     const ZorpActor* active = active_of(tm);
     const WindService* wind = mc->wind();
     const PixelTerrain* terrain = mc->terrain();
+    // Filled key by key: a braced list builds each pair as an array of its own first, and this
+    // runs 12 times a second.
     nlohmann::json zorps = nlohmann::json::array();
     for (const ZorpActor* z : mc->creatures()) {
+        nlohmann::json& e = zorps.emplace_back(nlohmann::json::object());
         const Vec2 at = z->global_position();
-        zorps.push_back({{"team", z->team_id()},
-                         {"name", z->zorp_name()},
-                         {"x", shown(at.x)},
-                         {"y", shown(at.y)},
-                         {"vx", shown(z->velocity.x)},
-                         {"vy", shown(z->velocity.y)},
-                         {"hp", z->health()},
-                         {"alive", z->is_alive()},
-                         {"facing", z->aim().facing},
-                         {"aim", z->aim().angle},
-                         {"state", static_cast<int>(z->state())},
-                         {"charging", z->aim().charging}});
+        e["team"] = z->team_id();
+        e["name"] = z->zorp_name();
+        e["x"] = shown(at.x);
+        e["y"] = shown(at.y);
+        e["vx"] = shown(z->velocity.x);
+        e["vy"] = shown(z->velocity.y);
+        e["hp"] = z->health();
+        e["alive"] = z->is_alive();
+        e["facing"] = z->aim().facing;
+        e["aim"] = z->aim().angle;
+        e["state"] = static_cast<int>(z->state());
+        e["charging"] = z->aim().charging;
     }
     const Vec2 aim = mc->aim_reticle_world();
-    nlohmann::json snap{{"type", "snap"},
-                        {"turn_state", tm ? static_cast<int>(tm->state) : 0},
-                        {"time", shown(tm ? tm->_time_remaining : 0.0)},
-                        {"turn", tm ? tm->turn_count : 0},
-                        {"wind", shown(wind ? wind->wind_force() : 0.0)},
-                        {"water", terrain ? terrain->water_line_y : 0.0},
-                        {"weapon", mc->selected_weapon_id()},
-                        {"active_team", active ? active->team_id() : -1},
-                        {"active_name", active ? active->zorp_name() : std::string()},
-                        {"winner_id", mc->match_winner_id()},
-                        {"zorps", zorps},
-                        {"aim_x", aim.x},
-                        {"aim_y", aim.y}};
+    nlohmann::json snap = nlohmann::json::object();
+    snap["type"] = "snap";
+    snap["turn_state"] = tm ? static_cast<int>(tm->state) : 0;
+    snap["time"] = shown(tm ? tm->_time_remaining : 0.0);
+    snap["turn"] = tm ? tm->turn_count : 0;
+    snap["wind"] = shown(wind ? wind->wind_force() : 0.0);
+    snap["water"] = terrain ? terrain->water_line_y : 0.0;
+    snap["weapon"] = mc->selected_weapon_id();
+    snap["active_team"] = active ? active->team_id() : -1;
+    snap["active_name"] = active ? active->zorp_name() : std::string();
+    snap["winner_id"] = mc->match_winner_id();
+    snap["zorps"] = std::move(zorps);
+    snap["aim_x"] = aim.x;
+    snap["aim_y"] = aim.y;
     // The results card's awards come from the server's score of the match.
     if (tm != nullptr && tm->state == TurnMachine::State::MATCH_OVER && mc->results_shown()) {
         nlohmann::json awards = nlohmann::json::array();
@@ -427,7 +432,7 @@ void OnlineMatchBridge::apply_snapshot(const nlohmann::json& s) {
 void OnlineMatchBridge::_on_terrain_edit(const TerrainEdit& edit) {
     if (_applying_remote_edit || !_online() || !is_authority()) return;
     if (auto wire = online_wire::edit_to_wire(edit))
-        if (Net* net = _net()) net->broadcast_state(*wire);
+        if (Net* net = _net()) net->broadcast_state(std::move(*wire));
 }
 
 void OnlineMatchBridge::apply_remote_edit(const nlohmann::json& wire) {

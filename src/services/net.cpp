@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
@@ -230,9 +231,9 @@ void Net::disconnect_match() {
 
 // --- sending ---
 
-void Net::_send(int target, const char* call, const nlohmann::json& args) {
+void Net::_send(int target, const char* call, nlohmann::json args) {
     if (!peer) return;
-    const NetBytes frame = net_calls::encode_call(call, args);
+    const NetBytes frame = net_calls::encode_call(call, std::move(args));
     if (!peer->send(target, frame)) _log(true, std::string("could not send ") + call);
 }
 
@@ -283,9 +284,9 @@ void Net::send_intent(const nlohmann::json& intent) {
     if (peer) _send(TransportPeer::SERVER_ID, net_calls::INTENT, nlohmann::json::array({intent}));
 }
 
-void Net::broadcast_state(const nlohmann::json& state) {
+void Net::broadcast_state(nlohmann::json state) {
     if (!is_server) return;
-    _send(TransportPeer::TARGET_ALL, net_calls::STATE, nlohmann::json::array({state}));
+    _send(TransportPeer::TARGET_ALL, net_calls::STATE, nlohmann::json::array({std::move(state)}));
 }
 
 // --- the match ---

@@ -111,7 +111,7 @@ public:
     void announce_name();
     void broadcast_chat(const std::string& text);
     void send_intent(const nlohmann::json& intent);
-    void broadcast_state(const nlohmann::json& state);
+    void broadcast_state(nlohmann::json state);
     nlohmann::json build_match_config();
     void begin_match(const nlohmann::json& config = nlohmann::json::object());
     void disconnect_match();
@@ -138,7 +138,7 @@ private:
     void _handle_event(TransportEvent& event);
     void _handle_message(TransportEvent& event);
     bool _within_budget(int peer_id, const std::string& call);
-    void _send(int target, const char* call, const nlohmann::json& args);
+    void _send(int target, const char* call, nlohmann::json args);
     void _send_names(int target);
     void _mark_ready(int peer_id, bool ready);
     void _peer_gone(int id);

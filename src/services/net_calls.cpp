@@ -1,6 +1,7 @@
 #include "services/net_calls.hpp"
 
 #include <array>
+#include <utility>
 
 #include "engine/net/value_codec.hpp"
 
@@ -47,8 +48,8 @@ const CallSpec* find_call(std::string_view name) {
     return nullptr;
 }
 
-NetBytes encode_call(const std::string& name, const nlohmann::json& args) {
-    return encode_value(nlohmann::json::array({PROTOCOL_VERSION, name, args}));
+NetBytes encode_call(const std::string& name, nlohmann::json args) {
+    return encode_value(nlohmann::json::array({PROTOCOL_VERSION, name, std::move(args)}));
 }
 
 std::optional<Call> decode_call(std::span<const std::uint8_t> frame, std::string* why) {

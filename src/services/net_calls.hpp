@@ -49,7 +49,7 @@ struct Call {
     const CallSpec* spec = nullptr;
 };
 
-NetBytes encode_call(const std::string& name, const nlohmann::json& args);
+NetBytes encode_call(const std::string& name, nlohmann::json args);
 // Null with `why` set for a frame that is too large, does not decode, speaks another protocol
 // version, names an unknown call or carries arguments of the wrong number or type.
 std::optional<Call> decode_call(std::span<const std::uint8_t> frame, std::string* why = nullptr);
