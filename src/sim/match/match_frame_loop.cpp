@@ -29,6 +29,7 @@
 #include "sim/maps/map_themes.hpp"
 #include "sim/maps/wind_service.hpp"
 #include "sim/match/match_controller.hpp"
+#include "sim/match/match_controller_util.hpp"
 #include "sim/match/turn_machine.hpp"
 #include "sim/terrain/terrain_display.hpp"
 #include "sim/world/projectile.hpp"
@@ -186,7 +187,8 @@ Node2D* MatchFrameLoop::_best_walker_to_follow() const {
 void MatchFrameLoop::_update_camera_follow() {
     CameraFX* cam = _mc._camera.get();
     TurnMachine* tm = _mc._turn_machine.get();
-    if (cam == nullptr || tm == nullptr) return;
+    // Where nobody watches, choosing what the camera shows is wasted work.
+    if (cam == nullptr || tm == nullptr || match_util::shown_nowhere(_mc)) return;
     const MatchAiming& aim = _mc._aiming;
     Projectile* shell = _mc._best_projectile_to_follow();
     ZorpActor* flying = _best_flying_zorp();
