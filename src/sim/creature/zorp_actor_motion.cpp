@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "engine/scene/scene_tree.hpp"
 #include "sim/creature/damage_system.hpp"
@@ -325,7 +326,11 @@ void ZorpActor::_slide(const PixelTerrain* terrain, double dt) {
     const Vec2 pos = global_position();
     const double sunk = pos.y - before.y - asked_down;
     if (sunk <= 0.01) return;
-    const double stand = terrain->floor_y_near(pos.x, pos.y + 16.0) - FLOOR_OFFSET;
+    // Only a floor up to 12 px over the feet counts; the band asked for is a pixel wider.
+    const std::optional<double> floor =
+        terrain->floor_y_near_within(pos.x, pos.y + 16.0, pos.y + FLOOR_OFFSET - 13.0, pos.y + FLOOR_OFFSET + 1.0);
+    if (!floor) return;
+    const double stand = *floor - FLOOR_OFFSET;
     if (pos.y > stand && pos.y - stand <= 12.0) set_global_position({pos.x, std::max(stand, pos.y - sunk)});
 }
 
@@ -407,8 +412,11 @@ bool ZorpActor::_try_step_up(const PixelTerrain* terrain, double walk_vx, double
 bool ZorpActor::_safe_to_stick(const PixelTerrain* terrain) const {
     if (!terrain || torso_embedded(terrain)) return false;
     const Vec2 pos = global_position();
-    const double floor = terrain->floor_y_near(pos.x, pos.y + 16.0);
-    const double target = floor - FLOOR_OFFSET;
+    // Only a floor within 12 px of standing height counts; the band asked for is a pixel wider.
+    const std::optional<double> floor =
+        terrain->floor_y_near_within(pos.x, pos.y + 16.0, pos.y + FLOOR_OFFSET - 13.0, pos.y + FLOOR_OFFSET + 13.0);
+    if (!floor) return false;
+    const double target = *floor - FLOOR_OFFSET;
     if (!(std::abs(pos.y - target) <= 12.0)) return false;
     if (terrain->is_solid({pos.x, target - 6.0})) return false;
     return terrain->has_headroom({pos.x, target}, 24);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -15,9 +16,53 @@
 
 namespace zorps {
 
+using terrain_px::ceil_i;
 using terrain_px::clamp_range;
 using terrain_px::floor_i;
 using terrain_px::trunc_i;
+
+namespace {
+
+// What a walk from a preferred row toward the nearest floor pixel met.
+struct FloorWalk {
+    int floor = -1;        // the nearest floor pixel (solid under air; the upper on a tie), -1 for none
+    int solid_below = -1;  // the first solid pixel at or below the row, among the rows walked
+    int solid_above = -1;  // the nearest solid pixel at or above it, among the rows walked
+};
+
+// Walks up to `reach` rows both ways from `pref` and reads each row once: a column walk crosses
+// a memory page a row.
+template <typename Solid>
+FloorWalk walk_to_floor(const Solid& solid, int h, int pref, int reach) {
+    FloorWalk walk;
+    const bool at_pref = solid(pref);
+    bool upper = at_pref;       // the upper candidate's own pixel
+    bool over_lower = at_pref;  // the pixel over the lower candidate
+    if (at_pref) walk.solid_below = walk.solid_above = pref;
+    for (int d = 0; d <= reach; ++d) {
+        if (const int y = pref - d; y >= 1) {
+            const bool over = solid(y - 1);
+            if (upper && !over) {
+                walk.floor = y;
+                return walk;
+            }
+            if (over && walk.solid_above < 0) walk.solid_above = y - 1;
+            upper = over;
+        }
+        if (const int y = pref + d; d > 0 && y < h) {
+            const bool here = solid(y);
+            if (here && !over_lower) {
+                walk.floor = y;
+                return walk;
+            }
+            if (here && walk.solid_below < 0) walk.solid_below = y;
+            over_lower = here;
+        }
+    }
+    return walk;
+}
+
+}  // namespace
 
 PixelTerrain::PixelTerrain(std::string name) : Node2D(std::move(name)) {}
 
@@ -222,28 +267,43 @@ double PixelTerrain::floor_y_near(double world_x, double from_y, bool from_top) 
     if (!has_image()) return water_line_y;
     const int w = width(), h = height();
     const int x = std::clamp(floor_i(world_x), 0, w - 1);
-    const int pref = from_top ? 0 : std::clamp(floor_i(from_y), 0, h - 1);
     const std::uint8_t* col = image()->data() + static_cast<std::size_t>(x) * 4 + 3;
     const std::size_t stride = image()->stride();
     auto solid = [&](int y) { return col[static_cast<std::size_t>(y) * stride] >= SOLID_ALPHA; };
-    auto is_floor = [&](int y) { return y >= 1 && y < h && solid(y) && !solid(y - 1); };
 
     if (from_top) {
         for (int y = 1; y < h; ++y)
-            if (is_floor(y)) return y;
-    } else {
-        // Nearest floor pixel; at equal distance the upper one.
-        const int reach = std::max(pref, h - 1 - pref);
-        for (int d = 0; d <= reach; ++d) {
-            if (pref - d >= 1 && is_floor(pref - d)) return pref - d;
-            if (d > 0 && pref + d < h && is_floor(pref + d)) return pref + d;
-        }
+            if (solid(y) && !solid(y - 1)) return y;
+        for (int y = 0; y < h; ++y)
+            if (solid(y)) return y;
+        return water_line_y;
     }
-    for (int y = pref; y < h; ++y)
-        if (solid(y)) return y;
-    for (int y = pref; y >= 0; --y)
-        if (solid(y)) return y;
+    const int pref = std::clamp(floor_i(from_y), 0, h - 1);
+    const FloorWalk walk = walk_to_floor(solid, h, pref, std::max(pref, h - 1 - pref));
+    if (walk.floor >= 0) return walk.floor;
+    // No floor anywhere in the column: the first solid pixel at or below the row, else above.
+    if (walk.solid_below >= 0) return walk.solid_below;
+    if (walk.solid_above >= 0) return walk.solid_above;
     return water_line_y;
+}
+
+std::optional<double> PixelTerrain::floor_y_near_within(double world_x, double from_y, double lo, double hi) const {
+    const auto within = [lo, hi](double y) { return y >= lo && y <= hi ? std::optional<double>(y) : std::nullopt; };
+    if (!has_image() || !(lo <= hi)) return within(floor_y_near(world_x, from_y));
+    const int w = width(), h = height();
+    const int x = std::clamp(floor_i(world_x), 0, w - 1);
+    const std::uint8_t* col = image()->data() + static_cast<std::size_t>(x) * 4 + 3;
+    const std::size_t stride = image()->stride();
+    auto solid = [&](int y) { return col[static_cast<std::size_t>(y) * stride] >= SOLID_ALPHA; };
+    const int pref = std::clamp(floor_i(from_y), 0, h - 1);
+    // Every row inside [lo, hi] lies this near the preferred row, and the walk meets floors in
+    // order of distance: a floor found is the answer, and one farther lies outside.
+    const int reach = std::clamp(std::max(pref - ceil_i(lo), floor_i(hi) - pref), 0, std::max(pref, h - 1 - pref));
+    const FloorWalk walk = walk_to_floor(solid, h, pref, reach);
+    if (walk.floor >= 0) return within(walk.floor);
+    // With no solid pixel met either, every answer but the water line lies outside.
+    if (walk.solid_below < 0 && walk.solid_above < 0 && !within(water_line_y)) return std::nullopt;
+    return within(floor_y_near(world_x, from_y));
 }
 
 double PixelTerrain::surface_y_at(double world_x) const { return floor_y_near(world_x, 0.0, true); }

@@ -98,6 +98,8 @@ public:
     bool is_strike_solid(Vec2 world_pos) const;
     int _column_surface_y(int x, int height) const { return _pixels._column_surface_y(x, height); }
     double floor_y_near(double world_x, double from_y, bool from_top = false) const;
+    // floor_y_near's answer when it lies in [lo, hi], else none; walks only the rows near them.
+    std::optional<double> floor_y_near_within(double world_x, double from_y, double lo, double hi) const;
     double surface_y_at(double world_x) const;
     bool has_headroom(Vec2 world_pos, int height_px = 28) const;
     double spawn_y_at(double world_x) const;

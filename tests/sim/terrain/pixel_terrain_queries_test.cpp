@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "sim/terrain/pixel_terrain.hpp"
 #include "tests/sim/terrain/pixel_terrain_fixture.hpp"
@@ -118,6 +122,81 @@ TEST(PixelTerrainQueries, FloorNearPrefersTheNearestAndTheUpperOnATie) {
     EXPECT_DOUBLE_EQ(t.floor_y_near(1, 80), 50.0);
     EXPECT_DOUBLE_EQ(t.floor_y_near(-0.5, 120), 100.0);  // column 0
     EXPECT_DOUBLE_EQ(t.floor_y_near(NAN, NAN), t.floor_y_near(0, 0));
+}
+
+// Every column shape against the plain reading of the rule: of all floor pixels (solid under
+// air, row 0 never) the nearest, the upper on a tie; with none, the first solid pixel at or
+// below the row, else the nearest above it, else the water line.
+TEST(PixelTerrainQueries, FloorNearAnswersTheRuleForEveryColumnAndRow) {
+    constexpr int W = 48, H = 40;
+    Image img(W, H);
+    RandomNumberGenerator rng(20270101);
+    for (int x = 0; x < W; ++x) {
+        // Runs of every length from every row, including a column solid from the top and an empty one.
+        const int runs = x == 0 ? 0 : x == 1 ? -1 : rng.randi_range(1, 4);
+        if (runs < 0) fill(img, x, 0, 1, rng.randi_range(1, H));
+        for (int r = 0; r < runs; ++r) fill(img, x, rng.randi_range(0, H - 1), 1, rng.randi_range(1, 6));
+    }
+    auto t_p = with_image(img, 777.0);
+    const PixelTerrain& t = *t_p;
+    const auto solid = [&](int x, int y) { return img.alpha_at(x, y) >= 128; };
+    for (int x = 0; x < W; ++x) {
+        for (int pref = -2; pref < H + 2; ++pref) {
+            const int row = std::clamp(pref, 0, H - 1);
+            double want = t.water_line_y;
+            int best = -1;
+            for (int y = 1; y < H; ++y)
+                if (solid(x, y) && !solid(x, y - 1) && (best < 0 || std::abs(y - row) < std::abs(best - row))) best = y;
+            if (best >= 0) {
+                want = best;
+            } else {
+                int below = -1, above = -1;
+                for (int y = row; y < H && below < 0; ++y)
+                    if (solid(x, y)) below = y;
+                for (int y = row; y >= 0 && above < 0; --y)
+                    if (solid(x, y)) above = y;
+                want = below >= 0 ? below : above >= 0 ? above : t.water_line_y;
+            }
+            ASSERT_DOUBLE_EQ(t.floor_y_near(x + 0.5, pref + 0.25), want) << "column " << x << ", row " << pref;
+        }
+    }
+}
+
+// The banded question answers as the whole one does, for bands on both sides, around the row,
+// far off, empty, reaching past the image and holding the water line.
+TEST(PixelTerrainQueries, FloorNearWithinABandIsTheWholeAnswerWhenItFallsInside) {
+    constexpr int W = 40, H = 48;
+    Image img(W, H);
+    RandomNumberGenerator rng(7);
+    for (int x = 2; x < W; ++x)
+        for (int r = rng.randi_range(0, 3); r > 0; --r) fill(img, x, rng.randi_range(0, H - 1), 1, rng.randi_range(1, 8));
+    fill(img, 1, 0, 1, 9);  // one column solid from the top only; column 0 stays empty
+    for (const double water : {30.0, 300.0}) {
+        auto t_p = with_image(img, water);
+        const PixelTerrain& t = *t_p;
+        const std::pair<double, double> bands[] = {{-5, 13}, {-13, 1}, {0, 0}, {2.5, 9.5}, {-30, -20},
+                                                   {20, 40}, {-100, 100}, {6, 5}, {-1e12, 1e12}};
+        for (int x = 0; x < W; ++x) {
+            for (int pref = -1; pref <= H; ++pref) {
+                const double from = pref + 0.5;
+                const double whole = t.floor_y_near(x, from);
+                for (const auto& [below, above] : bands) {
+                    const double lo = from + below, hi = from + above;
+                    const std::optional<double> got = t.floor_y_near_within(x, from, lo, hi);
+                    const bool inside = whole >= lo && whole <= hi;
+                    ASSERT_EQ(got.has_value(), inside) << "column " << x << ", row " << pref << ", band " << lo << ".." << hi;
+                    if (inside) {
+                        EXPECT_DOUBLE_EQ(*got, whole);
+                    }
+                }
+            }
+        }
+        EXPECT_FALSE(t.floor_y_near_within(3, 10, NAN, 20).has_value());
+    }
+    PixelTerrain none;
+    none.water_line_y = 50;
+    EXPECT_EQ(none.floor_y_near_within(0, 0, 40, 60), std::optional<double>(50.0));
+    EXPECT_FALSE(none.floor_y_near_within(0, 0, 0, 40).has_value());
 }
 
 TEST(PixelTerrainQueries, HeadroomCountsThePointsRowAndStopsAtTheTop) {
