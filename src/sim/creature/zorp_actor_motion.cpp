@@ -59,14 +59,18 @@ bool ZorpActor::_solid_at_local(const PixelTerrain* terrain, Vec2 offset) const 
 
 bool ZorpActor::torso_embedded(const PixelTerrain* terrain) const {
     if (!terrain) return false;
+    // The position once for all probes: each asks the whole chain of parents.
+    const Vec2 at = global_position();
     for (const Vec2& p : TORSO_PROBES)
-        if (_solid_at_local(terrain, p)) return true;
+        if (terrain->is_solid(at + p)) return true;
     return false;
 }
 
 bool ZorpActor::_ground_probe_hit(const PixelTerrain* terrain) const {
+    if (!terrain) return false;
+    const Vec2 at = global_position();
     for (const Vec2& p : GROUND_PROBES)
-        if (_solid_at_local(terrain, p)) return true;
+        if (terrain->is_solid(at + p)) return true;
     return false;
 }
 
