@@ -32,10 +32,7 @@ std::vector<TeamRecord> LocalMatchCompanion::menu_teams() {
     if (roster) roster->ensure_min_teams(n);
     std::vector<TeamRecord> teams;
     if (game) teams = game->resolve_local_match_teams(n);
-    if (teams.empty() && roster) {
-        roster->ensure_min_teams(n);
-        teams = first_roster_teams(*roster, n);
-    }
+    if (teams.empty() && roster) teams = first_roster_teams(*roster, n);
     const int level = std::clamp(game ? game->local_ai_difficulty : 3, 1, 5);
     for (std::size_t i = 0; i < teams.size(); ++i) {
         teams[i].is_ai = i > 0;
