@@ -25,6 +25,7 @@
 #include "services/weapons.hpp"
 #include "sim/creature/zorp_actor.hpp"
 #include "sim/creature/zorp_look.hpp"
+#include "sim/fx/camera_fx.hpp"
 #include "sim/match/match_controller.hpp"
 #include "sim/maps/map_pool.hpp"
 #include "sim/match/turn_machine.hpp"
@@ -281,13 +282,20 @@ TEST_P(OnlineMatch, TheServerWithoutAWindowMakesNothingThatOnlyShowsTheMatch) {
         for (const auto& child : mc.children()) n += dynamic_cast<const WorldBackdrop*>(child.get()) != nullptr;
         return n;
     };
+    const auto scenery = [](const MatchController& mc) {
+        return (mc.weather() != nullptr) + (mc.water_plane() != nullptr);
+    };
     ASSERT_EQ(server->tree.window(), nullptr);
     EXPECT_EQ(server->match()->view(), nullptr);
     EXPECT_EQ(backdrops(*server->match()), 0);
+    EXPECT_EQ(scenery(*server->match()), 0);
+    ASSERT_NE(server->match()->camera(), nullptr);
+    EXPECT_FALSE(server->match()->camera()->is_processing()) << "nobody looks through the server's camera";
     for (ZorpActor* z : server->match()->creatures()) EXPECT_EQ(ZorpLook::of(*z), nullptr) << z->zorp_name();
     for (auto& c : clients) {
         EXPECT_NE(c->match()->view(), nullptr);
         EXPECT_EQ(backdrops(*c->match()), 1);
+        EXPECT_EQ(scenery(*c->match()), 2);
         for (ZorpActor* z : c->match()->creatures()) EXPECT_NE(ZorpLook::of(*z), nullptr) << z->zorp_name();
     }
 }

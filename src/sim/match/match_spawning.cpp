@@ -494,7 +494,7 @@ Task<void> MatchSpawning::_play_battlefield_reveal() {
         cam->set_zoom_target(CameraFX::DEFAULT_ZOOM);
         cam->set_zoom(CameraFX::DEFAULT_ZOOM);
         cam->set_smoothing_enabled(true);
-        cam->set_process(true);
+        cam->set_process(!match_util::shown_nowhere(_mc));
         cam->edge_scroll_enabled = true;
     }
     _mc._play_music("battle");

@@ -194,6 +194,8 @@ Task<void> MatchStartup::_run_start_up() {
     cam->set_smoothing_enabled(false);
     cam->set_position(Vec2{0.5 * w, 0.45 * h});
     cam->set_zoom(0.48);
+    // A camera nobody looks through needs no steering of its own.
+    if (match_util::shown_nowhere(_mc)) cam->set_process(false);
     // Edge panning asks the same pointer test as clicks and zoom.
     cam->pointer_over_blocking_control = [ref = NodeRef<MatchController>(&_mc)] {
         const MatchController* mc = ref.get();
@@ -249,17 +251,19 @@ Task<void> MatchStartup::_run_start_up() {
     // Sky colour behind the backdrop.
     Viewport::of(st).set_clear_color(MapThemes::sky_fill_color(theme_id));
 
-    // Weather, water, scenery hook.
-    WeatherFX* weather = _mc.emplace_child<WeatherFX>();
-    _mc._weather = weather;
-    weather->setup(w, h, weather_kind, ws, water_line);
-    WaterPlane* water = _mc.emplace_child<WaterPlane>();
-    _mc._water_plane = water;
-    water->setup(w, h, water_line);
-    water->set_tint(theme.water_tint);
-    SoftProps* props = _mc.emplace_child<SoftProps>();
-    _mc._soft_props = props;
-    props->setup(w, h, t);
+    // Weather, water, scenery hook: only shown, on the cosmetic stream.
+    if (!match_util::shown_nowhere(_mc)) {
+        WeatherFX* weather = _mc.emplace_child<WeatherFX>();
+        _mc._weather = weather;
+        weather->setup(w, h, weather_kind, ws, water_line);
+        WaterPlane* water = _mc.emplace_child<WaterPlane>();
+        _mc._water_plane = water;
+        water->setup(w, h, water_line);
+        water->set_tint(theme.water_tint);
+        SoftProps* props = _mc.emplace_child<SoftProps>();
+        _mc._soft_props = props;
+        props->setup(w, h, t);
+    }
     _mc._step("scenery");
 
     // Carves.
