@@ -23,6 +23,18 @@ using terrain_px::trunc_i;
 
 namespace {
 
+// The solidity of one column of the terrain's pixels, row by row.
+struct ColumnSolid {
+    const std::uint8_t* alpha;
+    std::size_t stride;
+    bool operator()(int y) const { return alpha[static_cast<std::size_t>(y) * stride] >= TerrainImage::SOLID_ALPHA; }
+};
+
+ColumnSolid column_solid(const Image& image, double world_x) {
+    const int x = std::clamp(floor_i(world_x), 0, image.width() - 1);
+    return {image.data() + static_cast<std::size_t>(x) * 4 + 3, image.stride()};
+}
+
 // What a walk from a preferred row toward the nearest floor pixel met.
 struct FloorWalk {
     int floor = -1;        // the nearest floor pixel (solid under air; the upper on a tie), -1 for none
@@ -32,8 +44,7 @@ struct FloorWalk {
 
 // Walks up to `reach` rows both ways from `pref` and reads each row once: a column walk crosses
 // a memory page a row.
-template <typename Solid>
-FloorWalk walk_to_floor(const Solid& solid, int h, int pref, int reach) {
+FloorWalk walk_to_floor(const ColumnSolid& solid, int h, int pref, int reach) {
     FloorWalk walk;
     const bool at_pref = solid(pref);
     bool upper = at_pref;       // the upper candidate's own pixel
@@ -265,12 +276,8 @@ bool PixelTerrain::is_strike_solid(Vec2 p) const {
 
 double PixelTerrain::floor_y_near(double world_x, double from_y, bool from_top) const {
     if (!has_image()) return water_line_y;
-    const int w = width(), h = height();
-    const int x = std::clamp(floor_i(world_x), 0, w - 1);
-    const std::uint8_t* col = image()->data() + static_cast<std::size_t>(x) * 4 + 3;
-    const std::size_t stride = image()->stride();
-    auto solid = [&](int y) { return col[static_cast<std::size_t>(y) * stride] >= SOLID_ALPHA; };
-
+    const int h = height();
+    const ColumnSolid solid = column_solid(*image(), world_x);
     if (from_top) {
         for (int y = 1; y < h; ++y)
             if (solid(y) && !solid(y - 1)) return y;
@@ -290,11 +297,8 @@ double PixelTerrain::floor_y_near(double world_x, double from_y, bool from_top) 
 std::optional<double> PixelTerrain::floor_y_near_within(double world_x, double from_y, double lo, double hi) const {
     const auto within = [lo, hi](double y) { return y >= lo && y <= hi ? std::optional<double>(y) : std::nullopt; };
     if (!has_image() || !(lo <= hi)) return within(floor_y_near(world_x, from_y));
-    const int w = width(), h = height();
-    const int x = std::clamp(floor_i(world_x), 0, w - 1);
-    const std::uint8_t* col = image()->data() + static_cast<std::size_t>(x) * 4 + 3;
-    const std::size_t stride = image()->stride();
-    auto solid = [&](int y) { return col[static_cast<std::size_t>(y) * stride] >= SOLID_ALPHA; };
+    const int h = height();
+    const ColumnSolid solid = column_solid(*image(), world_x);
     const int pref = std::clamp(floor_i(from_y), 0, h - 1);
     // Every row inside [lo, hi] lies this near the preferred row, and the walk meets floors in
     // order of distance: a floor found is the answer, and one farther lies outside.
